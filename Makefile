@@ -1,0 +1,28 @@
+# The README's commands: `make run` and `make test` work from nothing installed.
+BUILD_DIR ?= build
+VERSION := $(shell printf '%s.%s' "$$(date +%y.%m%d)" "$$(git rev-parse --short HEAD 2>/dev/null || echo dev)")
+
+.PHONY: all deps web build run test clean
+
+all: build
+
+deps:
+	bash scripts/install-deps.sh
+
+web: deps
+	cd web && npm run build
+
+build: web
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DTALLYFOX_VERSION=$(VERSION)
+	cmake --build $(BUILD_DIR)
+
+run: build
+	./$(BUILD_DIR)/tallyfox
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+	cd web && npm test
+	cd e2e && npm test
+
+clean:
+	rm -rf $(BUILD_DIR) web/dist

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what building and testing Tallyfox needs on Debian 12; safe to run again.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libre2-dev libutf8proc-dev
+  libssl-dev libarchive-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
+  nodejs npm chromium unzip sqlite3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# A machine may carry its own Node.js outside Debian's packages; keep it.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  missing=("${missing[@]/nodejs}"); missing=("${missing[@]/npm}")
+fi
+read -r -a missing <<<"${missing[*]}"
+
+if ((${#missing[@]})); then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "install-deps: installing ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+for dir in "$root/web" "$root/e2e"; do
+  [ -f "$dir/package-lock.json" ] || continue
+  stamp="$dir/node_modules/.install-stamp"
+  if [ ! -f "$stamp" ] || [ "$dir/package-lock.json" -nt "$stamp" ]; then
+    (cd "$dir" && npm ci --no-audit --no-fund)
+    touch "$stamp"
+  fi
+done
