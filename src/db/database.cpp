@@ -1,0 +1,61 @@
+#include "db/database.h"
+
+#include "util/quote.h"
+
+namespace tallyfox::db {
+namespace {
+
+// Opens and configures one connection. A path SQLite cannot open reports as the first
+// settings statement failing, since that is the first statement to touch the file.
+Result<std::unique_ptr<Connection>> openConfigured(const std::string& path, bool readOnly) {
+  auto pragmaError = [](const char* pragma, const Error& cause) {
+    return failWrapped("pragma " + util::quote(pragma), cause);
+  };
+  auto conn = Connection::open(path, readOnly);
+  if (!conn) return pragmaError(kConnectionPragmas[0], conn.error());
+  for (const char* pragma : kConnectionPragmas) {
+    if (auto done = (*conn)->exec(pragma); !done) return pragmaError(pragma, done.error());
+  }
+  return conn;
+}
+
+}  // namespace
+
+PooledConnection::~PooledConnection() {
+  if (pool_ && conn_) pool_->release(std::move(conn_));
+}
+
+std::shared_ptr<Database> Database::create(std::string path, bool readOnly) {
+  return std::shared_ptr<Database>(new Database(std::move(path), readOnly));
+}
+
+Result<PooledConnection> Database::acquire() {
+  {
+    std::lock_guard lock(mu_);
+    if (closed_) return fail("sql: database is closed");
+    if (!idle_.empty()) {
+      auto conn = std::move(idle_.back());
+      idle_.pop_back();
+      return PooledConnection(shared_from_this(), std::move(conn));
+    }
+  }
+  auto conn = openConfigured(path_, readOnly_);
+  if (!conn) return std::unexpected(conn.error());
+  return PooledConnection(shared_from_this(), std::move(*conn));
+}
+
+void Database::release(std::unique_ptr<Connection> conn) {
+  std::lock_guard lock(mu_);
+  if (!closed_ && idle_.size() < kMaxIdle) idle_.push_back(std::move(conn));
+}
+
+void Database::close() {
+  std::vector<std::unique_ptr<Connection>> idle;
+  {
+    std::lock_guard lock(mu_);
+    closed_ = true;
+    idle.swap(idle_);
+  }
+}
+
+}  // namespace tallyfox::db

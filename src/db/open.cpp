@@ -1,0 +1,85 @@
+#include "db/open.h"
+
+#include <string>
+
+#include "db/schema.h"
+
+namespace tallyfox::db {
+namespace {
+
+// Books written before the payout format allowed only three formats in imports; SQLite
+// cannot alter a CHECK, so the table is rebuilt with its rows and ids kept. Not wrapped
+// in a transaction: a leftover imports_new from an interrupted run is dropped next time.
+Status upgradeImportsFormat(Connection& conn) {
+  std::string createSql;
+  {
+    auto stmt = conn.prepare("SELECT sql FROM sqlite_master WHERE type='table' AND name='imports'");
+    if (!stmt) return {};
+    auto row = stmt->step();
+    if (!row || !*row) return {};
+    createSql = stmt->text(0);
+  }
+  if (createSql.find("stripe_payout") != std::string::npos) return {};
+
+  if (auto off = conn.exec("PRAGMA foreign_keys=OFF"); !off) return off;
+  std::string script = "DROP TABLE IF EXISTS imports_new;";
+  script += kImportsNewTable;
+  script += "INSERT INTO imports_new SELECT * FROM imports; DROP TABLE imports;"
+            " ALTER TABLE imports_new RENAME TO imports;";
+  auto rebuilt = conn.exec(script);
+  auto on = conn.exec("PRAGMA foreign_keys=ON");
+  return rebuilt ? on : rebuilt;
+}
+
+Result<int64_t> countOf(Connection& conn, const char* sql) {
+  auto stmt = conn.prepare(sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  auto row = stmt->step();
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return 0;
+  return stmt->int64(0);
+}
+
+// Books written before vendor keys lack the column; the rule store fills it in later.
+Status upgradeVendorKey(Connection& conn) {
+  auto tables = countOf(
+      conn, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='categorize_rules'");
+  if (!tables || *tables == 0) return {};
+  auto columns = countOf(
+      conn, "SELECT COUNT(*) FROM pragma_table_info('categorize_rules') WHERE name='vendor_key'");
+  if (!columns || *columns > 0) return {};
+  if (auto added =
+          conn.exec("ALTER TABLE categorize_rules ADD COLUMN vendor_key TEXT NOT NULL DEFAULT ''");
+      !added)
+    return added;
+  return conn.exec(kVendorKeyIndex);
+}
+
+Status prepareBook(Connection& conn) {
+  if (auto done = upgradeImportsFormat(conn); !done)
+    return failWrapped("migrate imports format", done.error());
+  if (auto done = upgradeVendorKey(conn); !done)
+    return failWrapped("migrate vendor_key", done.error());
+  if (auto done = conn.exec(kSchema); !done) return failWrapped("migrate", done.error());
+  if (auto done = conn.exec(kVendorKeyIndex); !done)
+    return failWrapped("migrate vendor_key", done.error());
+  return {};
+}
+
+}  // namespace
+
+Result<std::shared_ptr<Database>> Open(const std::string& path) {
+  auto db = Database::create(path);
+  Status prepared;
+  {
+    auto conn = db->acquire();
+    prepared = conn ? prepareBook(**conn) : Status(std::unexpected(conn.error()));
+  }
+  if (!prepared) {
+    db->close();
+    return std::unexpected(prepared.error());
+  }
+  return db;
+}
+
+}  // namespace tallyfox::db

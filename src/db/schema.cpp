@@ -1,0 +1,99 @@
+#include "db/schema.h"
+
+namespace tallyfox::db {
+
+const char* const kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    code TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    account_type TEXT NOT NULL CHECK (account_type IN ('asset', 'liability', 'equity', 'income', 'cogs', 'expense', 'other_income', 'other_expense')),
+    parent_id INTEGER REFERENCES accounts(id),
+    placeholder INTEGER NOT NULL DEFAULT 0,
+    active INTEGER NOT NULL DEFAULT 1,
+    created_at TEXT NOT NULL DEFAULT (datetime('now')),
+    updated_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE INDEX IF NOT EXISTS idx_accounts_type ON accounts(account_type);
+CREATE INDEX IF NOT EXISTS idx_accounts_parent ON accounts(parent_id);
+
+CREATE TABLE IF NOT EXISTS journal_entries (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    date TEXT NOT NULL,
+    memo TEXT NOT NULL DEFAULT '',
+    source TEXT NOT NULL DEFAULT 'manual' CHECK (source IN ('manual', 'import', 'reversal')),
+    ref_entry_id INTEGER REFERENCES journal_entries(id),
+    created_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE INDEX IF NOT EXISTS idx_journal_entries_date ON journal_entries(date);
+
+CREATE TABLE IF NOT EXISTS journal_lines (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    entry_id INTEGER NOT NULL REFERENCES journal_entries(id),
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    debit INTEGER NOT NULL DEFAULT 0 CHECK (debit >= 0),
+    credit INTEGER NOT NULL DEFAULT 0 CHECK (credit >= 0),
+    memo TEXT NOT NULL DEFAULT '',
+    recon_status TEXT NOT NULL DEFAULT 'uncleared' CHECK (recon_status IN ('uncleared', 'cleared', 'reconciled')),
+    CHECK ((debit > 0 AND credit = 0) OR (debit = 0 AND credit > 0))
+);
+CREATE INDEX IF NOT EXISTS idx_journal_lines_entry ON journal_lines(entry_id);
+CREATE INDEX IF NOT EXISTS idx_journal_lines_account ON journal_lines(account_id);
+CREATE INDEX IF NOT EXISTS idx_journal_lines_recon ON journal_lines(recon_status);
+
+CREATE TABLE IF NOT EXISTS reconciliations (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    statement_date TEXT NOT NULL,
+    statement_bal INTEGER NOT NULL,
+    reconciled_at TEXT,
+    created_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+
+CREATE TABLE IF NOT EXISTS imports (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    filename TEXT NOT NULL,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    format TEXT NOT NULL CHECK (format IN ('chase_checking', 'chase_credit', 'generic', 'stripe_payout')),
+    row_count INTEGER NOT NULL DEFAULT 0,
+    imported_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+
+CREATE TABLE IF NOT EXISTS import_hashes (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    import_id INTEGER NOT NULL REFERENCES imports(id),
+    line_hash TEXT NOT NULL UNIQUE,
+    journal_line_id INTEGER REFERENCES journal_lines(id)
+);
+
+CREATE TABLE IF NOT EXISTS settings (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL DEFAULT ''
+);
+
+CREATE TABLE IF NOT EXISTS categorize_rules (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    normalized_memo TEXT NOT NULL UNIQUE,
+    rule_type TEXT NOT NULL DEFAULT 'single' CHECK (rule_type IN ('single', 'split')),
+    account_id INTEGER REFERENCES accounts(id),
+    splits TEXT,
+    hit_count INTEGER NOT NULL DEFAULT 0,
+    last_matched_at TEXT,
+    vendor_key TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL DEFAULT (datetime('now')),
+    updated_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+)sql";
+
+const char* const kImportsNewTable = R"sql(
+CREATE TABLE imports_new (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    filename TEXT NOT NULL,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    format TEXT NOT NULL CHECK (format IN ('chase_checking', 'chase_credit', 'generic', 'stripe_payout')),
+    row_count INTEGER NOT NULL DEFAULT 0,
+    imported_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+)sql";
+
+}  // namespace tallyfox::db

@@ -1,0 +1,25 @@
+// The default chart of accounts, copying a chart from another book, the uncategorized account.
+#pragma once
+
+#include <string>
+
+#include "db/database.h"
+#include "util/result.h"
+
+namespace tallyfox::seed {
+
+// The account every import falls back to; other code finds it by this code.
+inline constexpr const char* kUncategorizedCode = "9000";
+
+// Fills an empty accounts table with the default chart; does nothing when it has rows.
+Status SeedAccounts(db::Database& db);
+
+// Fills an empty accounts table with the chart of the book at `sourcePath` (codes, names,
+// types, flags and parent links; nothing else). Does nothing when the target has accounts.
+// The source is opened read-only, so a mistyped path creates no file.
+Status CopyAccountsFrom(db::Database& db, const std::string& sourcePath);
+
+// Makes sure the account "9000" exists; an existing one is left as it is.
+Status EnsureUncategorizedAccount(db::Database& db);
+
+}  // namespace tallyfox::seed
