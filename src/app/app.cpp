@@ -1,0 +1,99 @@
+#include "app/app.h"
+
+#include <sys/stat.h>
+
+#include <mutex>
+
+#include "app/paths.h"
+#include "app/recent.h"
+#include "db/open.h"
+#include "seed/chart_of_accounts.h"
+#include "util/log.h"
+
+namespace tallyfox::app {
+namespace {
+
+// Copy (when asked), seed and ensure the uncategorized account: what every opened book needs.
+Status prepareChart(db::Database& db, const std::string& copyFrom) {
+  if (!copyFrom.empty()) {
+    if (auto copied = seed::CopyAccountsFrom(db, copyFrom); !copied)
+      return failWrapped("copy accounts", copied.error());
+  }
+  if (auto seeded = seed::SeedAccounts(db); !seeded) return seeded;
+  return seed::EnsureUncategorizedAccount(db);
+}
+
+}  // namespace
+
+Status App::Open(const std::string& path, const std::string& copyFrom) {
+  std::string absolute = absolutePath(path);
+  auto db = db::Open(absolute);
+  if (!db) return std::unexpected(db.error());
+  if (auto ready = prepareChart(**db, copyFrom); !ready) {
+    (*db)->close();
+    return ready;
+  }
+  auto stack = buildBookStack(absolute, *db, *this, routerOptions_);
+
+  std::shared_ptr<const BookStack> previous;
+  {
+    std::unique_lock lock(mu_);
+    previous = std::exchange(stack_, std::move(stack));
+  }
+  // Requests still running on the previous book keep their connections until they finish.
+  if (previous) previous->db->close();
+
+  if (auto added = AddRecent(absolute); !added)
+    util::warn("failed to save recent book: " + added.error().message);
+  return {};
+}
+
+std::shared_ptr<const BookStack> App::current() const {
+  std::shared_lock lock(mu_);
+  return stack_;
+}
+
+void App::serve(router::Request& req, router::Response& res) const {
+  auto stack = current();
+  if (!stack) {
+    res.status = 503;
+    return;
+  }
+  stack->router->serve(req, res);
+}
+
+void App::Close() {
+  std::unique_lock lock(mu_);
+  if (stack_) stack_->db->close();
+}
+
+model::CompanyInfo App::CompanyInfo() const {
+  auto stack = current();
+  if (!stack) return {};
+  return {bookName(stack->path), stack->path, ""};
+}
+
+std::shared_ptr<store::SettingsStore> App::SettingsStore() const {
+  auto stack = current();
+  return stack ? stack->settings : nullptr;
+}
+
+std::optional<std::vector<model::RecentBookEntry>> App::RecentBooks() const {
+  auto stack = current();
+  std::string openPath = stack ? absolutePath(stack->path) : "";
+  auto books = LoadRecent();
+  if (!books) {
+    util::warn("failed to load recent books: " + books.error().message);
+    return std::nullopt;
+  }
+  std::vector<model::RecentBookEntry> entries;
+  for (const auto& book : *books) {
+    struct stat info;
+    std::string path = book.path.empty() ? "" : absolutePath(book.path);
+    entries.push_back({book.path, book.name, util::formatRFC3339(book.openedAt, false),
+                       path == openPath, ::stat(book.path.c_str(), &info) == 0});
+  }
+  return entries;
+}
+
+}  // namespace tallyfox::app

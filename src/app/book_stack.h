@@ -1,0 +1,29 @@
+// Everything built for one open book: the handle, the stores, the handler groups, the router.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "db/database.h"
+#include "handler/company_service.h"
+#include "router/router.h"
+#include "store/settings_store.h"
+
+namespace tallyfox::app {
+
+// Immutable once built; requests share it through a shared_ptr, so a request that started
+// before a book switch finishes on the stack it began with.
+struct BookStack {
+  std::string path;  // absolute path of the book file
+  std::shared_ptr<db::Database> db;
+  std::shared_ptr<store::SettingsStore> settings;
+  std::unique_ptr<router::Router> router;
+};
+
+// Builds a fresh stack over an opened, seeded book. `company` is the application object
+// the company endpoints reach; it must outlive the stack.
+std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_ptr<db::Database> db,
+                                                handler::CompanyService& company,
+                                                const router::RouterOptions& routerOptions);
+
+}  // namespace tallyfox::app

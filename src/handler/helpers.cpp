@@ -1,0 +1,65 @@
+#include "handler/helpers.h"
+
+#include <charconv>
+
+#include <nlohmann/json.hpp>
+
+namespace tallyfox::handler {
+namespace {
+
+// JSON texts only hold these characters inside strings, so replacing them is safe.
+std::string escapeForHTML(const std::string& json) {
+  std::string out;
+  out.reserve(json.size());
+  for (size_t i = 0; i < json.size(); ++i) {
+    char c = json[i];
+    if (c == '<') {
+      out += "\\u003c";
+    } else if (c == '>') {
+      out += "\\u003e";
+    } else if (c == '&') {
+      out += "\\u0026";
+    } else if (c == '\xE2' && i + 2 < json.size() && json[i + 1] == '\x80' &&
+               (json[i + 2] == '\xA8' || json[i + 2] == '\xA9')) {
+      out += json[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<int64_t> parseInt64(std::string_view text) {
+  int64_t value = 0;
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string encodeJSON(const nlohmann::ordered_json& value) {
+  return escapeForHTML(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+void writeJSON(Response& res, int status, const nlohmann::ordered_json& value) {
+  res.status = status;
+  res.setHeader("Content-Type", "application/json");
+  res.body = encodeJSON(value) + "\n";
+}
+
+void writeError(Response& res, int status, std::string_view message) {
+  writeJSON(res, status, nlohmann::ordered_json{{"error", message}});
+}
+
+void writeOK(Response& res) { writeJSON(res, 200, nlohmann::ordered_json{{"status", "ok"}}); }
+
+std::optional<int64_t> parseId(const Request& req) { return parseInt64(req.param("id")); }
+
+std::optional<int64_t> queryInt(const Request& req, std::string_view name) {
+  return parseInt64(req.queryValue(name));
+}
+
+}  // namespace tallyfox::handler
