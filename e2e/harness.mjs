@@ -1,0 +1,119 @@
+// Runs the built program on a fresh book in a temporary folder and drives it with Debian's Chromium.
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import { mkdtemp, rm } from "node:fs/promises";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const binary = fileURLToPath(new URL("../build/tallyfox", import.meta.url));
+const chromiumPath = "/usr/bin/chromium";
+const chromiumArgs = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+const startTimeoutMs = 15_000;
+const stopTimeoutMs = 10_000;
+// Enough of the program's output to explain a failed start.
+const keptOutputBytes = 16_384;
+
+// Starts the program and a browser; `stop` undoes both and removes every file they made.
+export async function startApp() {
+  const dir = await mkdtemp(path.join(os.tmpdir(), "tallyfox-e2e-"));
+  const port = await freePort();
+  const server = spawn(binary, ["-dev", "-addr", `127.0.0.1:${port}`, "-db", path.join(dir, "book.db")], {
+    env: { ...process.env, XDG_CONFIG_HOME: path.join(dir, "config"), HOME: dir },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  const keep = (chunk) => {
+    output = (output + chunk).slice(-keptOutputBytes);
+  };
+  server.stdout.on("data", keep);
+  server.stderr.on("data", keep);
+  // A missing binary reports here instead of exiting.
+  server.once("error", (err) => keep(`\n${err.message}\n`));
+
+  let browser;
+  const stop = async () => {
+    await browser?.close();
+    await stopServer(server);
+    await rm(dir, { recursive: true, force: true });
+  };
+
+  try {
+    await waitForPort(port, server, () => output);
+    browser = await chromium.launch({ executablePath: chromiumPath, args: chromiumArgs });
+  } catch (err) {
+    await stop();
+    throw err;
+  }
+
+  const baseURL = `http://127.0.0.1:${port}`;
+  return {
+    baseURL,
+    dir,
+    // A page in a context of its own, closed when the test `t` ends.
+    async newPage(t) {
+      const context = await browser.newContext({ baseURL });
+      t.after(() => context.close());
+      return context.newPage();
+    },
+    stop,
+  };
+}
+
+async function freePort() {
+  const probe = net.createServer();
+  probe.listen(0, "127.0.0.1");
+  await once(probe, "listening");
+  const { port } = probe.address();
+  probe.close();
+  await once(probe, "close");
+  return port;
+}
+
+async function waitForPort(port, server, output) {
+  const deadline = Date.now() + startTimeoutMs;
+  while (Date.now() < deadline) {
+    if (!running(server)) {
+      throw new Error(`tallyfox exited before listening:\n${output()}`);
+    }
+    if (await answers(port)) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`tallyfox did not listen on port ${port} within ${startTimeoutMs} ms:\n${output()}`);
+}
+
+function answers(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, "127.0.0.1");
+    socket.once("connect", () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.once("error", () => resolve(false));
+  });
+}
+
+// False once the process ended or could not be started at all.
+function running(server) {
+  return server.pid !== undefined && server.exitCode === null && server.signalCode === null;
+}
+
+async function stopServer(server) {
+  if (!running(server)) return;
+  const exited = once(server, "exit");
+  server.kill("SIGINT");
+  const timer = setTimeout(() => server.kill("SIGKILL"), stopTimeoutMs);
+  await exited;
+  clearTimeout(timer);
+}

@@ -1,0 +1,39 @@
+// The one caller of fetch: sends JSON to the server's /api and turns failed answers into errors.
+
+export type Method = "GET" | "POST" | "PUT" | "PATCH" | "DELETE";
+
+// A failed call; `message` is the server's own text when it sent one.
+export class ApiError extends Error {
+  readonly status: number;
+
+  constructor(status: number, message: string) {
+    super(message);
+    this.name = "ApiError";
+    this.status = status;
+  }
+}
+
+export async function request<T>(method: Method, path: string, body?: unknown): Promise<T> {
+  const response = await fetch(`/api${path}`, {
+    method,
+    headers: { "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!response.ok) throw await errorOf(response);
+  return (await response.json()) as T;
+}
+
+// The "error" member of a JSON answer, else the status text.
+async function errorOf(response: Response): Promise<ApiError> {
+  const fallback = response.statusText || String(response.status);
+  try {
+    const parsed: unknown = JSON.parse(await response.text());
+    if (typeof parsed === "object" && parsed !== null && "error" in parsed) {
+      const { error } = parsed;
+      if (typeof error === "string" && error !== "") return new ApiError(response.status, error);
+    }
+  } catch {
+    // Not JSON: the status text says it.
+  }
+  return new ApiError(response.status, fallback);
+}

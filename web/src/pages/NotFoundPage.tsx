@@ -1,0 +1,6 @@
+// Any address the client has no screen for.
+import { PageHeading } from "../components/PageHeading";
+
+export function NotFoundPage() {
+  return <PageHeading>Page not found</PageHeading>;
+}
