@@ -95,6 +95,9 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& path, bo
     return fail(std::move(message));
   }
   sqlite3_extended_result_codes(handle, 1);
+  // Wait on a locked file from the first statement on, the settings statements included:
+  // another connection may be writing to the book while this one opens.
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
   return std::unique_ptr<Connection>(new Connection(handle));
 }
 

@@ -17,6 +17,9 @@ namespace tallyfox::db {
 
 class Connection;
 
+// How long a statement waits for a locked book before failing.
+inline constexpr int kBusyTimeoutMs = 5000;
+
 // A prepared statement borrowed from its connection's cache for one use. Bindings and
 // the cursor are reset when it goes out of scope. Column values are copied out at once
 // because SQLite invalidates them at the next step. Not thread-safe: one user at a time,

@@ -1,0 +1,60 @@
+#include "app/recent.h"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "testutil/http.h"
+
+namespace tallyfox::app {
+namespace {
+
+std::vector<std::string> recentPaths() {
+  auto books = LoadRecent();
+  EXPECT_TRUE(books.has_value());
+  std::vector<std::string> paths;
+  for (const auto& book : books.value_or(std::vector<RecentBook>{})) paths.push_back(book.path);
+  return paths;
+}
+
+TEST(RecentBooks, KeepsTenMostRecentWithoutDuplicates) {
+  testutil::ScopedConfigHome config;
+  const auto& dir = config.dir();
+  EXPECT_TRUE(recentPaths().empty()) << "a missing file is an empty list";
+
+  for (int i = 0; i < 11; ++i) ASSERT_TRUE(AddRecent(dir.file("book" + std::to_string(i) + ".db")));
+  auto paths = recentPaths();
+  ASSERT_EQ(paths.size(), 10u);
+  EXPECT_EQ(paths.front(), dir.file("book10.db"));
+  EXPECT_EQ(paths.back(), dir.file("book1.db"));
+
+  ASSERT_TRUE(AddRecent(dir.file("book5.db")));
+  paths = recentPaths();
+  ASSERT_EQ(paths.size(), 10u);
+  EXPECT_EQ(paths.front(), dir.file("book5.db"));
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), dir.file("book5.db")), 1);
+
+  auto books = LoadRecent();
+  ASSERT_TRUE(books.has_value());
+  EXPECT_EQ(books->front().name, "book5");
+}
+
+TEST(RecentBooks, ReadsNullAndReplacesADamagedFile) {
+  testutil::ScopedConfigHome config;
+  std::filesystem::create_directories(config.dir().path() / "tallyfox");
+  std::ofstream(recentFilePath()) << "null";
+  EXPECT_TRUE(recentPaths().empty());
+
+  std::ofstream(recentFilePath()) << "[{\"path\": \"/a.db\", \"opened_at\": \"yesterday\"}]";
+  EXPECT_FALSE(LoadRecent().has_value());
+  ASSERT_TRUE(AddRecent("/tmp/fresh.db"));
+  EXPECT_EQ(recentPaths(), std::vector<std::string>{"/tmp/fresh.db"});
+
+  std::ifstream in(recentFilePath());
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text.substr(0, 17), "[\n  {\n    \"path\":") << "two-blank indentation";
+  EXPECT_NE(text.back(), '\n');
+}
+
+}  // namespace
+}  // namespace tallyfox::app
