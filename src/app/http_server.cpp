@@ -57,6 +57,12 @@ struct HttpServer::Impl {
 HttpServer::HttpServer(App& app) : impl_(std::make_unique<Impl>()) {
   auto& server = impl_->server;
   server.set_tcp_nodelay(true);
+  // The library's default adds SO_REUSEPORT, which would let a second program share the
+  // port silently; reusing the address alone still allows a quick restart.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server.set_keep_alive_max_count(kKeepAliveRequests);
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   auto handle = [&app](const httplib::Request& req, httplib::Response& res) {
