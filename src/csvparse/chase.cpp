@@ -1,0 +1,66 @@
+#include "csvparse/chase.h"
+
+#include "csvparse/table.h"
+
+namespace tallyfox::csvparse {
+namespace {
+
+struct ChaseColumns {
+  Column date;
+  Column description;
+  Column amount;
+};
+
+using ColumnsOf = Result<ChaseColumns> (*)(const std::vector<std::string>& names);
+
+Result<ChaseColumns> withDescriptionAndAmount(const HeaderIndex& header, Column date) {
+  auto rest = requireColumns(header, {"Description", "Amount"});
+  if (!rest) return std::unexpected(rest.error());
+  return ChaseColumns{std::move(date), std::move((*rest)[0]), std::move((*rest)[1])};
+}
+
+Result<ChaseColumns> checkingColumns(const std::vector<std::string>& names) {
+  HeaderIndex header(names);
+  auto date = requireColumns(header, {"Posting Date"});
+  if (!date) return std::unexpected(date.error());
+  return withDescriptionAndAmount(header, std::move(date->front()));
+}
+
+Result<ChaseColumns> creditColumns(const std::vector<std::string>& names) {
+  HeaderIndex header(names);
+  auto date = header.find("Transaction Date");
+  if (!date) date = header.find("Post Date");
+  if (!date) return fail("missing date column");
+  return withDescriptionAndAmount(header, std::move(*date));
+}
+
+Result<std::optional<ParsedTransaction>> readChaseRow(const Row& row, const ChaseColumns& columns,
+                                                      int64_t sign) {
+  auto date = row.date(columns.date);
+  if (!date) return std::unexpected(date.error());
+  auto amount = row.dollars(columns.amount, "amount");
+  if (!amount) return std::unexpected(amount.error());
+  auto description = row.text(columns.description);
+  if (!description) return std::unexpected(description.error());
+  return ParsedTransaction{
+      .Date = std::move(*date), .Description = std::move(*description), .Amount = sign * *amount};
+}
+
+Result<std::vector<ParsedTransaction>> parseChase(std::string_view content, ColumnsOf columnsOf,
+                                                  int64_t sign) {
+  return parseStatement(content, columnsOf, [sign](const Row& row, const ChaseColumns& columns) {
+    return readChaseRow(row, columns, sign);
+  });
+}
+
+}  // namespace
+
+Result<std::vector<ParsedTransaction>> ParseChaseChecking(std::string_view content) {
+  return parseChase(content, checkingColumns, 1);
+}
+
+Result<std::vector<ParsedTransaction>> ParseChaseCredit(std::string_view content) {
+  return parseChase(content, creditColumns, -1);
+}
+
+}  // namespace tallyfox::csvparse

@@ -1,0 +1,20 @@
+// Parsers of the Chase checking-account and credit-card CSV exports.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "csvparse/records.h"
+#include "util/result.h"
+
+namespace tallyfox::csvparse {
+
+// Rows of a checking export in file order: "Posting Date", "Description" and "Amount" (signed as
+// written: deposits positive). Fails with the first missing column or the first bad row.
+Result<std::vector<ParsedTransaction>> ParseChaseChecking(std::string_view content);
+
+// Rows of a credit-card export in file order: the date from "Transaction Date", else "Post Date";
+// "Description"; "Amount" negated, so a charge written -25.99 becomes 2599 owed on the card.
+Result<std::vector<ParsedTransaction>> ParseChaseCredit(std::string_view content);
+
+}  // namespace tallyfox::csvparse

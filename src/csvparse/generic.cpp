@@ -1,0 +1,165 @@
+#include "csvparse/generic.h"
+
+#include <optional>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "csvparse/csv_reader.h"
+#include "csvparse/table.h"
+#include "csvparse/text.h"
+
+namespace tallyfox::csvparse {
+namespace {
+
+// Candidate header names of each field, most preferred first.
+constexpr std::string_view kDateNames[] = {
+    "Date",         "date",      "DATE",       "Transaction Date",
+    "Posting Date", "Post Date", "Trans Date", "Transaction date",
+    "Posted Date"};
+constexpr std::string_view kDescriptionNames[] = {"Description", "description", "DESC",  "Memo",
+                                                  "memo",        "Payee",       "payee", "Name",
+                                                  "Narrative",   "Details"};
+constexpr std::string_view kAmountNames[] = {"Amount", "amount", "AMOUNT"};
+constexpr std::string_view kDebitNames[] = {"Debit", "debit", "DEBIT", "Withdrawal", "withdrawal"};
+constexpr std::string_view kCreditNames[] = {"Credit", "credit", "CREDIT", "Deposit", "deposit"};
+
+std::string firstPresent(const std::unordered_set<std::string_view>& present,
+                         std::span<const std::string_view> candidates) {
+  for (std::string_view name : candidates) {
+    if (present.contains(name)) return std::string(name);
+  }
+  return {};
+}
+
+// The columns a generic parse reads. Amount mode reads `amount`; debit-and-credit mode, chosen
+// when `amount` is absent, reads `debit` and `credit`.
+struct GenericColumns {
+  Column date;
+  Column description;
+  std::optional<Column> amount;
+  Column debit;
+  Column credit;
+};
+
+Result<GenericColumns> detectedColumns(const std::vector<std::string>& names) {
+  ColumnMapping mapping = DetectMapping(names);
+  if (mapping.DateCol.empty()) return fail("missing date column");
+  if (mapping.DescCol.empty()) return fail("missing description column");
+  bool debitAndCredit = !mapping.DebitCol.empty() && !mapping.CreditCol.empty();
+  if (mapping.AmountCol.empty() && !debitAndCredit) return fail("missing amount column");
+
+  // Every detected name is one of the header cells, so each lookup succeeds.
+  HeaderIndex header(names);
+  GenericColumns columns{*header.find(mapping.DateCol), *header.find(mapping.DescCol)};
+  if (!mapping.AmountCol.empty()) {
+    columns.amount = header.find(mapping.AmountCol);
+  } else {
+    columns.debit = *header.find(mapping.DebitCol);
+    columns.credit = *header.find(mapping.CreditCol);
+  }
+  return columns;
+}
+
+// The column named `name`, else "<what> column "<name>" not found".
+Result<Column> mappedColumn(const HeaderIndex& header, const std::string& name,
+                            std::string_view what) {
+  auto column = header.find(name);
+  if (!column) return fail(fmt::format("{} column {} not found", what, quote(name)));
+  return *column;
+}
+
+Result<GenericColumns> mappedColumns(const std::vector<std::string>& names,
+                                     const ColumnMapping& mapping) {
+  HeaderIndex header(names);
+  auto date = mappedColumn(header, mapping.DateCol, "date");
+  if (!date) return std::unexpected(date.error());
+  auto description = mappedColumn(header, mapping.DescCol, "description");
+  if (!description) return std::unexpected(description.error());
+  GenericColumns columns{std::move(*date), std::move(*description)};
+
+  if (mapping.AmountCol.empty() && !mapping.DebitCol.empty() && !mapping.CreditCol.empty()) {
+    auto debit = mappedColumn(header, mapping.DebitCol, "debit");
+    if (!debit) return std::unexpected(debit.error());
+    auto credit = mappedColumn(header, mapping.CreditCol, "credit");
+    if (!credit) return std::unexpected(credit.error());
+    columns.debit = std::move(*debit);
+    columns.credit = std::move(*credit);
+    return columns;
+  }
+  if (mapping.AmountCol.empty()) {
+    return fail("must specify either amount column or debit+credit columns");
+  }
+  auto amount = mappedColumn(header, mapping.AmountCol, "amount");
+  if (!amount) return std::unexpected(amount.error());
+  columns.amount = std::move(*amount);
+  return columns;
+}
+
+// Minus the debit when its trimmed cell is not empty, else the credit; nullopt when both are empty.
+Result<std::optional<int64_t>> readDebitOrCredit(const Row& row, const GenericColumns& columns) {
+  auto debitCell = row.cell(columns.debit);
+  if (!debitCell) return std::unexpected(debitCell.error());
+  auto creditCell = row.cell(columns.credit);
+  if (!creditCell) return std::unexpected(creditCell.error());
+  std::string_view debit = trimSpace(*debitCell);
+  std::string_view credit = trimSpace(*creditCell);
+  if (!debit.empty()) {
+    auto cents = readDollars(debit, "debit");
+    if (!cents) return std::unexpected(cents.error());
+    return -*cents;
+  }
+  if (!credit.empty()) return readDollars(credit, "credit");
+  return std::nullopt;
+}
+
+Result<std::optional<int64_t>> readGenericAmount(const Row& row, const GenericColumns& columns) {
+  if (columns.amount) return row.dollars(*columns.amount, "amount");
+  return readDebitOrCredit(row, columns);
+}
+
+Result<std::optional<ParsedTransaction>> readGenericRow(const Row& row,
+                                                        const GenericColumns& columns) {
+  auto date = row.date(columns.date);
+  if (!date) return std::unexpected(date.error());
+  auto amount = readGenericAmount(row, columns);
+  if (!amount) return std::unexpected(amount.error());
+  if (!*amount) return std::nullopt;
+  auto description = row.text(columns.description);
+  if (!description) return std::unexpected(description.error());
+  return ParsedTransaction{
+      .Date = std::move(*date), .Description = std::move(*description), .Amount = **amount};
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> ReadHeaders(std::string_view content) {
+  CsvReader reader(content);
+  return readHeader(reader);
+}
+
+ColumnMapping DetectMapping(std::span<const std::string> headers) {
+  std::unordered_set<std::string_view> present;
+  for (const auto& name : headers) present.insert(trimSpace(name));
+  return ColumnMapping{
+      .DateCol = firstPresent(present, kDateNames),
+      .DescCol = firstPresent(present, kDescriptionNames),
+      .AmountCol = firstPresent(present, kAmountNames),
+      .DebitCol = firstPresent(present, kDebitNames),
+      .CreditCol = firstPresent(present, kCreditNames),
+  };
+}
+
+Result<std::vector<ParsedTransaction>> ParseGeneric(std::string_view content) {
+  return parseStatement(content, detectedColumns, readGenericRow);
+}
+
+Result<std::vector<ParsedTransaction>> ParseGenericMapped(std::string_view content,
+                                                          const ColumnMapping& mapping) {
+  auto columnsOf = [&](const std::vector<std::string>& names) {
+    return mappedColumns(names, mapping);
+  };
+  return parseStatement(content, columnsOf, readGenericRow);
+}
+
+}  // namespace tallyfox::csvparse

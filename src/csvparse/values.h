@@ -1,0 +1,25 @@
+// Readers of statement cell values: dates into YYYY-MM-DD, dollar amounts into cents.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "util/result.h"
+
+namespace tallyfox::csvparse {
+
+// The date in `text` (surrounding white space ignored) written YYYY-MM-DD. Accepted, the first
+// match winning: MM/DD/YYYY, M/D/YYYY (one or two digits each), YYYY-MM-DD HH:MM:SS (24-hour time,
+// read and dropped) and YYYY-MM-DD; only real calendar dates match. Otherwise fails with
+// "unrecognized date format: <trimmed text>".
+Result<std::string> parseDate(std::string_view text);
+
+// The amount in `text` in cents. Surrounding white space is ignored and every "$" and "," removed;
+// the rest must be a decimal number (optional sign, digits, optional fraction, optional exponent).
+// It is read as a double, multiplied by 100 in double arithmetic and rounded half away from zero,
+// so "1.005" gives 100 and "0.125" gives 13: stored row hashes depend on exactly these values.
+// Infinities, not-a-number words and amounts whose cents don't fit in 64 bits are rejected.
+Result<int64_t> parseDollars(std::string_view text);
+
+}  // namespace tallyfox::csvparse
