@@ -7,7 +7,8 @@
 
 #include "csvparse/csv_reader.h"
 #include "csvparse/table.h"
-#include "csvparse/text.h"
+#include "util/quote.h"
+#include "util/unicode.h"
 
 namespace tallyfox::csvparse {
 namespace {
@@ -65,7 +66,7 @@ Result<GenericColumns> detectedColumns(const std::vector<std::string>& names) {
 Result<Column> mappedColumn(const HeaderIndex& header, const std::string& name,
                             std::string_view what) {
   auto column = header.find(name);
-  if (!column) return fail(fmt::format("{} column {} not found", what, quote(name)));
+  if (!column) return fail(fmt::format("{} column {} not found", what, util::quote(name)));
   return *column;
 }
 
@@ -102,8 +103,8 @@ Result<std::optional<int64_t>> readDebitOrCredit(const Row& row, const GenericCo
   if (!debitCell) return std::unexpected(debitCell.error());
   auto creditCell = row.cell(columns.credit);
   if (!creditCell) return std::unexpected(creditCell.error());
-  std::string_view debit = trimSpace(*debitCell);
-  std::string_view credit = trimSpace(*creditCell);
+  std::string_view debit = util::trimSpace(*debitCell);
+  std::string_view credit = util::trimSpace(*creditCell);
   if (!debit.empty()) {
     auto cents = readDollars(debit, "debit");
     if (!cents) return std::unexpected(cents.error());
@@ -140,7 +141,7 @@ Result<std::vector<std::string>> ReadHeaders(std::string_view content) {
 
 ColumnMapping DetectMapping(std::span<const std::string> headers) {
   std::unordered_set<std::string_view> present;
-  for (const auto& name : headers) present.insert(trimSpace(name));
+  for (const auto& name : headers) present.insert(util::trimSpace(name));
   return ColumnMapping{
       .DateCol = firstPresent(present, kDateNames),
       .DescCol = firstPresent(present, kDescriptionNames),

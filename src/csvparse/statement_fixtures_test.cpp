@@ -12,8 +12,8 @@
 #include "csvparse/chase.h"
 #include "csvparse/generic.h"
 #include "csvparse/stripe.h"
-#include "csvparse/text.h"
 #include "csvparse/values.h"
+#include "util/unicode.h"
 
 namespace tallyfox::csvparse {
 namespace {
@@ -44,8 +44,8 @@ void expectSoundRows(const std::string& format, const Rows& rows) {
     SCOPED_TRACE(row.Date + " " + row.Description);
     auto date = parseDate(row.Date);
     EXPECT_TRUE(date.has_value() && *date == row.Date) << "not a YYYY-MM-DD calendar date";
-    EXPECT_EQ(trimSpace(row.Description), row.Description);
-    EXPECT_EQ(trimSpace(row.Category), row.Category);
+    EXPECT_EQ(util::trimSpace(row.Description), row.Description);
+    EXPECT_EQ(util::trimSpace(row.Category), row.Category);
     if (format != "stripe_payout") {
       EXPECT_EQ(row.Gross, 0);
       EXPECT_EQ(row.Fee, 0);

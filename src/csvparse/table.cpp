@@ -2,8 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "csvparse/text.h"
 #include "csvparse/values.h"
+#include "util/quote.h"
+#include "util/unicode.h"
 
 namespace tallyfox::csvparse {
 
@@ -23,7 +24,7 @@ Result<std::vector<std::string>> readHeader(CsvReader& reader) {
   if (!*record) return failWrapped("reading header", Error{std::string(kEndOfInput)});
   std::vector<std::string> names;
   names.reserve((*record)->fields.size());
-  for (const auto& field : (*record)->fields) names.emplace_back(trimSpace(field));
+  for (const auto& field : (*record)->fields) names.emplace_back(util::trimSpace(field));
   return names;
 }
 
@@ -40,20 +41,20 @@ Result<std::vector<Column>> requireColumns(const HeaderIndex& header,
 
 Result<std::string> readDate(std::string_view text) {
   auto date = parseDate(text);
-  if (!date) return failWrapped(fmt::format("parsing date {}", quote(text)), date.error());
+  if (!date) return failWrapped(fmt::format("parsing date {}", util::quote(text)), date.error());
   return date;
 }
 
 Result<int64_t> readDollars(std::string_view text, std::string_view what) {
   auto cents = parseDollars(text);
-  if (!cents) return failWrapped(fmt::format("parsing {} {}", what, quote(text)), cents.error());
+  if (!cents) return failWrapped(fmt::format("parsing {} {}", what, util::quote(text)), cents.error());
   return cents;
 }
 
 Result<std::string_view> Row::cell(const Column& column) const {
   if (column.index >= record_.fields.size()) {
     return fail(fmt::format("line {}: record has no {} cell (it ends before column {})",
-                            record_.line, quote(column.name), column.index + 1));
+                            record_.line, util::quote(column.name), column.index + 1));
   }
   return record_.fields[column.index];
 }
@@ -73,7 +74,7 @@ Result<int64_t> Row::dollars(const Column& column, std::string_view what) const 
 Result<std::string> Row::text(const Column& column) const {
   auto text = cell(column);
   if (!text) return std::unexpected(text.error());
-  return std::string(trimSpace(*text));
+  return std::string(util::trimSpace(*text));
 }
 
 }  // namespace tallyfox::csvparse

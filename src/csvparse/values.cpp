@@ -8,8 +8,9 @@
 #include <optional>
 
 #include <fmt/format.h>
+#include "util/quote.h"
+#include "util/unicode.h"
 
-#include "csvparse/text.h"
 
 namespace tallyfox::csvparse {
 namespace {
@@ -133,12 +134,12 @@ bool isBelowOne(std::string_view text) {
 }
 
 std::unexpected<Error> outOfRange(std::string_view number) {
-  return fail(fmt::format("{} is out of range for 64-bit cents", quote(number)));
+  return fail(fmt::format("{} is out of range for 64-bit cents", util::quote(number)));
 }
 
 Result<double> readDecimal(std::string_view number) {
-  if (isNonFiniteWord(number)) return fail(fmt::format("{} is not a finite number", quote(number)));
-  if (!isDecimal(number)) return fail(fmt::format("invalid number {}", quote(number)));
+  if (isNonFiniteWord(number)) return fail(fmt::format("{} is not a finite number", util::quote(number)));
+  if (!isDecimal(number)) return fail(fmt::format("invalid number {}", util::quote(number)));
   // from_chars takes a leading minus but no plus.
   std::string_view digits = number.front() == '+' ? number.substr(1) : number;
   double value = 0;
@@ -148,7 +149,7 @@ Result<double> readDecimal(std::string_view number) {
     return outOfRange(number);
   }
   if (ec != std::errc() || end != digits.data() + digits.size()) {
-    return fail(fmt::format("invalid number {}", quote(number)));
+    return fail(fmt::format("invalid number {}", util::quote(number)));
   }
   return value;
 }
@@ -156,7 +157,7 @@ Result<double> readDecimal(std::string_view number) {
 }  // namespace
 
 Result<std::string> parseDate(std::string_view text) {
-  std::string_view trimmed = trimSpace(text);
+  std::string_view trimmed = util::trimSpace(text);
   std::optional<Ymd> d = matchSlashed(trimmed);
   if (!d) d = matchIso(trimmed);
   if (!d) return fail(fmt::format("unrecognized date format: {}", trimmed));
@@ -165,7 +166,7 @@ Result<std::string> parseDate(std::string_view text) {
 
 Result<int64_t> parseDollars(std::string_view text) {
   std::string number;
-  for (char c : trimSpace(text)) {
+  for (char c : util::trimSpace(text)) {
     if (c != '$' && c != ',') number += c;
   }
   auto value = readDecimal(number);

@@ -6,7 +6,9 @@
 
 namespace tallyfox::util {
 
-// "a\"b" for a"b: quotes, backslashes and control characters escaped; other bytes kept.
+// `text` in double quotes: quotes and backslashes escaped, control and other unprintable
+// characters written as \n, \t, \xhh, \uhhhh or \Uhhhhhhhh, invalid UTF-8 bytes as \xhh;
+// printable characters, non-ASCII ones included, stay as they are.
 std::string quote(std::string_view text);
 
 }  // namespace tallyfox::util

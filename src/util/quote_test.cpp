@@ -1,8 +1,10 @@
-#include "csvparse/text.h"
+#include "util/quote.h"
 
 #include <gtest/gtest.h>
 
-namespace tallyfox::csvparse {
+#include "util/unicode.h"
+
+namespace tallyfox::util {
 namespace {
 
 TEST(TrimSpace, DropsUnicodeWhiteSpaceAtBothEnds) {
@@ -60,4 +62,4 @@ TEST(Quote, EscapesWhatIsNotPrintable) {
 }
 
 }  // namespace
-}  // namespace tallyfox::csvparse
+}  // namespace tallyfox::util
