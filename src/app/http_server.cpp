@@ -66,6 +66,10 @@ HttpServer::HttpServer(App& app) : impl_(std::make_unique<Impl>()) {
   server.set_keep_alive_max_count(kKeepAliveRequests);
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   auto handle = [&app](const httplib::Request& req, httplib::Response& res) {
+    // The library compresses text answers with Brotli at its slowest setting when the
+    // client accepts it (2 s for the client's script); over loopback that only costs time.
+    // It decides from the request after this handler, and its request object is not const.
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     auto request = fromLibrary(req);
     router::Response response;
     app.serve(request, response);
