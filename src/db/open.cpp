@@ -23,7 +23,7 @@ Status upgradeImportsFormat(Connection& conn) {
 
   if (auto off = conn.exec("PRAGMA foreign_keys=OFF"); !off) return off;
   std::string script = "DROP TABLE IF EXISTS imports_new;";
-  script += kImportsNewTable;
+  script += importsNewTable();
   script += "INSERT INTO imports_new SELECT * FROM imports; DROP TABLE imports;"
             " ALTER TABLE imports_new RENAME TO imports;";
   auto rebuilt = conn.exec(script);
@@ -60,7 +60,7 @@ Status prepareBook(Connection& conn) {
     return failWrapped("migrate imports format", done.error());
   if (auto done = upgradeVendorKey(conn); !done)
     return failWrapped("migrate vendor_key", done.error());
-  if (auto done = conn.exec(kSchema); !done) return failWrapped("migrate", done.error());
+  if (auto done = conn.exec(schemaScript()); !done) return failWrapped("migrate", done.error());
   if (auto done = conn.exec(kVendorKeyIndex); !done)
     return failWrapped("migrate vendor_key", done.error());
   return {};

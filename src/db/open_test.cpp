@@ -6,20 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testutil/db.h"
 #include "testutil/temp_dir.h"
 
 namespace tallyfox::db {
 namespace {
-
-std::vector<std::string> column(Database& db, const std::string& sql) {
-  auto conn = db.acquire();
-  EXPECT_TRUE(conn.has_value());
-  auto stmt = (*conn)->prepare(sql);
-  EXPECT_TRUE(stmt.has_value()) << sql;
-  std::vector<std::string> values;
-  while (stmt->step().value_or(false)) values.push_back(stmt->text(0));
-  return values;
-}
 
 Status execOn(Database& db, const std::string& sql) {
   auto conn = db.acquire();
@@ -32,12 +23,12 @@ TEST(Open, NewBookHasTheWholeFileFormat) {
   auto db = Open(dir.file("new.db"));
   ASSERT_TRUE(db.has_value()) << db.error().message;
 
-  EXPECT_EQ(column(**db, "SELECT name FROM sqlite_master WHERE type='table' "
+  EXPECT_EQ(testutil::queryColumn(**db, "SELECT name FROM sqlite_master WHERE type='table' "
                          "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
             (std::vector<std::string>{"accounts", "journal_entries", "journal_lines",
                                       "reconciliations", "imports", "import_hashes", "settings",
                                       "categorize_rules"}));
-  EXPECT_EQ(column(**db, "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
+  EXPECT_EQ(testutil::queryColumn(**db, "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
             (std::vector<std::string>{
                 "idx_accounts_parent", "idx_accounts_type", "idx_categorize_rules_vendor_key",
                 "idx_journal_entries_date", "idx_journal_lines_account", "idx_journal_lines_entry",
@@ -65,7 +56,7 @@ TEST(Open, NewBookHasTheWholeFileFormat) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.table);
-    EXPECT_EQ(column(**db, std::string("SELECT name FROM pragma_table_info('") + c.table + "')"),
+    EXPECT_EQ(testutil::queryColumn(**db, std::string("SELECT name FROM pragma_table_info('") + c.table + "')"),
               c.columns);
   }
 }
@@ -144,13 +135,13 @@ TEST(Open, RebuildsAnImportsTableThatPredatesPayouts) {
   }
   auto db = Open(path);
   ASSERT_TRUE(db.has_value()) << db.error().message;
-  EXPECT_EQ(column(**db, "SELECT id || ':' || filename || ':' || format || ':' || row_count "
+  EXPECT_EQ(testutil::queryColumn(**db, "SELECT id || ':' || filename || ':' || format || ':' || row_count "
                          "FROM imports ORDER BY id"),
             (std::vector<std::string>{"7:a.csv:generic:3", "9:b.csv:chase_credit:4"}));
   EXPECT_TRUE(execOn(**db, "INSERT INTO imports (filename, account_id, format) "
                            "VALUES ('p.csv', 1, 'stripe_payout')"));
-  EXPECT_EQ(column(**db, "SELECT MAX(id) FROM imports"), std::vector<std::string>{"10"});
-  EXPECT_TRUE(column(**db, "SELECT name FROM sqlite_master WHERE name='imports_new'").empty());
+  EXPECT_EQ(testutil::queryColumn(**db, "SELECT MAX(id) FROM imports"), std::vector<std::string>{"10"});
+  EXPECT_TRUE(testutil::queryColumn(**db, "SELECT name FROM sqlite_master WHERE name='imports_new'").empty());
 }
 
 TEST(Open, AddsTheVendorKeyToOldRuleTablesOnce) {
@@ -171,12 +162,12 @@ TEST(Open, AddsTheVendorKeyToOldRuleTablesOnce) {
     SCOPED_TRACE(open);
     auto db = Open(path);
     ASSERT_TRUE(db.has_value()) << db.error().message;
-    EXPECT_EQ(column(**db, "SELECT normalized_memo || '|' || vendor_key FROM categorize_rules"),
+    EXPECT_EQ(testutil::queryColumn(**db, "SELECT normalized_memo || '|' || vendor_key FROM categorize_rules"),
               std::vector<std::string>{"COFFEE SHOP|"});
-    EXPECT_EQ(column(**db, "SELECT COUNT(*) FROM pragma_table_info('categorize_rules') "
+    EXPECT_EQ(testutil::queryColumn(**db, "SELECT COUNT(*) FROM pragma_table_info('categorize_rules') "
                            "WHERE name='vendor_key'"),
               std::vector<std::string>{"1"});
-    EXPECT_EQ(column(**db, "SELECT name FROM sqlite_master WHERE name='idx_categorize_rules_vendor_key'"),
+    EXPECT_EQ(testutil::queryColumn(**db, "SELECT name FROM sqlite_master WHERE name='idx_categorize_rules_vendor_key'"),
               std::vector<std::string>{"idx_categorize_rules_vendor_key"});
     (*db)->close();
   }

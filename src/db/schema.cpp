@@ -1,8 +1,11 @@
 #include "db/schema.h"
 
-namespace tallyfox::db {
+#include <string_view>
 
-const char* const kSchema = R"sql(
+namespace tallyfox::db {
+namespace {
+
+constexpr std::string_view kTablesBeforeImports = R"sql(
 CREATE TABLE IF NOT EXISTS accounts (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     code TEXT NOT NULL UNIQUE,
@@ -49,8 +52,10 @@ CREATE TABLE IF NOT EXISTS reconciliations (
     reconciled_at TEXT,
     created_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
+)sql";
 
-CREATE TABLE IF NOT EXISTS imports (
+// The imports table's columns; also used to rebuild the table in older books.
+constexpr std::string_view kImportsColumns = R"sql((
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     filename TEXT NOT NULL,
     account_id INTEGER NOT NULL REFERENCES accounts(id),
@@ -58,7 +63,9 @@ CREATE TABLE IF NOT EXISTS imports (
     row_count INTEGER NOT NULL DEFAULT 0,
     imported_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
+)sql";
 
+constexpr std::string_view kTablesAfterImports = R"sql(
 CREATE TABLE IF NOT EXISTS import_hashes (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     import_id INTEGER NOT NULL REFERENCES imports(id),
@@ -85,15 +92,18 @@ CREATE TABLE IF NOT EXISTS categorize_rules (
 );
 )sql";
 
-const char* const kImportsNewTable = R"sql(
-CREATE TABLE imports_new (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    filename TEXT NOT NULL,
-    account_id INTEGER NOT NULL REFERENCES accounts(id),
-    format TEXT NOT NULL CHECK (format IN ('chase_checking', 'chase_credit', 'generic', 'stripe_payout')),
-    row_count INTEGER NOT NULL DEFAULT 0,
-    imported_at TEXT NOT NULL DEFAULT (datetime('now'))
-);
-)sql";
+}  // namespace
+
+std::string schemaScript() {
+  std::string script(kTablesBeforeImports);
+  script += "CREATE TABLE IF NOT EXISTS imports ";
+  script += kImportsColumns;
+  script += kTablesAfterImports;
+  return script;
+}
+
+std::string importsNewTable() {
+  return "CREATE TABLE imports_new " + std::string(kImportsColumns);
+}
 
 }  // namespace tallyfox::db

@@ -6,20 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "db/open.h"
+#include "testutil/db.h"
 #include "testutil/temp_dir.h"
 
 namespace tallyfox::seed {
 namespace {
-
-std::vector<std::string> rows(db::Database& db, const std::string& sql) {
-  auto conn = db.acquire();
-  EXPECT_TRUE(conn.has_value());
-  auto stmt = (*conn)->prepare(sql);
-  EXPECT_TRUE(stmt.has_value()) << sql;
-  std::vector<std::string> values;
-  while (stmt->step().value_or(false)) values.push_back(stmt->text(0));
-  return values;
-}
 
 std::shared_ptr<db::Database> openBook(const std::string& path) {
   auto db = db::Open(path);
@@ -37,7 +28,7 @@ TEST(SeedAccounts, NewBookGetsTheDefaultChartInOrder) {
   auto db = openBook(dir.file("book.db"));
   ASSERT_TRUE(SeedAccounts(*db));
   ASSERT_TRUE(EnsureUncategorizedAccount(*db));
-  auto chart = rows(*db, kChartWithParents);
+  auto chart = testutil::queryColumn(*db, kChartWithParents);
   ASSERT_EQ(chart.size(), 77u);
   struct Case {
     size_t index;
@@ -55,12 +46,12 @@ TEST(SeedAccounts, NewBookGetsTheDefaultChartInOrder) {
     SCOPED_TRACE(c.row);
     EXPECT_EQ(chart[c.index], c.row);
   }
-  EXPECT_EQ(rows(*db, "SELECT COUNT(*) FROM accounts WHERE parent_id IS NOT NULL"),
+  EXPECT_EQ(testutil::queryColumn(*db, "SELECT COUNT(*) FROM accounts WHERE parent_id IS NOT NULL"),
             std::vector<std::string>{"13"});
 
   // A second seed on a book with accounts changes nothing.
   ASSERT_TRUE(SeedAccounts(*db));
-  EXPECT_EQ(rows(*db, "SELECT COUNT(*) FROM accounts"), std::vector<std::string>{"77"});
+  EXPECT_EQ(testutil::queryColumn(*db, "SELECT COUNT(*) FROM accounts"), std::vector<std::string>{"77"});
 }
 
 TEST(CopyAccountsFrom, CopiesTheChartAndRepointsParentsByCode) {
@@ -81,7 +72,7 @@ TEST(CopyAccountsFrom, CopiesTheChartAndRepointsParentsByCode) {
   ASSERT_TRUE(CopyAccountsFrom(*db, source));
   ASSERT_TRUE(SeedAccounts(*db));
   ASSERT_TRUE(EnsureUncategorizedAccount(*db));
-  EXPECT_EQ(rows(*db, kChartWithParents),
+  EXPECT_EQ(testutil::queryColumn(*db, kChartWithParents),
             (std::vector<std::string>{"1 100 asset 1 1 -", "2 110 asset 0 0 100",
                                       "3 500 expense 0 1 -", "4 9000 expense 0 1 -"}));
 }
@@ -101,7 +92,7 @@ TEST(CopyAccountsFrom, RefusesWhatIsNotABookAndCreatesNoFile) {
   ASSERT_FALSE(noAccounts.has_value());
   EXPECT_EQ(noAccounts.error().message.rfind("read source accounts: ", 0), 0u)
       << noAccounts.error().message;
-  EXPECT_EQ(rows(*db, "SELECT COUNT(*) FROM accounts"), std::vector<std::string>{"0"});
+  EXPECT_EQ(testutil::queryColumn(*db, "SELECT COUNT(*) FROM accounts"), std::vector<std::string>{"0"});
 }
 
 TEST(EnsureUncategorizedAccount, KeepsARenamedAccount) {
@@ -110,7 +101,7 @@ TEST(EnsureUncategorizedAccount, KeepsARenamedAccount) {
   ASSERT_TRUE((*db->acquire())->exec(
       "INSERT INTO accounts (code, name, account_type) VALUES ('9000', 'To sort', 'asset')"));
   ASSERT_TRUE(EnsureUncategorizedAccount(*db));
-  EXPECT_EQ(rows(*db, "SELECT name || ' ' || account_type FROM accounts"),
+  EXPECT_EQ(testutil::queryColumn(*db, "SELECT name || ' ' || account_type FROM accounts"),
             std::vector<std::string>{"To sort asset"});
 }
 
