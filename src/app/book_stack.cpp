@@ -1,6 +1,8 @@
 #include "app/book_stack.h"
 
 #include "handler/company_handler.h"
+#include "handler/reconciliation_handler.h"
+#include "store/reconciliation_store.h"
 
 namespace tallyfox::app {
 
@@ -14,6 +16,8 @@ std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_pt
 
   router::HandlerGroups groups;
   groups.company = std::make_shared<const handler::CompanyHandler>(company);
+  groups.reconciliation = std::make_shared<const handler::ReconciliationHandler>(
+      std::make_shared<const store::ReconciliationStore>(db));
   stack->router = std::make_unique<router::Router>(std::move(groups), routerOptions);
   return stack;
 }

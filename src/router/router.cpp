@@ -1,6 +1,7 @@
 #include "router/router.h"
 
 #include "handler/company_handler.h"
+#include "handler/reconciliation_handler.h"
 #include "router/middleware.h"
 
 namespace tallyfox::router {
@@ -23,11 +24,21 @@ void addCompanyRoutes(RouteTable& api, const std::shared_ptr<const handler::Comp
   api.add("GET", "/company/recent", bind(h, &CompanyHandler::Recent));
 }
 
+void addReconciliationRoutes(RouteTable& api,
+                             const std::shared_ptr<const handler::ReconciliationHandler>& h) {
+  using handler::ReconciliationHandler;
+  api.add("POST", "/reconciliations", bind(h, &ReconciliationHandler::Create));
+  api.add("GET", "/reconciliations/{id}", bind(h, &ReconciliationHandler::Get));
+  api.add("PUT", "/reconciliations/{id}", bind(h, &ReconciliationHandler::Update));
+  api.add("PATCH", "/journal-lines/{id}/recon", bind(h, &ReconciliationHandler::ToggleLineRecon));
+}
+
 }  // namespace
 
 Router::Router(HandlerGroups groups, const RouterOptions& options)
     : groups_(std::move(groups)), listenHost_(options.listenHost) {
   if (groups_.company) addCompanyRoutes(api_, groups_.company);
+  if (groups_.reconciliation) addReconciliationRoutes(api_, groups_.reconciliation);
   if (options.frontend != nullptr) client_.emplace(*options.frontend);
 }
 

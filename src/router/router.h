@@ -12,6 +12,7 @@
 
 namespace tallyfox::handler {
 class CompanyHandler;
+class ReconciliationHandler;
 }
 
 namespace tallyfox::router {
@@ -19,6 +20,7 @@ namespace tallyfox::router {
 // The handler groups of one book; the router keeps them alive.
 struct HandlerGroups {
   std::shared_ptr<const handler::CompanyHandler> company;
+  std::shared_ptr<const handler::ReconciliationHandler> reconciliation;
 };
 
 struct RouterOptions {

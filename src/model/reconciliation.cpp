@@ -1,0 +1,91 @@
+#include "model/reconciliation.h"
+
+#include <nlohmann/json.hpp>
+
+#include "model/json_reader.h"
+#include "util/time.h"
+
+namespace tallyfox::model {
+namespace {
+
+constexpr const char* kInvalidJSON = "invalid JSON";
+constexpr const char* kZeroTime = "0001-01-01T00:00:00Z";
+
+// The database writes "YYYY-MM-DD HH:MM:SS" in UTC; that is RFC 3339 with a space for the
+// "T" and no zone.
+std::string storedUTCToRFC3339(std::string_view stored) {
+  constexpr size_t kStoredLength = 19;
+  if (stored.size() != kStoredLength || stored[10] != ' ') return kZeroTime;
+  std::string text(stored);
+  text[10] = 'T';
+  text += 'Z';
+  auto parsed = util::parseRFC3339(text);
+  if (!parsed) return kZeroTime;
+  return util::formatRFC3339(*parsed, /*withFraction=*/false);
+}
+
+}  // namespace
+
+Result<CreateReconciliationRequest> parseCreateReconciliationRequest(std::string_view body) {
+  auto object = parseObject(body);
+  if (!object) return fail(kInvalidJSON);
+  FieldReader fields(*object);
+  CreateReconciliationRequest req;
+  req.accountId = fields.integer("account_id").value_or(0);
+  req.statementDate = fields.text("statement_date").value_or("");
+  req.statementBal = fields.integer("statement_bal").value_or(0);
+  if (!fields.ok()) return fail(kInvalidJSON);
+  return req;
+}
+
+Result<UpdateReconciliationRequest> parseUpdateReconciliationRequest(std::string_view body) {
+  auto object = parseObject(body);
+  if (!object) return fail(kInvalidJSON);
+  FieldReader fields(*object);
+  UpdateReconciliationRequest req;
+  if (const auto* ids = fields.array("cleared_line_ids")) {
+    for (const auto& item : *ids) {
+      auto id = asInt64(item);
+      if (!id) return fail(kInvalidJSON);
+      req.clearedLineIds.push_back(*id);
+    }
+  }
+  req.finalize = fields.boolean("finalize").value_or(false);
+  if (!fields.ok()) return fail(kInvalidJSON);
+  return req;
+}
+
+nlohmann::ordered_json toJSON(const JournalLine& line) {
+  nlohmann::ordered_json json{
+      {"id", line.id}, {"entry_id", line.entryId}, {"account_id", line.accountId}};
+  if (!line.accountName.empty()) json["account_name"] = line.accountName;
+  if (!line.accountCode.empty()) json["account_code"] = line.accountCode;
+  json["debit"] = line.debit;
+  json["credit"] = line.credit;
+  json["memo"] = line.memo;
+  json["recon_status"] = line.reconStatus;
+  return json;
+}
+
+nlohmann::ordered_json toJSON(const Reconciliation& reconciliation) {
+  nlohmann::ordered_json reconciledAt = nullptr;
+  if (reconciliation.reconciledAt) reconciledAt = storedUTCToRFC3339(*reconciliation.reconciledAt);
+  return {{"id", reconciliation.id},
+          {"account_id", reconciliation.accountId},
+          {"statement_date", reconciliation.statementDate},
+          {"statement_bal", reconciliation.statementBal},
+          {"reconciled_at", std::move(reconciledAt)},
+          {"created_at", reconciliation.createdAt}};
+}
+
+nlohmann::ordered_json toJSON(const ReconciliationDetail& detail) {
+  auto json = toJSON(detail.reconciliation);
+  nlohmann::ordered_json lines = nullptr;
+  for (const auto& line : detail.lines) lines.push_back(toJSON(line));
+  json["lines"] = std::move(lines);
+  json["cleared_bal"] = detail.clearedBal;
+  json["difference"] = detail.difference;
+  return json;
+}
+
+}  // namespace tallyfox::model

@@ -1,0 +1,72 @@
+// API records of statement reconciliation and the journal lines it clears, with their JSON.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.h"
+
+namespace tallyfox::model {
+
+// One journal line as read with its account. The account's name and code are left out of
+// the JSON when empty.
+struct JournalLine {
+  int64_t id = 0;
+  int64_t entryId = 0;
+  int64_t accountId = 0;
+  std::string accountName;
+  std::string accountCode;
+  int64_t debit = 0;
+  int64_t credit = 0;
+  std::string memo;
+  std::string reconStatus;  // "uncleared", "cleared" or "reconciled"
+};
+
+// One statement reconciliation of an account. Balances are raw (debits minus credits,
+// whatever the account type), so a card statement that shows an amount owed is negative.
+struct Reconciliation {
+  int64_t id = 0;
+  int64_t accountId = 0;
+  std::string statementDate;  // YYYY-MM-DD
+  int64_t statementBal = 0;
+  std::optional<std::string>
+      reconciledAt;  // as stored (UTC "YYYY-MM-DD HH:MM:SS"); none while open
+  std::string createdAt;
+};
+
+// A reconciliation with the lines that can still be cleared for its statement.
+struct ReconciliationDetail {
+  Reconciliation reconciliation;
+  std::vector<JournalLine> lines;
+  int64_t clearedBal = 0;
+  int64_t difference = 0;  // statementBal - clearedBal
+};
+
+struct CreateReconciliationRequest {
+  int64_t accountId = 0;
+  std::string statementDate;
+  int64_t statementBal = 0;
+};
+
+struct UpdateReconciliationRequest {
+  std::vector<int64_t> clearedLineIds;
+  bool finalize = false;
+};
+
+// Strict decoding of the request bodies; any failure is "invalid JSON".
+Result<CreateReconciliationRequest> parseCreateReconciliationRequest(std::string_view body);
+Result<UpdateReconciliationRequest> parseUpdateReconciliationRequest(std::string_view body);
+
+nlohmann::ordered_json toJSON(const JournalLine& line);
+// "reconciled_at" is RFC 3339 in UTC, or null while open; a stored text that is not a valid
+// "YYYY-MM-DD HH:MM:SS" reads as the zero time 0001-01-01T00:00:00Z.
+nlohmann::ordered_json toJSON(const Reconciliation& reconciliation);
+// The reconciliation's members followed by "lines" (null when empty), "cleared_bal" and
+// "difference".
+nlohmann::ordered_json toJSON(const ReconciliationDetail& detail);
+
+}  // namespace tallyfox::model
