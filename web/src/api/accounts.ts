@@ -5,15 +5,7 @@ import type { ReconStatus } from "./journal";
 import { queryKeys } from "./keys";
 import { withQuery, type Pagination } from "./query";
 
-export type AccountType =
-  | "asset"
-  | "liability"
-  | "equity"
-  | "income"
-  | "cogs"
-  | "expense"
-  | "other_income"
-  | "other_expense";
+export type AccountType = "asset" | "liability" | "equity" | "income" | "cogs" | "expense" | "other_income" | "other_expense";
 
 // The order and labels in which lists show the account types.
 export const accountTypes: readonly { type: AccountType; label: string }[] = [

@@ -1,17 +1,11 @@
 // The chart of accounts with balances: adding, filtering by type and renaming in place.
-import { useState, type FormEvent } from "react";
+import { useId, useState, type FormEvent } from "react";
 import { Link } from "react-router";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Pencil, Plus } from "lucide-react";
-import {
-  accountTypes,
-  accountsQuery,
-  createAccount,
-  updateAccount,
-  type Account,
-  type AccountType,
-} from "../api/accounts";
+import { accountTypes, accountsQuery, createAccount, updateAccount, type Account, type AccountType } from "../api/accounts";
 import { queryKeys } from "../api/keys";
+import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
 
@@ -42,7 +36,7 @@ export function AccountsPage() {
           <FilterButton key={t.type} label={t.label} chosen={type === t.type} onClick={() => setType(t.type)} />
         ))}
       </div>
-      {accounts.error && <p className="text-red-600">{accounts.error.message}</p>}
+      <ErrorMessage message={accounts.error?.message} />
       {accounts.data &&
         accountTypes.map((t) => {
           const ofType = accounts.data.filter((a) => a.account_type === t.type);
@@ -71,6 +65,7 @@ function AddAccountForm({ onClose }: { onClose: () => void }) {
   const [name, setName] = useState("");
   const [accountType, setAccountType] = useState<AccountType>("expense");
   const [placeholder, setPlaceholder] = useState(false);
+  const typeId = useId();
   const create = useMutation({
     mutationFn: createAccount,
     onSuccess: async () => {
@@ -95,16 +90,22 @@ function AddAccountForm({ onClose }: { onClose: () => void }) {
           Name
           <input required value={name} onChange={(e) => setName(e.target.value)} className={`${fieldClass} w-64`} />
         </label>
-        <label className="flex flex-col gap-1 text-sm">
-          Type
-          <select value={accountType} onChange={(e) => setAccountType(e.target.value as AccountType)} className={fieldClass}>
+        {/* Beside the choice, not around it: a label around a list would be named by its options too. */}
+        <div className="flex flex-col gap-1 text-sm">
+          <label htmlFor={typeId}>Type</label>
+          <select
+            id={typeId}
+            value={accountType}
+            onChange={(e) => setAccountType(e.target.value as AccountType)}
+            className={fieldClass}
+          >
             {accountTypes.map((t) => (
               <option key={t.type} value={t.type}>
                 {t.label}
               </option>
             ))}
           </select>
-        </label>
+        </div>
         <label className="flex items-center gap-2 pb-1 text-sm">
           <input type="checkbox" checked={placeholder} onChange={(e) => setPlaceholder(e.target.checked)} />
           Placeholder
@@ -116,7 +117,7 @@ function AddAccountForm({ onClose }: { onClose: () => void }) {
           Cancel
         </button>
       </div>
-      {create.error && <p className="mt-2 text-sm text-red-600">{create.error.message}</p>}
+      <ErrorMessage message={create.error?.message} className="mt-2" />
     </form>
   );
 }

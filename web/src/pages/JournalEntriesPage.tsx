@@ -6,6 +6,7 @@ import { Plus } from "lucide-react";
 import { listJournalEntries, reverseJournalEntry, useLinesMutation, type JournalEntry } from "../api/journal";
 import { queryKeys } from "../api/keys";
 import { DateRange } from "../components/DateRange";
+import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
 import { Pager } from "../components/Pager";
@@ -46,7 +47,7 @@ export function JournalEntriesPage() {
           }}
         />
       </div>
-      {(entries.error ?? reverse.error) && <p className="mb-4 text-red-600">{(entries.error ?? reverse.error)?.message}</p>}
+      <ErrorMessage message={(entries.error ?? reverse.error)?.message} className="mb-4" />
       {entries.data &&
         (entries.data.data.length === 0 ? (
           <p className="text-stone-500">No journal entries found</p>

@@ -17,6 +17,7 @@ import {
   type LineAmounts,
 } from "../api/journal";
 import { queryKeys } from "../api/keys";
+import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
 import { formatMoney } from "../lib/money";
@@ -40,7 +41,7 @@ export function JournalEntryPage() {
   if (entry.isPending) return <p className="text-stone-500">Loading...</p>;
   if (entry.error) {
     const missing = entry.error instanceof ApiError && entry.error.status === 404;
-    return <p className="text-red-600">{missing ? "Journal entry not found" : entry.error.message}</p>;
+    return <ErrorMessage message={missing ? "Journal entry not found" : entry.error.message} />;
   }
   return <EntryView entry={entry.data} />;
 }
@@ -64,7 +65,9 @@ function EntryView({ entry }: { entry: JournalEntry }) {
   );
   const reverse = useLinesMutation(reverseJournalEntry);
   const remove = useLinesMutation(deleteJournalEntry, () => navigate("/journal-entries"));
-  const moveLine = useLinesMutation((move: { lineId: number; accountId: number }) => updateLineAccount(move.lineId, move.accountId));
+  const moveLine = useLinesMutation((move: { lineId: number; accountId: number }) =>
+    updateLineAccount(move.lineId, move.accountId),
+  );
   const failure = changeDate.error ?? changeAmounts.error ?? reverse.error ?? remove.error ?? moveLine.error;
 
   function saveAmounts(amounts: Map<number, Amounts>) {
@@ -93,21 +96,15 @@ function EntryView({ entry }: { entry: JournalEntry }) {
             <dd>{entry.source}</dd>
           </>
         )}
-        {entry.ref_entry_id !== null && (
-          <>
-            <dt className="text-stone-500">Reverses</dt>
-            <dd>
-              <Link to={`/journal-entries/${entry.ref_entry_id}`} className="text-orange-700 hover:underline">
-                #{entry.ref_entry_id}
-              </Link>
-            </dd>
-          </>
-        )}
       </dl>
 
       <div className="mb-4 flex gap-2">
         {edited === null && (
-          <button type="button" onClick={() => setEdited(new Map(lines.map((l) => [l.id, { debit: l.debit, credit: l.credit }])))} className={plainButton}>
+          <button
+            type="button"
+            onClick={() => setEdited(new Map(lines.map((l) => [l.id, { debit: l.debit, credit: l.credit }])))}
+            className={plainButton}
+          >
             Edit Amounts
           </button>
         )}
@@ -132,7 +129,7 @@ function EntryView({ entry }: { entry: JournalEntry }) {
           Delete
         </button>
       </div>
-      {failure && <p className="mb-4 text-sm text-red-600">{failure.message}</p>}
+      <ErrorMessage message={failure?.message} className="mb-4" />
 
       <table className="w-full rounded bg-white text-sm shadow-sm">
         <thead className="border-b border-stone-200 text-left text-stone-500">
@@ -159,14 +156,24 @@ function EntryView({ entry }: { entry: JournalEntry }) {
                 <td className="px-3 py-2 text-stone-600">{line.memo}</td>
                 <td className="px-3 py-2 text-right">
                   {amounts ? (
-                    <MoneyInput aria-label="Debit" cents={amounts.debit} onChange={(c) => setAmounts(withDebit(amounts, c))} className={`${fieldClass} w-28 text-right`} />
+                    <MoneyInput
+                      aria-label="Debit"
+                      cents={amounts.debit}
+                      onChange={(c) => setAmounts(withDebit(amounts, c))}
+                      className={`${fieldClass} w-28 text-right`}
+                    />
                   ) : (
                     line.debit > 0 && <Money cents={line.debit} />
                   )}
                 </td>
                 <td className="px-3 py-2 text-right">
                   {amounts ? (
-                    <MoneyInput aria-label="Credit" cents={amounts.credit} onChange={(c) => setAmounts(withCredit(amounts, c))} className={`${fieldClass} w-28 text-right`} />
+                    <MoneyInput
+                      aria-label="Credit"
+                      cents={amounts.credit}
+                      onChange={(c) => setAmounts(withCredit(amounts, c))}
+                      className={`${fieldClass} w-28 text-right`}
+                    />
                   ) : (
                     line.credit > 0 && <Money cents={line.credit} />
                   )}
@@ -192,7 +199,17 @@ function EntryView({ entry }: { entry: JournalEntry }) {
   );
 }
 
-function AmountsFooter({ edited, saving, onSave, onCancel }: { edited: Map<number, Amounts>; saving: boolean; onSave: () => void; onCancel: () => void }) {
+function AmountsFooter({
+  edited,
+  saving,
+  onSave,
+  onCancel,
+}: {
+  edited: Map<number, Amounts>;
+  saving: boolean;
+  onSave: () => void;
+  onCancel: () => void;
+}) {
   const { debits, credits } = totals([...edited.values()]);
   const balanced = debits === credits;
   return (
@@ -277,7 +294,13 @@ function LineAccount({ line, moving, onMove }: { line: JournalLine; moving: bool
 
   return (
     <span className="flex items-center gap-2">
-      <select aria-label="Account" value={choice} disabled={moving} onChange={(e) => setChoice(Number(e.target.value))} className={fieldClass}>
+      <select
+        aria-label="Account"
+        value={choice}
+        disabled={moving}
+        onChange={(e) => setChoice(Number(e.target.value))}
+        className={fieldClass}
+      >
         <option value={0}>Select account...</option>
         {accounts.data?.filter(isPostable).map((account) => (
           <option key={account.id} value={account.id}>

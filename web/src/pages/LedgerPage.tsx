@@ -7,6 +7,7 @@ import { accountLabel, accountTypes, getAccount, getAccountLedger, type LedgerQu
 import type { ReconStatus } from "../api/journal";
 import { queryKeys } from "../api/keys";
 import { DateRange } from "../components/DateRange";
+import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
 import { Pager } from "../components/Pager";
 import type { DateRange as Range } from "../lib/dates";
@@ -93,7 +94,7 @@ export function LedgerPage() {
         </div>
       </div>
 
-      {(ledger.error ?? account.error) && <p className="text-red-600">{(ledger.error ?? account.error)?.message}</p>}
+      <ErrorMessage message={(ledger.error ?? account.error)?.message} />
       {pagination && <Pager pagination={pagination} onPage={setPage} />}
       {ledger.data && (
         <LedgerTable

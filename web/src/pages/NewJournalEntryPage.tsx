@@ -5,6 +5,7 @@ import { useQuery } from "@tanstack/react-query";
 import { Plus, Trash2 } from "lucide-react";
 import { accountLabel, accountsQuery, isPostable } from "../api/accounts";
 import { createJournalEntry, useLinesMutation } from "../api/journal";
+import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
 import { PageHeading } from "../components/PageHeading";
@@ -160,7 +161,7 @@ export function NewJournalEntryPage() {
         </tfoot>
       </table>
 
-      {(refusal || create.error) && <p className="mt-4 text-sm text-red-600">{refusal || create.error?.message}</p>}
+      <ErrorMessage message={refusal || create.error?.message} className="mt-4" />
       <div className="mt-6 flex gap-2">
         <button
           type="submit"

@@ -1,5 +1,5 @@
 // Reconciling a bank or card account against a statement: tick the lines on it until nothing is left over.
-import { useState, type FormEvent } from "react";
+import { useId, useState, type FormEvent } from "react";
 import { useMutation, useQuery } from "@tanstack/react-query";
 import { accountLabel, accountsQuery, type Account } from "../api/accounts";
 import { useLinesMutation } from "../api/journal";
@@ -12,6 +12,7 @@ import {
   type ReconciliationDetail,
   type UpdateReconciliationRequest,
 } from "../api/reconciliations";
+import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
 import { PageHeading } from "../components/PageHeading";
@@ -60,6 +61,7 @@ export function ReconcilePage() {
 
 function StartForm({ onStarted }: { onStarted: (started: Reconciliation) => void }) {
   const accounts = useQuery(accountsQuery());
+  const accountFieldId = useId();
   const [accountId, setAccountId] = useState(0);
   const [statementDate, setStatementDate] = useState(todayText);
   const [statementBal, setStatementBal] = useState(0);
@@ -72,9 +74,15 @@ function StartForm({ onStarted }: { onStarted: (started: Reconciliation) => void
 
   return (
     <form onSubmit={submit} className="max-w-md space-y-4 rounded border border-stone-200 bg-white p-6">
-      <label className="flex flex-col gap-1 text-sm">
-        Account
-        <select value={accountId} onChange={(e) => setAccountId(Number(e.target.value))} className={fieldClass}>
+      {/* Beside the choice, not around it: a label around a list would be named by its options too. */}
+      <div className="flex flex-col gap-1 text-sm">
+        <label htmlFor={accountFieldId}>Account</label>
+        <select
+          id={accountFieldId}
+          value={accountId}
+          onChange={(e) => setAccountId(Number(e.target.value))}
+          className={fieldClass}
+        >
           <option value={0}>Select account...</option>
           {accounts.data?.filter(reconcilable).map((account) => (
             <option key={account.id} value={account.id}>
@@ -82,16 +90,22 @@ function StartForm({ onStarted }: { onStarted: (started: Reconciliation) => void
             </option>
           ))}
         </select>
-      </label>
+      </div>
       <label className="flex flex-col gap-1 text-sm">
         Statement Date
-        <input type="date" required value={statementDate} onChange={(e) => setStatementDate(e.target.value)} className={fieldClass} />
+        <input
+          type="date"
+          required
+          value={statementDate}
+          onChange={(e) => setStatementDate(e.target.value)}
+          className={fieldClass}
+        />
       </label>
       <label className="flex flex-col gap-1 text-sm">
         Statement Ending Balance (in dollars)
         <MoneyInput cents={statementBal} onChange={setStatementBal} className={fieldClass} />
       </label>
-      {(accounts.error ?? start.error) && <p className="text-sm text-red-600">{(accounts.error ?? start.error)?.message}</p>}
+      <ErrorMessage message={(accounts.error ?? start.error)?.message} />
       <button type="submit" disabled={accountId === 0 || start.isPending} className={primaryButton}>
         Start Reconciliation
       </button>
@@ -132,7 +146,7 @@ function WorkView({ reconciliation, onClose }: { reconciliation: Reconciliation;
         <Figure label="Cleared Balance" cents={cleared} />
         <Figure label="Difference" cents={difference} />
       </div>
-      {(detail.error ?? save.error) && <p className="mb-4 text-sm text-red-600">{(detail.error ?? save.error)?.message}</p>}
+      <ErrorMessage message={(detail.error ?? save.error)?.message} className="mb-4" />
 
       {detail.data && (
         <table className="mb-6 w-full rounded bg-white text-sm shadow-sm">
@@ -179,10 +193,20 @@ function WorkView({ reconciliation, onClose }: { reconciliation: Reconciliation;
       )}
 
       <div className="flex gap-2">
-        <button type="button" disabled={!detail.data || save.isPending} onClick={() => save.mutate({ cleared_line_ids: [...ticks], finalize: false })} className={plainButton}>
+        <button
+          type="button"
+          disabled={!detail.data || save.isPending}
+          onClick={() => save.mutate({ cleared_line_ids: [...ticks], finalize: false })}
+          className={plainButton}
+        >
           Save Progress
         </button>
-        <button type="button" disabled={difference !== 0 || save.isPending} onClick={() => save.mutate({ cleared_line_ids: [...ticks], finalize: true })} className={primaryButton}>
+        <button
+          type="button"
+          disabled={difference !== 0 || save.isPending}
+          onClick={() => save.mutate({ cleared_line_ids: [...ticks], finalize: true })}
+          className={primaryButton}
+        >
           Finish
         </button>
         <button type="button" onClick={() => onClose(false)} className={plainButton}>
