@@ -65,7 +65,7 @@ test("navigation lights the item of the current screen", async (t) => {
 
   // A deep link loaded directly gets the client from the server's fallback.
   const cases = [
-    { path: "/accounts/1/ledger", heading: "Ledger", label: "Accounts" },
+    { path: "/accounts/1/ledger", heading: "1000 - Cash and Bank", label: "Accounts" },
     { path: "/journal-entries/new", heading: "New Journal Entry", label: "Journal Entries" },
     { path: "/reports/balance-sheet", heading: "Balance Sheet", label: "Balance Sheet" },
   ];

@@ -1,5 +1,23 @@
 // Every query key of the client, so a change can name exactly what it makes stale.
+// Each key is a prefix: a screen appends its id or filters, a change invalidates the prefix.
 export const queryKeys = {
   company: ["company"],
   uncategorizedCount: ["uncategorized-count"],
+  accounts: ["accounts"],
+  account: ["account"],
+  ledger: ["ledger"],
+  journalEntries: ["journal-entries"],
+  journalEntry: ["journal-entry"],
+  reconciliation: ["reconciliation"],
 } as const;
+
+// Everything drawn from journal lines: a posted, edited, moved or removed line makes it stale.
+export const lineKeys = [
+  queryKeys.accounts,
+  queryKeys.account,
+  queryKeys.ledger,
+  queryKeys.journalEntries,
+  queryKeys.journalEntry,
+  queryKeys.reconciliation,
+  queryKeys.uncategorizedCount,
+] as const;

@@ -1,8 +1,319 @@
-// One journal entry with its lines.
-import { useParams } from "react-router";
-import { PageHeading } from "../components/PageHeading";
+// One journal entry: its date, amounts and line accounts edited in place; reversed or deleted.
+import { useState } from "react";
+import { Link, useNavigate, useParams } from "react-router";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { Check, Pencil, X } from "lucide-react";
+import { accountLabel, accountsQuery, isPostable } from "../api/accounts";
+import { ApiError } from "../api/client";
+import {
+  deleteJournalEntry,
+  getJournalEntry,
+  reverseJournalEntry,
+  updateJournalEntry,
+  updateLineAccount,
+  useLinesMutation,
+  type JournalEntry,
+  type JournalLine,
+  type LineAmounts,
+} from "../api/journal";
+import { queryKeys } from "../api/keys";
+import { ErrorMessage } from "../components/ErrorMessage";
+import { Money } from "../components/Money";
+import { MoneyInput } from "../components/MoneyInput";
+import { formatMoney } from "../lib/money";
+import { changedAmounts, confirmReverse, totals, withCredit, withDebit, type Amounts } from "../lib/journal";
+
+const confirmDelete = "Permanently delete this journal entry? This cannot be undone.";
+const fieldClass = "rounded border border-stone-300 bg-white px-2 py-1 text-sm";
+const plainButton = "rounded border border-stone-300 bg-white px-3 py-1.5 text-sm hover:bg-stone-100 disabled:opacity-50";
+const primaryButton = "rounded bg-orange-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-orange-700 disabled:opacity-50";
+const iconButton = "text-stone-400 hover:text-stone-800";
 
 export function JournalEntryPage() {
-  const { id } = useParams();
-  return <PageHeading>Journal Entry #{id}</PageHeading>;
+  const id = Number(useParams().id);
+  const entry = useQuery({
+    queryKey: [...queryKeys.journalEntry, id],
+    queryFn: () => getJournalEntry(id),
+    // An entry that is not there will not appear on a second try.
+    retry: (failures, error) => failures < 1 && !(error instanceof ApiError && error.status === 404),
+  });
+
+  if (entry.isPending) return <p className="text-stone-500">Loading...</p>;
+  if (entry.error) {
+    const missing = entry.error instanceof ApiError && entry.error.status === 404;
+    return <ErrorMessage message={missing ? "Journal entry not found" : entry.error.message} />;
+  }
+  return <EntryView entry={entry.data} />;
+}
+
+function EntryView({ entry }: { entry: JournalEntry }) {
+  const navigate = useNavigate();
+  const queryClient = useQueryClient();
+  const lines = entry.lines ?? [];
+  // Amounts being edited by line id; null while the amounts are only shown.
+  const [edited, setEdited] = useState<Map<number, Amounts> | null>(null);
+
+  // The answer is the saved entry: shown at once, so the old figures never flash back.
+  const showSaved = (saved: JournalEntry) => queryClient.setQueryData([...queryKeys.journalEntry, entry.id], saved);
+  const changeDate = useLinesMutation((date: string) => updateJournalEntry(entry.id, { date }), showSaved);
+  const changeAmounts = useLinesMutation(
+    (changed: LineAmounts[]) => updateJournalEntry(entry.id, { lines: changed }),
+    (saved) => {
+      showSaved(saved);
+      setEdited(null);
+    },
+  );
+  const reverse = useLinesMutation(reverseJournalEntry);
+  const remove = useLinesMutation(deleteJournalEntry, () => navigate("/journal-entries"));
+  const moveLine = useLinesMutation((move: { lineId: number; accountId: number }) =>
+    updateLineAccount(move.lineId, move.accountId),
+  );
+  const failure = changeDate.error ?? changeAmounts.error ?? reverse.error ?? remove.error ?? moveLine.error;
+
+  function saveAmounts(amounts: Map<number, Amounts>) {
+    const changed = changedAmounts(lines, amounts);
+    if (changed.length === 0) setEdited(null);
+    else changeAmounts.mutate(changed);
+  }
+
+  return (
+    <div>
+      <Link to="/journal-entries" className="text-sm text-orange-700 hover:underline">
+        Journal Entries
+      </Link>
+      <h1 className="mb-4 text-2xl font-semibold">Journal Entry #{entry.id}</h1>
+
+      <dl className="mb-6 grid max-w-xl grid-cols-[8rem_1fr] gap-y-2 text-sm">
+        <dt className="text-stone-500">Date</dt>
+        <dd>
+          <EntryDate date={entry.date} saving={changeDate.isPending} onSave={(date) => changeDate.mutate(date)} />
+        </dd>
+        <dt className="text-stone-500">Memo</dt>
+        <dd>{entry.memo}</dd>
+        {entry.source !== "manual" && (
+          <>
+            <dt className="text-stone-500">Source</dt>
+            <dd>{entry.source}</dd>
+          </>
+        )}
+      </dl>
+
+      <div className="mb-4 flex gap-2">
+        {edited === null && (
+          <button
+            type="button"
+            onClick={() => setEdited(new Map(lines.map((l) => [l.id, { debit: l.debit, credit: l.credit }])))}
+            className={plainButton}
+          >
+            Edit Amounts
+          </button>
+        )}
+        <button
+          type="button"
+          disabled={reverse.isPending}
+          onClick={() => {
+            if (window.confirm(confirmReverse)) reverse.mutate(entry.id);
+          }}
+          className={plainButton}
+        >
+          Reverse
+        </button>
+        <button
+          type="button"
+          disabled={remove.isPending}
+          onClick={() => {
+            if (window.confirm(confirmDelete)) remove.mutate(entry.id);
+          }}
+          className={`${plainButton} text-red-700`}
+        >
+          Delete
+        </button>
+      </div>
+      <ErrorMessage message={failure?.message} className="mb-4" />
+
+      <table className="w-full rounded bg-white text-sm shadow-sm">
+        <thead className="border-b border-stone-200 text-left text-stone-500">
+          <tr>
+            <th className="px-3 py-2 font-medium">Account</th>
+            <th className="px-3 py-2 font-medium">Memo</th>
+            <th className="w-36 px-3 py-2 text-right font-medium">Debit</th>
+            <th className="w-36 px-3 py-2 text-right font-medium">Credit</th>
+          </tr>
+        </thead>
+        <tbody>
+          {lines.map((line) => {
+            const amounts = edited?.get(line.id);
+            const setAmounts = (next: Amounts) => setEdited(new Map(edited).set(line.id, next));
+            return (
+              <tr key={line.id} className="border-b border-stone-100 last:border-0">
+                <td className="px-3 py-2">
+                  <LineAccount
+                    line={line}
+                    moving={moveLine.isPending}
+                    onMove={(accountId) => moveLine.mutate({ lineId: line.id, accountId })}
+                  />
+                </td>
+                <td className="px-3 py-2 text-stone-600">{line.memo}</td>
+                <td className="px-3 py-2 text-right">
+                  {amounts ? (
+                    <MoneyInput
+                      aria-label="Debit"
+                      cents={amounts.debit}
+                      onChange={(c) => setAmounts(withDebit(amounts, c))}
+                      className={`${fieldClass} w-28 text-right`}
+                    />
+                  ) : (
+                    line.debit > 0 && <Money cents={line.debit} />
+                  )}
+                </td>
+                <td className="px-3 py-2 text-right">
+                  {amounts ? (
+                    <MoneyInput
+                      aria-label="Credit"
+                      cents={amounts.credit}
+                      onChange={(c) => setAmounts(withCredit(amounts, c))}
+                      className={`${fieldClass} w-28 text-right`}
+                    />
+                  ) : (
+                    line.credit > 0 && <Money cents={line.credit} />
+                  )}
+                </td>
+              </tr>
+            );
+          })}
+        </tbody>
+      </table>
+
+      {edited !== null && (
+        <AmountsFooter
+          edited={edited}
+          saving={changeAmounts.isPending}
+          onSave={() => saveAmounts(edited)}
+          onCancel={() => {
+            changeAmounts.reset();
+            setEdited(null);
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+function AmountsFooter({
+  edited,
+  saving,
+  onSave,
+  onCancel,
+}: {
+  edited: Map<number, Amounts>;
+  saving: boolean;
+  onSave: () => void;
+  onCancel: () => void;
+}) {
+  const { debits, credits } = totals([...edited.values()]);
+  const balanced = debits === credits;
+  return (
+    <div className="mt-4 flex items-center gap-4">
+      <span role="status" className={balanced ? "text-green-700" : "text-red-600"}>
+        {balanced ? "Balanced" : `Out of balance by ${formatMoney(Math.abs(debits - credits))}`}
+      </span>
+      <button type="button" disabled={!balanced || saving} onClick={onSave} className={primaryButton}>
+        Save
+      </button>
+      <button type="button" onClick={onCancel} className={plainButton}>
+        Cancel
+      </button>
+    </div>
+  );
+}
+
+// The entry date; a click turns it into a date field.
+function EntryDate({ date, saving, onSave }: { date: string; saving: boolean; onSave: (date: string) => void }) {
+  // The date being chosen; null while the date is only shown.
+  const [draft, setDraft] = useState<string | null>(null);
+
+  if (draft === null) {
+    return (
+      <button type="button" title="Click to edit date" onClick={() => setDraft(date)} className="hover:underline">
+        {date}
+      </button>
+    );
+  }
+
+  function save(chosen: string) {
+    setDraft(null);
+    if (chosen !== date && chosen !== "") onSave(chosen);
+  }
+
+  return (
+    <span className="flex items-center gap-2">
+      <input
+        type="date"
+        autoFocus
+        aria-label="Entry date"
+        value={draft}
+        readOnly={saving}
+        onChange={(e) => setDraft(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") save(draft);
+          if (e.key === "Escape") setDraft(null);
+        }}
+        className={fieldClass}
+      />
+      <button type="button" title="Save date" onClick={() => save(draft)} className={iconButton}>
+        <Check className="size-4" aria-hidden />
+      </button>
+    </span>
+  );
+}
+
+// The line's account, linked to its ledger; the pencil offers the postable accounts instead.
+function LineAccount({ line, moving, onMove }: { line: JournalLine; moving: boolean; onMove: (accountId: number) => void }) {
+  // The account being chosen; null while the account is only shown.
+  const [choice, setChoice] = useState<number | null>(null);
+  const accounts = useQuery({ ...accountsQuery(), enabled: choice !== null });
+
+  if (choice === null) {
+    return (
+      <span className="flex items-center gap-2">
+        <span className="font-mono text-stone-500">{line.account_code}</span>
+        <Link to={`/accounts/${line.account_id}/ledger`} className="text-orange-700 hover:underline">
+          {line.account_name}
+        </Link>
+        <button type="button" title="Change account" onClick={() => setChoice(line.account_id)} className={iconButton}>
+          <Pencil className="size-3.5" aria-hidden />
+        </button>
+      </span>
+    );
+  }
+
+  function confirm(accountId: number) {
+    setChoice(null);
+    if (accountId !== 0 && accountId !== line.account_id) onMove(accountId);
+  }
+
+  return (
+    <span className="flex items-center gap-2">
+      <select
+        aria-label="Account"
+        value={choice}
+        disabled={moving}
+        onChange={(e) => setChoice(Number(e.target.value))}
+        className={fieldClass}
+      >
+        <option value={0}>Select account...</option>
+        {accounts.data?.filter(isPostable).map((account) => (
+          <option key={account.id} value={account.id}>
+            {accountLabel(account)}
+          </option>
+        ))}
+      </select>
+      <button type="button" title="Save account" onClick={() => confirm(choice)} className={iconButton}>
+        <Check className="size-4" aria-hidden />
+      </button>
+      <button type="button" title="Cancel" onClick={() => setChoice(null)} className={iconButton}>
+        <X className="size-4" aria-hidden />
+      </button>
+    </span>
+  );
 }

@@ -1,6 +1,227 @@
-// Reconciling a bank or card account against its statement.
+// Reconciling a bank or card account against a statement: tick the lines on it until nothing is left over.
+import { useId, useState, type FormEvent } from "react";
+import { useMutation, useQuery } from "@tanstack/react-query";
+import { accountLabel, accountsQuery, type Account } from "../api/accounts";
+import { useLinesMutation } from "../api/journal";
+import { queryKeys } from "../api/keys";
+import {
+  createReconciliation,
+  getReconciliation,
+  updateReconciliation,
+  type Reconciliation,
+  type ReconciliationDetail,
+  type UpdateReconciliationRequest,
+} from "../api/reconciliations";
+import { ErrorMessage } from "../components/ErrorMessage";
+import { Money } from "../components/Money";
+import { MoneyInput } from "../components/MoneyInput";
 import { PageHeading } from "../components/PageHeading";
+import { todayText } from "../lib/dates";
+import { clearedBalance, clearedLineIds } from "../lib/reconcile";
+
+const fieldClass = "rounded border border-stone-300 bg-white px-2 py-1 text-sm";
+const plainButton = "rounded border border-stone-300 bg-white px-3 py-1.5 text-sm hover:bg-stone-100 disabled:opacity-50";
+const primaryButton = "rounded bg-orange-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-orange-700 disabled:opacity-50";
+
+// Statements come for money held or owed: bank and card accounts that take postings.
+function reconcilable(account: Account): boolean {
+  return (account.account_type === "asset" || account.account_type === "liability") && !account.placeholder && account.active;
+}
 
 export function ReconcilePage() {
-  return <PageHeading>Reconcile</PageHeading>;
+  const [current, setCurrent] = useState<Reconciliation | null>(null);
+  const [completed, setCompleted] = useState(false);
+
+  return (
+    <div>
+      <PageHeading>Reconcile</PageHeading>
+      {current === null ? (
+        <>
+          {completed && <p className="mb-4 rounded bg-green-50 px-4 py-3 text-green-800">Reconciliation complete!</p>}
+          <StartForm
+            onStarted={(started) => {
+              setCompleted(false);
+              setCurrent(started);
+            }}
+          />
+        </>
+      ) : (
+        <WorkView
+          key={current.id}
+          reconciliation={current}
+          onClose={(finished) => {
+            setCompleted(finished);
+            setCurrent(null);
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+function StartForm({ onStarted }: { onStarted: (started: Reconciliation) => void }) {
+  const accounts = useQuery(accountsQuery());
+  const accountFieldId = useId();
+  const [accountId, setAccountId] = useState(0);
+  const [statementDate, setStatementDate] = useState(todayText);
+  const [statementBal, setStatementBal] = useState(0);
+  const start = useMutation({ mutationFn: createReconciliation, onSuccess: onStarted });
+
+  function submit(e: FormEvent) {
+    e.preventDefault();
+    start.mutate({ account_id: accountId, statement_date: statementDate, statement_bal: statementBal });
+  }
+
+  return (
+    <form onSubmit={submit} className="max-w-md space-y-4 rounded border border-stone-200 bg-white p-6">
+      {/* Beside the choice, not around it: a label around a list would be named by its options too. */}
+      <div className="flex flex-col gap-1 text-sm">
+        <label htmlFor={accountFieldId}>Account</label>
+        <select
+          id={accountFieldId}
+          value={accountId}
+          onChange={(e) => setAccountId(Number(e.target.value))}
+          className={fieldClass}
+        >
+          <option value={0}>Select account...</option>
+          {accounts.data?.filter(reconcilable).map((account) => (
+            <option key={account.id} value={account.id}>
+              {accountLabel(account)}
+            </option>
+          ))}
+        </select>
+      </div>
+      <label className="flex flex-col gap-1 text-sm">
+        Statement Date
+        <input
+          type="date"
+          required
+          value={statementDate}
+          onChange={(e) => setStatementDate(e.target.value)}
+          className={fieldClass}
+        />
+      </label>
+      <label className="flex flex-col gap-1 text-sm">
+        Statement Ending Balance (in dollars)
+        <MoneyInput cents={statementBal} onChange={setStatementBal} className={fieldClass} />
+      </label>
+      <ErrorMessage message={(accounts.error ?? start.error)?.message} />
+      <button type="submit" disabled={accountId === 0 || start.isPending} className={primaryButton}>
+        Start Reconciliation
+      </button>
+    </form>
+  );
+}
+
+function WorkView({ reconciliation, onClose }: { reconciliation: Reconciliation; onClose: (finished: boolean) => void }) {
+  const detail = useQuery({
+    queryKey: [...queryKeys.reconciliation, reconciliation.id],
+    queryFn: () => getReconciliation(reconciliation.id),
+  });
+  // The user's ticks; null until the first change, while the lines the server has cleared are ticked.
+  const [ticked, setTicked] = useState<Set<number> | null>(null);
+  const save = useLinesMutation(
+    (update: UpdateReconciliationRequest) => updateReconciliation(reconciliation.id, update),
+    (answer: ReconciliationDetail) => {
+      if (answer.reconciled_at !== null) onClose(true);
+    },
+  );
+
+  const lines = detail.data?.lines ?? [];
+  const ticks = ticked ?? clearedLineIds(lines);
+  const statementBal = detail.data?.statement_bal ?? reconciliation.statement_bal;
+  const cleared = detail.data ? clearedBalance(detail.data, ticks) : null;
+  const difference = cleared === null ? null : statementBal - cleared;
+
+  function toggle(lineId: number) {
+    const next = new Set(ticks);
+    if (!next.delete(lineId)) next.add(lineId);
+    setTicked(next);
+  }
+
+  return (
+    <div>
+      <div className="mb-6 grid max-w-2xl grid-cols-3 gap-4">
+        <Figure label="Statement Balance" cents={statementBal} />
+        <Figure label="Cleared Balance" cents={cleared} />
+        <Figure label="Difference" cents={difference} />
+      </div>
+      <ErrorMessage message={(detail.error ?? save.error)?.message} className="mb-4" />
+
+      {detail.data && (
+        <table className="mb-6 w-full rounded bg-white text-sm shadow-sm">
+          <thead className="border-b border-stone-200 text-left text-stone-500">
+            <tr>
+              <th className="w-16 px-3 py-2 font-medium">Cleared</th>
+              <th className="px-3 py-2 font-medium">Memo</th>
+              <th className="px-3 py-2 font-medium">Account</th>
+              <th className="w-32 px-3 py-2 text-right font-medium">Debit</th>
+              <th className="w-32 px-3 py-2 text-right font-medium">Credit</th>
+            </tr>
+          </thead>
+          <tbody>
+            {lines.length === 0 ? (
+              <tr>
+                <td colSpan={5} className="px-3 py-6 text-center text-stone-500">
+                  No uncleared transactions
+                </td>
+              </tr>
+            ) : (
+              lines.map((line) => {
+                const reconciled = line.recon_status === "reconciled";
+                return (
+                  <tr key={line.id} className="border-b border-stone-100 last:border-0">
+                    <td className="px-3 py-2">
+                      <input
+                        type="checkbox"
+                        aria-label={`Cleared: ${line.memo}`}
+                        checked={reconciled || ticks.has(line.id)}
+                        disabled={reconciled}
+                        onChange={() => toggle(line.id)}
+                      />
+                    </td>
+                    <td className="px-3 py-2">{line.memo}</td>
+                    <td className="px-3 py-2 text-stone-600">{line.account_name}</td>
+                    <td className="px-3 py-2 text-right">{line.debit > 0 && <Money cents={line.debit} />}</td>
+                    <td className="px-3 py-2 text-right">{line.credit > 0 && <Money cents={line.credit} />}</td>
+                  </tr>
+                );
+              })
+            )}
+          </tbody>
+        </table>
+      )}
+
+      <div className="flex gap-2">
+        <button
+          type="button"
+          disabled={!detail.data || save.isPending}
+          onClick={() => save.mutate({ cleared_line_ids: [...ticks], finalize: false })}
+          className={plainButton}
+        >
+          Save Progress
+        </button>
+        <button
+          type="button"
+          disabled={difference !== 0 || save.isPending}
+          onClick={() => save.mutate({ cleared_line_ids: [...ticks], finalize: true })}
+          className={primaryButton}
+        >
+          Finish
+        </button>
+        <button type="button" onClick={() => onClose(false)} className={plainButton}>
+          Cancel
+        </button>
+      </div>
+    </div>
+  );
+}
+
+function Figure({ label, cents }: { label: string; cents: number | null }) {
+  return (
+    <div className="rounded border border-stone-200 bg-white px-4 py-3" role="group" aria-label={label}>
+      <div className="text-xs uppercase tracking-wide text-stone-500">{label}</div>
+      <div className="text-xl font-semibold">{cents !== null && <Money cents={cents} />}</div>
+    </div>
+  );
 }

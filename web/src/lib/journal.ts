@@ -1,0 +1,64 @@
+// The rules a journal entry is held to in the client before anything is sent.
+import type { LineAmounts, NewJournalLine } from "../api/journal";
+
+export interface Amounts {
+  debit: number;
+  credit: number;
+}
+
+// A line of the new-entry form; account 0 is none chosen yet.
+export interface DraftLine extends Amounts {
+  accountId: number;
+  memo: string;
+}
+
+export const emptyLine: DraftLine = { accountId: 0, debit: 0, credit: 0, memo: "" };
+
+export const confirmReverse = "Create reversing entry?";
+export const tooFewLines = "At least 2 valid lines required";
+export const unbalanced = "Debits must equal credits";
+
+export function totals(lines: readonly Amounts[]): { debits: number; credits: number } {
+  let debits = 0;
+  let credits = 0;
+  for (const line of lines) {
+    debits += line.debit;
+    credits += line.credit;
+  }
+  return { debits, credits };
+}
+
+// A line is on one side only: a positive amount on one side empties the other.
+export function withDebit<T extends Amounts>(line: T, debit: number): T {
+  return { ...line, debit, credit: debit > 0 ? 0 : line.credit };
+}
+
+export function withCredit<T extends Amounts>(line: T, credit: number): T {
+  return { ...line, credit, debit: credit > 0 ? 0 : line.debit };
+}
+
+// The lines to post, or why the form is refused. Lines without an account or a positive amount are dropped.
+export function linesToPost(draft: readonly DraftLine[]): { lines: NewJournalLine[] } | { refusal: string } {
+  const kept = draft.filter((line) => line.accountId !== 0 && (line.debit > 0 || line.credit > 0));
+  if (kept.length < 2) return { refusal: tooFewLines };
+  const { debits, credits } = totals(kept);
+  if (debits !== credits) return { refusal: unbalanced };
+  return {
+    lines: kept.map((line) => ({ account_id: line.accountId, debit: line.debit, credit: line.credit, memo: line.memo })),
+  };
+}
+
+// The lines whose amounts were edited, as the entry update sends them.
+export function changedAmounts(
+  lines: readonly (Amounts & { id: number })[],
+  edited: ReadonlyMap<number, Amounts>,
+): LineAmounts[] {
+  const changed: LineAmounts[] = [];
+  for (const line of lines) {
+    const now = edited.get(line.id);
+    if (now && (now.debit !== line.debit || now.credit !== line.credit)) {
+      changed.push({ id: line.id, debit: now.debit, credit: now.credit });
+    }
+  }
+  return changed;
+}
