@@ -2,4 +2,6 @@
 export const queryKeys = {
   company: ["company"],
   uncategorizedCount: ["uncategorized-count"],
+  recentBooks: ["recent-books"],
+  browse: (dir: string) => ["browse", dir] as const,
 } as const;
