@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "app/backup.h"
+#include "app/book_files.h"
 #include "app/paths.h"
 #include "app/recent.h"
 #include "db/open.h"
@@ -53,6 +55,11 @@ std::shared_ptr<const BookStack> App::current() const {
   return stack_;
 }
 
+std::string App::openPath() const {
+  auto stack = current();
+  return stack ? stack->path : "";
+}
+
 void App::serve(router::Request& req, router::Response& res) const {
   auto stack = current();
   if (!stack) {
@@ -94,6 +101,22 @@ std::optional<std::vector<model::RecentBookEntry>> App::RecentBooks() const {
                        path == openPath, ::stat(book.path.c_str(), &info) == 0});
   }
   return entries;
+}
+
+Result<std::vector<model::BookFile>> App::ListBooks(const std::string& dir) const {
+  return listBookFiles(dir, openPath());
+}
+
+Result<model::BrowseResponse> App::Browse(const std::string& dir) const {
+  return browseFolder(dir, openPath());
+}
+
+Result<std::shared_ptr<handler::BookBackup>> App::PrepareBackup(const std::string& bookName) const {
+  auto stack = current();
+  if (!stack) return fail("no database open");
+  auto copy = BackupCopy::make(*stack->db, bookName);
+  if (!copy) return std::unexpected(copy.error());
+  return std::shared_ptr<handler::BookBackup>(std::move(*copy));
 }
 
 }  // namespace tallyfox::app

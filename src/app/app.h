@@ -36,9 +36,15 @@ class App final : public handler::CompanyService {
   model::CompanyInfo CompanyInfo() const override;
   std::optional<std::vector<model::RecentBookEntry>> RecentBooks() const override;
   std::shared_ptr<store::SettingsStore> SettingsStore() const override;
+  Result<std::vector<model::BookFile>> ListBooks(const std::string& dir) const override;
+  Result<model::BrowseResponse> Browse(const std::string& dir) const override;
+  Result<std::shared_ptr<handler::BookBackup>> PrepareBackup(
+      const std::string& bookName) const override;
 
  private:
   std::shared_ptr<const BookStack> current() const;
+  // The open book's absolute path; empty before the first open.
+  std::string openPath() const;
 
   const router::RouterOptions routerOptions_;
   mutable std::shared_mutex mu_;

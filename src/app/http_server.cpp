@@ -33,7 +33,11 @@ void toLibrary(router::Response& in, httplib::Response& out) {
   out.status = in.status;
   std::string contentType;
   for (const auto& [name, value] : in.headers) {
-    if (strcasecmp(name.c_str(), "Content-Type") == 0) contentType = value;
+    if (strcasecmp(name.c_str(), "Content-Type") == 0) {
+      contentType = value;
+      // The chunked provider below sets the type itself; a second copy would be sent.
+      if (in.stream) continue;
+    }
     out.set_header(name, value);
   }
   if (!in.stream) {

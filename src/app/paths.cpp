@@ -8,9 +8,24 @@ std::string absolutePath(const std::string& path) {
   std::error_code ec;
   auto absolute = std::filesystem::absolute(path, ec);
   if (ec) return path;
-  std::string clean = absolute.lexically_normal().string();
+  return cleanPath(absolute.string());
+}
+
+std::string cleanPath(const std::string& path) {
+  std::string clean = std::filesystem::path(path).lexically_normal().string();
   while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
-  return clean;
+  return clean.empty() ? "." : clean;
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  return cleanPath(folder.empty() ? name : folder + "/" + name);
+}
+
+std::string parentFolder(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return cleanPath(path.substr(0, slash));
 }
 
 std::string bookName(const std::string& path) {

@@ -1,10 +1,27 @@
 #include "handler/company_handler.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "model/json_reader.h"
+#include "util/quote.h"
+#include "util/time.h"
 
 namespace tallyfox::handler {
+namespace {
+
+// The archive's book name when the open book's file name has none (a file named ".db").
+constexpr const char* kDefaultBackupName = "tallyfox";
+
+// The backup download answers its failures as plain text, not as a JSON error body.
+void writePlainError(Response& res, int status, const std::string& message) {
+  res.status = status;
+  res.setHeader("Content-Type", "text/plain; charset=utf-8");
+  res.setHeader("X-Content-Type-Options", "nosniff");
+  res.body = message + "\n";
+}
+
+}  // namespace
 
 model::CompanyInfo CompanyHandler::infoWithBusinessName() const {
   auto info = svc_.CompanyInfo();
@@ -55,6 +72,39 @@ void CompanyHandler::Recent(const Request&, Response& res) const {
   auto list = nlohmann::ordered_json::array();
   for (const auto& book : *books) list.push_back(model::toJSON(book));
   writeJSON(res, 200, list);
+}
+
+void CompanyHandler::ListBooks(const Request& req, Response& res) const {
+  auto books = svc_.ListBooks(req.queryValue("dir"));
+  if (!books) return writeError(res, 500, books.error().message);
+  auto list = nlohmann::ordered_json::array();
+  for (const auto& book : *books) list.push_back(model::toJSON(book));
+  writeJSON(res, 200, list);
+}
+
+void CompanyHandler::Browse(const Request& req, Response& res) const {
+  auto folder = svc_.Browse(req.queryValue("dir"));
+  if (!folder) return writeError(res, 500, folder.error().message);
+  writeJSON(res, 200, model::toJSON(*folder));
+}
+
+void CompanyHandler::Backup(const Request&, Response& res) const {
+  std::string bookName = svc_.CompanyInfo().name;
+  if (bookName.empty()) bookName = kDefaultBackupName;
+  std::string download = fmt::format("{}-{}.zip", bookName, util::today());
+  res.setHeader("Content-Disposition", "attachment; filename=" + util::quote(download));
+
+  // The copy is made before the answer starts, so its failures still get a clean 500.
+  auto backup = svc_.PrepareBackup(bookName);
+  if (!backup) return writePlainError(res, 500, backup.error().message);
+  res.setHeader("Content-Type", "application/zip");
+  res.stream = [backup = *backup](const router::ByteSink& sink) {
+    // The status is out already: the failure's text can only follow the bytes sent.
+    if (auto written = backup->writeTo(sink); !written) {
+      std::string text = written.error().message + "\n";
+      sink(text.data(), text.size());
+    }
+  };
 }
 
 }  // namespace tallyfox::handler

@@ -1,4 +1,5 @@
-// The /api/company endpoints: the open book's identity, switching books, recent books.
+// The /api/company endpoints: the open book's identity, switching books, recent books,
+// book files and the backup download.
 #pragma once
 
 #include "handler/company_service.h"
@@ -15,6 +16,9 @@ class CompanyHandler {
   void Update(const Request& req, Response& res) const;
   void Open(const Request& req, Response& res) const;
   void Recent(const Request& req, Response& res) const;
+  void ListBooks(const Request& req, Response& res) const;
+  void Browse(const Request& req, Response& res) const;
+  void Backup(const Request& req, Response& res) const;
 
  private:
   // The company info with the business name read from the settings (empty when unreadable).

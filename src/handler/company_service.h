@@ -7,10 +7,21 @@
 #include <vector>
 
 #include "model/company.h"
+#include "router/http.h"
 #include "store/settings_store.h"
 #include "util/result.h"
 
 namespace tallyfox::handler {
+
+// A consistent copy of the open book made for one backup download. The copy is a temporary
+// file, removed when this object is destroyed.
+class BookBackup {
+ public:
+  virtual ~BookBackup() = default;
+  // Streams the zip archive holding the copy to `sink`. Run it once. On a failure the
+  // archive is left unfinished and nothing more reaches `sink`.
+  virtual Status writeTo(const router::ByteSink& sink) = 0;
+};
 
 // Implemented by app::App; every operation is safe to call from any request thread.
 class CompanyService {
@@ -26,6 +37,15 @@ class CompanyService {
   virtual std::optional<std::vector<model::RecentBookEntry>> RecentBooks() const = 0;
   // The open book's settings; null before a book is open.
   virtual std::shared_ptr<store::SettingsStore> SettingsStore() const = 0;
+
+  // The book files of the folder `dir` names (empty: the open book's folder; "~": home).
+  virtual Result<std::vector<model::BookFile>> ListBooks(const std::string& dir) const = 0;
+  // The folders and book files of the folder `dir` names, for picking a book.
+  virtual Result<model::BrowseResponse> Browse(const std::string& dir) const = 0;
+  // Copies the open book for a backup whose archive holds one entry, `bookName` + ".db".
+  // The copy is made now, so its failures come before anything is streamed; a book
+  // switch afterwards does not touch it.
+  virtual Result<std::shared_ptr<BookBackup>> PrepareBackup(const std::string& bookName) const = 0;
 };
 
 }  // namespace tallyfox::handler

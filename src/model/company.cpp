@@ -16,4 +16,20 @@ nlohmann::ordered_json toJSON(const RecentBookEntry& entry) {
           {"exists", entry.exists}};
 }
 
+nlohmann::ordered_json toJSON(const BookFile& book) {
+  return {{"name", book.name}, {"path", book.path}, {"active", book.active}};
+}
+
+nlohmann::ordered_json toJSON(const BrowseEntry& entry) {
+  nlohmann::ordered_json json = {{"name", entry.name}, {"is_dir", entry.isDir}, {"path", entry.path}};
+  if (entry.active) json["active"] = true;
+  return json;
+}
+
+nlohmann::ordered_json toJSON(const BrowseResponse& folder) {
+  auto entries = nlohmann::ordered_json::array();
+  for (const auto& entry : folder.entries) entries.push_back(toJSON(entry));
+  return {{"path", folder.path}, {"parent", folder.parent}, {"entries", std::move(entries)}};
+}
+
 }  // namespace tallyfox::model

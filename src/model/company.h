@@ -1,4 +1,4 @@
-// API records of the company endpoints: the open book's identity and the recent books.
+// API records of the company endpoints: the open book's identity, recent books, book files.
 #pragma once
 
 #include <string>
@@ -22,7 +22,31 @@ struct RecentBookEntry {
   bool exists = false;   // the file is still there
 };
 
+// A file ending in ".db" in a listed folder.
+struct BookFile {
+  std::string name;     // the file name without ".db"
+  std::string path;     // the listed folder joined with the file name
+  bool active = false;  // the book that is open now
+};
+
+// One folder or book file of a browsed folder.
+struct BrowseEntry {
+  std::string name;  // the folder name, or the file name without ".db"
+  bool isDir = false;
+  std::string path;     // absolute
+  bool active = false;  // the book that is open now; left out of the JSON when false
+};
+
+struct BrowseResponse {
+  std::string path;    // the absolute folder shown
+  std::string parent;  // empty for a root
+  std::vector<BrowseEntry> entries;  // the folders, then the book files
+};
+
 nlohmann::ordered_json toJSON(const CompanyInfo& info);
 nlohmann::ordered_json toJSON(const RecentBookEntry& entry);
+nlohmann::ordered_json toJSON(const BookFile& book);
+nlohmann::ordered_json toJSON(const BrowseEntry& entry);
+nlohmann::ordered_json toJSON(const BrowseResponse& folder);
 
 }  // namespace tallyfox::model

@@ -14,6 +14,8 @@
 namespace tallyfox::router {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::string_view kAllowedMethods[] = {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
 constexpr std::string_view kLocalOriginPrefix = "http://localhost:";
 
@@ -84,6 +86,30 @@ void recovered(Request& req, Response& res, const InnerHandler& inner) {
   }
 }
 
+double millisecondsSince(Clock::time_point started) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+}
+
+// A streamed answer is logged when its stream has run, with the bytes it really sent.
+void logAfterStream(const Request& req, Response& res, Clock::time_point started) {
+  Request shown;  // what the log line shows of the request, without its body
+  shown.method = req.method;
+  shown.target = req.target;
+  shown.protocol = req.protocol;
+  shown.remoteAddr = req.remoteAddr;
+  shown.headers = {{"Host", req.header("Host")}};
+  Response sent;
+  sent.status = res.status;
+  res.stream = [inner = std::move(res.stream), shown = std::move(shown), sent,
+                started](const ByteSink& sink) mutable {
+    inner([&](const char* data, size_t size) {
+      sent.bytesWritten += static_cast<int64_t>(size);
+      return sink(data, size);
+    });
+    util::logOut(requestLogLine(shown, sent, millisecondsSince(started)));
+  };
+}
+
 }  // namespace
 
 bool hostAllowed(std::string_view hostHeader, std::string_view listenHost) {
@@ -125,7 +151,7 @@ std::string requestLogLine(const Request& req, const Response& res, double elaps
 
 void serveWithLayers(Request& req, Response& res, const std::string& listenHost,
                      const InnerHandler& inner) {
-  auto started = std::chrono::steady_clock::now();
+  auto started = Clock::now();
   recovered(req, res, [&](Request& r, Response& w) {
     if (!hostAllowed(r.header("Host"), listenHost)) {
       return handler::writeError(w, 403, "host not allowed: " + r.header("Host"));
@@ -133,9 +159,9 @@ void serveWithLayers(Request& req, Response& res, const std::string& listenHost,
     if (applyCors(r, w)) return;
     inner(r, w);
   });
-  if (!res.stream) res.bytesWritten = static_cast<int64_t>(res.body.size());
-  std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
-  util::logOut(requestLogLine(req, res, elapsed.count()));
+  if (res.stream) return logAfterStream(req, res, started);
+  res.bytesWritten = static_cast<int64_t>(res.body.size());
+  util::logOut(requestLogLine(req, res, millisecondsSince(started)));
 }
 
 }  // namespace tallyfox::router

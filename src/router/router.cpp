@@ -21,6 +21,9 @@ void addCompanyRoutes(RouteTable& api, const std::shared_ptr<const handler::Comp
   api.add("GET", "/company", bind(h, &CompanyHandler::Get));
   api.add("PUT", "/company", bind(h, &CompanyHandler::Update));
   api.add("POST", "/company/open", bind(h, &CompanyHandler::Open));
+  api.add("GET", "/company/backup", bind(h, &CompanyHandler::Backup));
+  api.add("GET", "/company/books", bind(h, &CompanyHandler::ListBooks));
+  api.add("GET", "/company/browse", bind(h, &CompanyHandler::Browse));
   api.add("GET", "/company/recent", bind(h, &CompanyHandler::Recent));
 }
 

@@ -1,10 +1,10 @@
 // Test helpers: requests built from a method and a target, and a scoped config folder.
 #pragma once
 
-#include <cstdlib>
 #include <string>
 
 #include "router/http.h"
+#include "testutil/scoped_env.h"
 #include "testutil/temp_dir.h"
 
 namespace tallyfox::testutil {
@@ -39,25 +39,11 @@ inline router::Request makeRequest(std::string method, std::string target, std::
 // out of the user's own list.
 class ScopedConfigHome {
  public:
-  ScopedConfigHome() {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    if (old != nullptr) old_ = old;
-    hadOld_ = old != nullptr;
-    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
-  }
-  ~ScopedConfigHome() {
-    if (hadOld_) {
-      setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
-  }
   const TempDir& dir() const { return dir_; }
 
  private:
   TempDir dir_;
-  std::string old_;
-  bool hadOld_ = false;
+  ScopedEnv env_{"XDG_CONFIG_HOME", dir_.path().string()};
 };
 
 }  // namespace tallyfox::testutil

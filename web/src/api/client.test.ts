@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { ApiError, request } from "./client";
+import { ApiError, request, requestFile } from "./client";
 
 function answer(status: number, statusText: string, body: string, contentType: string) {
   const fetchMock = vi.fn(async () => new Response(body, { status, statusText, headers: { "Content-Type": contentType } }));
@@ -38,4 +38,23 @@ describe("request", () => {
       expect(error).toMatchObject({ status: c.status, message: c.message });
     });
   }
+});
+
+describe("requestFile", () => {
+  it("returns the bytes and the header that names them", async () => {
+    const fetchMock = vi.fn(
+      async () =>
+        new Response("PK", { status: 200, headers: { "Content-Disposition": 'attachment; filename="a.zip"' } }),
+    );
+    vi.stubGlobal("fetch", fetchMock);
+    const file = await requestFile("/company/backup");
+    expect(await file.blob.text()).toBe("PK");
+    expect(file.disposition).toBe('attachment; filename="a.zip"');
+    expect(fetchMock).toHaveBeenCalledWith("/api/company/backup", { headers: { "Content-Type": "application/json" } });
+  });
+
+  it("fails like every other call", async () => {
+    answer(500, "Internal Server Error", "vacuum into: disk full\n", "text/plain; charset=utf-8");
+    await expect(requestFile("/company/backup")).rejects.toMatchObject({ status: 500, message: "Internal Server Error" });
+  });
 });

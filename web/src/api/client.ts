@@ -23,6 +23,18 @@ export async function request<T>(method: Method, path: string, body?: unknown): 
   return (await response.json()) as T;
 }
 
+// A file answer: its bytes and the Content-Disposition header that names it, if any.
+export interface FileAnswer {
+  blob: Blob;
+  disposition: string | null;
+}
+
+export async function requestFile(path: string): Promise<FileAnswer> {
+  const response = await fetch(`/api${path}`, { headers: { "Content-Type": "application/json" } });
+  if (!response.ok) throw await errorOf(response);
+  return { blob: await response.blob(), disposition: response.headers.get("Content-Disposition") };
+}
+
 // The "error" member of a JSON answer, else the status text.
 async function errorOf(response: Response): Promise<ApiError> {
   const fallback = response.statusText || String(response.status);

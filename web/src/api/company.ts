@@ -1,10 +1,45 @@
-// The open book's identity: its file and the business name stored in it.
-import { request } from "./client";
+// The open book's identity, switching books, finding book files and the backup download.
+import { request, requestFile } from "./client";
+import { downloadName } from "../lib/books";
+import { saveDownload } from "../lib/download";
 
 export interface CompanyInfo {
   name: string;
   path: string;
   business_name: string;
+}
+
+export interface RecentBookEntry {
+  path: string;
+  name: string;
+  opened_at: string;
+  active: boolean;
+  exists: boolean;
+}
+
+export interface BookFile {
+  name: string;
+  path: string;
+  active: boolean;
+}
+
+export interface BrowseEntry {
+  name: string;
+  is_dir: boolean;
+  path: string;
+  active?: boolean;
+}
+
+export interface BrowseResponse {
+  path: string;
+  parent: string;
+  entries: BrowseEntry[];
+}
+
+export interface OpenBookRequest {
+  path: string;
+  // A book whose chart of accounts a new book starts with; the default chart when absent.
+  copy_accounts_from?: string;
 }
 
 export function getCompany(): Promise<CompanyInfo> {
@@ -13,4 +48,31 @@ export function getCompany(): Promise<CompanyInfo> {
 
 export function updateCompany(businessName: string): Promise<CompanyInfo> {
   return request("PUT", "/company", { business_name: businessName });
+}
+
+export function openCompany(book: OpenBookRequest): Promise<CompanyInfo> {
+  return request("POST", "/company/open", book);
+}
+
+function dirQuery(dir?: string): string {
+  return dir ? `?dir=${encodeURIComponent(dir)}` : "";
+}
+
+export function listBooks(dir?: string): Promise<BookFile[]> {
+  return request("GET", `/company/books${dirQuery(dir)}`);
+}
+
+// Without a folder the server shows the open book's folder.
+export function browse(dir?: string): Promise<BrowseResponse> {
+  return request("GET", `/company/browse${dirQuery(dir)}`);
+}
+
+// Null when the server cannot read its list of recent books.
+export function recentBooks(): Promise<RecentBookEntry[] | null> {
+  return request("GET", "/company/recent");
+}
+
+export async function downloadBackup(): Promise<void> {
+  const file = await requestFile("/company/backup");
+  saveDownload(file.blob, downloadName(file.disposition));
 }

@@ -9,6 +9,8 @@ export const queryKeys = {
   journalEntries: ["journal-entries"],
   journalEntry: ["journal-entry"],
   reconciliation: ["reconciliation"],
+  recentBooks: ["recent-books"],
+  browse: (dir: string) => ["browse", dir] as const,
 } as const;
 
 // Everything drawn from journal lines: a posted, edited, moved or removed line makes it stale.

@@ -1,6 +1,7 @@
-// The sidebar of every screen: logo, title, business name and the navigation.
+// The sidebar of every screen: logo, title, business name, book switching, navigation, backup.
 import type { LucideIcon } from "lucide-react";
 import {
+  ArrowLeftRight,
   BookOpen,
   ChartColumn,
   CheckCheck,
@@ -14,10 +15,13 @@ import {
   Upload,
   WandSparkles,
 } from "lucide-react";
+import { useState } from "react";
 import { Link, useLocation } from "react-router";
 import { useQuery } from "@tanstack/react-query";
 import { queryKeys } from "../api/keys";
 import { getUncategorizedCount } from "../api/uncategorized";
+import { BackupButton } from "./BackupButton";
+import { BookDialog } from "./BookDialog";
 import { BusinessName } from "./BusinessName";
 
 const countRefreshInterval = 30_000;
@@ -59,6 +63,7 @@ export function Sidebar() {
     refetchInterval: countRefreshInterval,
   });
   const count = uncategorized.data?.count ?? 0;
+  const [switching, setSwitching] = useState(false);
 
   return (
     <aside className="flex w-60 shrink-0 flex-col bg-stone-900 text-stone-200">
@@ -67,7 +72,20 @@ export function Sidebar() {
           <img src="/favicon.svg" alt="Tallyfox logo" className="size-8" />
           <span className="text-lg font-semibold text-white">Tallyfox</span>
         </div>
-        <BusinessName />
+        <div className="flex items-center gap-1">
+          <div className="min-w-0 flex-1">
+            <BusinessName />
+          </div>
+          <button
+            type="button"
+            title="Switch book"
+            aria-label="Switch book"
+            onClick={() => setSwitching(true)}
+            className="shrink-0 rounded p-1.5 text-stone-400 hover:bg-stone-800 hover:text-white"
+          >
+            <ArrowLeftRight className="size-4" aria-hidden />
+          </button>
+        </div>
       </div>
       <nav className="flex-1 overflow-y-auto px-2 py-3">
         {navItems.map((item) => {
@@ -97,6 +115,10 @@ export function Sidebar() {
           );
         })}
       </nav>
+      <div className="border-t border-stone-800 px-2 py-3">
+        <BackupButton />
+      </div>
+      {switching && <BookDialog onClose={() => setSwitching(false)} />}
     </aside>
   );
 }

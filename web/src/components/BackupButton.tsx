@@ -1,0 +1,23 @@
+// The sidebar's Backup button: downloads a zip of the open book under the server's name for it.
+import { Download } from "lucide-react";
+import { useMutation } from "@tanstack/react-query";
+import { downloadBackup } from "../api/company";
+
+export function BackupButton() {
+  // The button itself is the only feedback; a failure goes to the console.
+  const backup = useMutation({
+    mutationFn: downloadBackup,
+    onError: (error) => console.error("backup failed:", error),
+  });
+  return (
+    <button
+      type="button"
+      disabled={backup.isPending}
+      onClick={() => backup.mutate()}
+      className="flex w-full items-center gap-3 rounded px-3 py-2 text-sm hover:bg-stone-800 hover:text-white disabled:opacity-60"
+    >
+      <Download className="size-4" aria-hidden />
+      {backup.isPending ? "Backing up..." : "Backup"}
+    </button>
+  );
+}

@@ -1,0 +1,63 @@
+// Texts and paths of the book dialog: ages of recent books, folders, breadcrumbs, file names.
+
+const minute = 60;
+const hour = 60 * minute;
+const day = 24 * hour;
+const month = 30 * day;
+const fallbackDownloadName = "backup.zip";
+
+// "just now", "5m ago", "3h ago", "12d ago", else the local date of `openedAt`.
+export function timeSince(openedAt: string, now: Date): string {
+  const opened = new Date(openedAt);
+  const seconds = Math.floor((now.getTime() - opened.getTime()) / 1000);
+  if (seconds < minute) return "just now";
+  if (seconds < hour) return `${Math.floor(seconds / minute)}m ago`;
+  if (seconds < day) return `${Math.floor(seconds / hour)}h ago`;
+  if (seconds < month) return `${Math.floor(seconds / day)}d ago`;
+  return opened.toLocaleDateString();
+}
+
+// The folder of a file path: everything before its last "/" ("/" for a file at the root).
+export function folderOf(path: string): string {
+  const slash = path.lastIndexOf("/");
+  if (slash < 0) return "";
+  return slash === 0 ? "/" : path.slice(0, slash);
+}
+
+// The parent of an absolute folder; null for the root or a folder that is not absolute.
+export function parentOf(folder: string): string | null {
+  if (!folder.startsWith("/") || folder === "/") return null;
+  return folderOf(folder.replace(/\/+$/, ""));
+}
+
+export interface Crumb {
+  name: string;
+  path: string;
+}
+
+// The elements of an absolute folder, each with the folder it names.
+export function breadcrumbs(folder: string): Crumb[] {
+  const names = folder.split("/").filter((name) => name !== "");
+  return names.map((name, i) => ({ name, path: `/${names.slice(0, i + 1).join("/")}` }));
+}
+
+// Where a new book named `name` goes in `folder`.
+export function newBookPath(folder: string, name: string): string {
+  return `${folder.replace(/\/+$/, "")}/${name}.db`;
+}
+
+// A book name cannot hold folder separators.
+export function cleanBookName(text: string): string {
+  return text.replace(/[/\\]/g, "");
+}
+
+// The name after "filename=" in a Content-Disposition header, quotes optional.
+export function downloadName(disposition: string | null): string {
+  const marker = "filename=";
+  const at = disposition?.indexOf(marker) ?? -1;
+  if (disposition == null || at < 0) return fallbackDownloadName;
+  let name = disposition.slice(at + marker.length).trim();
+  const quoted = /^"((?:[^"\\]|\\.)*)"/.exec(name);
+  if (quoted?.[1] !== undefined) name = quoted[1].replace(/\\(.)/g, "$1");
+  return name || fallbackDownloadName;
+}
