@@ -2,4 +2,9 @@
 export const queryKeys = {
   company: ["company"],
   uncategorizedCount: ["uncategorized-count"],
+  accounts: ["accounts"],
+  dashboard: ["dashboard"],
+  pnl: ["pnl"],
+  balanceSheet: ["balance-sheet"],
+  forecast: ["forecast"],
 } as const;
