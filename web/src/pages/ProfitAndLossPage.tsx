@@ -1,6 +1,61 @@
-// The profit and loss statement for a period.
+// The profit and loss statement for a period, remembered between visits, with its PDF.
+import { useState } from "react";
+import { useQuery } from "@tanstack/react-query";
+import { getCompany } from "../api/company";
+import { queryKeys } from "../api/keys";
+import { pnlQuery, type DateRange } from "../api/reports";
 import { PageHeading } from "../components/PageHeading";
+import { PdfButton } from "../components/PdfButton";
+import { StatementView } from "../components/StatementView";
+import { downloadStatementPdf } from "../lib/pdf";
+import { pnlFileName, pnlRangeFrom, pnlRangeStorageKey, pnlStatement } from "../lib/statements";
+
+const dateFieldClass = "rounded border border-stone-300 bg-white px-2 py-1 text-sm";
 
 export function ProfitAndLossPage() {
-  return <PageHeading>Profit &amp; Loss</PageHeading>;
+  const [range, setRange] = useState(() => pnlRangeFrom(localStorage.getItem(pnlRangeStorageKey), new Date()));
+  const report = useQuery(pnlQuery(range));
+  const company = useQuery({ queryKey: queryKeys.company, queryFn: getCompany });
+
+  function changeRange(next: DateRange) {
+    setRange(next);
+    localStorage.setItem(pnlRangeStorageKey, JSON.stringify(next));
+  }
+
+  const data = report.data;
+  const statement = data && pnlStatement(data);
+  const businessName = company.data?.business_name ?? "";
+  const ledgerQuery = data && new URLSearchParams({ from: data.from, to: data.to });
+
+  return (
+    <div>
+      <div className="flex items-start justify-between">
+        <PageHeading>Profit &amp; Loss</PageHeading>
+        <PdfButton
+          onExport={data && statement ? () => downloadStatementPdf(statement, businessName, pnlFileName(businessName, data)) : null}
+        />
+      </div>
+      <div className="mb-6 flex items-center gap-2 text-sm">
+        <input
+          type="date"
+          aria-label="from"
+          value={range.from}
+          onChange={(e) => changeRange({ ...range, from: e.target.value })}
+          className={dateFieldClass}
+        />
+        <span className="text-stone-500">to</span>
+        <input
+          type="date"
+          aria-label="to"
+          value={range.to}
+          onChange={(e) => changeRange({ ...range, to: e.target.value })}
+          className={dateFieldClass}
+        />
+      </div>
+      {report.error && <p className="text-sm text-red-600">{report.error.message}</p>}
+      {statement && ledgerQuery && (
+        <StatementView statement={statement} linkOf={(id) => `/accounts/${id}/ledger?${ledgerQuery}`} />
+      )}
+    </div>
+  );
 }
