@@ -1,3 +1,4 @@
+import type { jsPDF } from "jspdf";
 import { describe, expect, it } from "vitest";
 import type { BalanceSheetReport, PnLReport } from "../api/reports";
 import { statementPdf } from "./pdf";
@@ -25,7 +26,39 @@ function drawnTexts(doc: { output: () => string }): string[] {
   return [...doc.output().matchAll(/\((.*?)\) Tj/g)].map((m) => m[1] ?? "").filter((text) => text !== "");
 }
 
+const pointsPerMm = 72 / 25.4;
+
+interface DrawnText {
+  text: string;
+  // Millimetres from the page's left edge.
+  left: number;
+  right: number;
+}
+
+// Where each text lands: the writer emits "/F1 10 Tf ... x y Td (text) Tj", in points; F2 is the bold face.
+function placedTexts(doc: jsPDF): DrawnText[] {
+  const placed: DrawnText[] = [];
+  for (const m of doc.output().matchAll(/\/F(\d+) ([\d.]+) Tf[^]*?([\d.]+) [\d.]+ Td\n\((.*?)\) Tj/g)) {
+    const [, face, size, x, text = ""] = m;
+    if (text === "") continue;
+    doc.setFont("helvetica", face === "2" ? "bold" : "normal");
+    const width = doc.getStringUnitWidth(text.replace(/\\/g, "")) * Number(size);
+    placed.push({ text, left: Number(x) / pointsPerMm, right: (Number(x) + width) / pointsPerMm });
+  }
+  return placed;
+}
+
 describe("statementPdf", () => {
+  it("lines up names at the left margin and amounts at 196 mm", async () => {
+    const placed = placedTexts(await statementPdf(pnlStatement(pnl), "Acme"));
+    // Two sections of one row and a total each, the two result lines, the two column headings.
+    const amounts = placed.filter((p) => /^\\?\(?\$/.test(p.text) || p.text === "Amount");
+    expect(amounts.length).toBe(8);
+    for (const a of amounts) expect(a.right, a.text).toBeCloseTo(196, 0);
+    const atMargin = ["Acme", "Profit & Loss", "2026-01-01 to 2026-03-31", "Code", "4000", "Gross Profit", "Net Income"];
+    for (const text of atMargin) expect(placed.find((p) => p.text === text)?.left, text).toBeCloseTo(14, 1);
+  });
+
   it("prints the profit and loss with its head, tables and result lines", async () => {
     const doc = await statementPdf(pnlStatement(pnl), "Acme & Sons, LLC");
     expect(doc.output().startsWith("%PDF-")).toBe(true);

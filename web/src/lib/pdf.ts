@@ -8,6 +8,9 @@ const left = 14;
 const amountRight = 196;
 const top = 20;
 const bottom = 280;
+// Cell text sits this far inside its cell; the tables reach out by as much so that their text lines up
+// with the head at the left margin and with the result lines at the amount edge.
+const cellPad = 2;
 const codeWidth = 25;
 const amountWidth = 35;
 const lightGrey: [number, number, number] = [240, 240, 240];
@@ -54,7 +57,8 @@ function drawSection(doc: jsPDF, autoTable: AutoTable, statement: Statement, sec
   autoTable(doc, {
     startY: y,
     theme: "plain",
-    margin: { left, right: doc.internal.pageSize.getWidth() - amountRight },
+    margin: { left: left - cellPad, right: doc.internal.pageSize.getWidth() - amountRight - cellPad },
+    styles: { cellPadding: { top: 1.5, bottom: 1.5, left: cellPad, right: cellPad } },
     head: [["Code", statement.nameHeading ?? section.title, amount(statement.amountHeading)]],
     body: section.rows.map((row) => [row.code, row.name, amount(formatMoney(row.amount))]),
     foot: [["", section.totalLabel, amount(formatMoney(section.total))]],

@@ -3,7 +3,10 @@ import type { MonthBucket } from "../../api/reports";
 import { barRange, monthName, yScale } from "../../lib/chart";
 import { formatMoney } from "../../lib/money";
 import { AxisLabel, GridLines } from "./GridLines";
-import { plot } from "./plot";
+import { plotOf } from "./plot";
+
+// Sized for half the width of the screen.
+const plot = plotOf(640);
 
 // Of each month's slot, the share one bar takes.
 const barShare = 0.34;
@@ -23,7 +26,7 @@ export function IncomeExpenseChart({ months }: { months: readonly MonthBucket[] 
   return (
     <div>
       <svg viewBox={`0 0 ${plot.width} ${plot.height}`} role="img" aria-label="Income vs Expenses" className="w-full">
-        <GridLines range={range} y={y} />
+        <GridLines plot={plot} range={range} y={y} />
         {months.map((m, i) => {
           const centre = plot.left + slot * (i + 0.5);
           const name = monthName(m.month);
@@ -31,7 +34,7 @@ export function IncomeExpenseChart({ months }: { months: readonly MonthBucket[] 
             <g key={m.month}>
               {bar(centre - barWidth, m.total_income, "fill-emerald-500", `Income ${name}: ${formatMoney(m.total_income)}`)}
               {bar(centre, m.total_expense, "fill-rose-500", `Expenses ${name}: ${formatMoney(m.total_expense)}`)}
-              <AxisLabel x={centre} text={name} />
+              <AxisLabel plot={plot} x={centre} text={name} />
             </g>
           );
         })}

@@ -3,7 +3,10 @@ import type { MonthBucket } from "../../api/reports";
 import { lineRange, linePath, monthName, xPosition, yScale } from "../../lib/chart";
 import { formatMoney } from "../../lib/money";
 import { AxisLabel, GridLines, ZeroLine } from "./GridLines";
-import { plot } from "./plot";
+import { plotOf } from "./plot";
+
+// Sized for half the width of the screen.
+const plot = plotOf(640);
 
 // Keeps the first and last points clear of the chart's edges.
 const inset = 16;
@@ -20,8 +23,8 @@ export function NetCashFlowChart({ months }: { months: readonly MonthBucket[] })
 
   return (
     <svg viewBox={`0 0 ${plot.width} ${plot.height}`} role="img" aria-label="Net Cash Flow" className="w-full">
-      <GridLines range={range} y={y} />
-      {values.some((v) => v < 0) && <ZeroLine y={y(0)} />}
+      <GridLines plot={plot} range={range} y={y} />
+      {values.some((v) => v < 0) && <ZeroLine plot={plot} y={y(0)} />}
       <path d={linePath(points)} fill="none" strokeWidth={2} className="stroke-blue-600" />
       {points.map((p) => {
         const name = monthName(p.month.month);
@@ -30,7 +33,7 @@ export function NetCashFlowChart({ months }: { months: readonly MonthBucket[] })
             <circle cx={p.x} cy={p.y} r={4} className="fill-white stroke-blue-600" strokeWidth={2}>
               <title>{`${name}: ${formatMoney(p.month.net_cash_flow)}`}</title>
             </circle>
-            <AxisLabel x={p.x} text={name} />
+            <AxisLabel plot={plot} x={p.x} text={name} />
           </g>
         );
       })}

@@ -2,8 +2,10 @@
 import type { ForecastPoint } from "../../api/forecast";
 import { labelIndexes, lineRange, linePath, monthDay, xPosition, yScale } from "../../lib/chart";
 import { AxisLabel, GridLines, ZeroLine } from "./GridLines";
-import { plot } from "./plot";
+import { plotOf } from "./plot";
 
+// Wide enough for the full-width panel it sits in.
+const plot = plotOf(1040);
 const maxDateLabels = 7;
 
 export function ProjectionChart({ points }: { points: readonly ForecastPoint[] }) {
@@ -19,17 +21,17 @@ export function ProjectionChart({ points }: { points: readonly ForecastPoint[] }
       {balances.some((b) => b < 0) && (
         <g>
           <rect x={plot.left} y={zero} width={plot.right - plot.left} height={plot.bottom - zero} className="fill-red-100" />
-          <ZeroLine y={zero} />
+          <ZeroLine plot={plot} y={zero} />
         </g>
       )}
-      <GridLines range={range} y={y} />
+      <GridLines plot={plot} range={range} y={y} />
       <line x1={x(0)} x2={x(0)} y1={plot.top} y2={plot.bottom} strokeDasharray="3 3" className="stroke-orange-500" />
       <text x={x(0) + 4} y={plot.top + 10} className="fill-orange-600 text-[11px] font-medium">
         Today
       </text>
       <path d={path} fill="none" strokeWidth={2} className="stroke-blue-600" />
       {labelIndexes(points.length, maxDateLabels).map((i) => (
-        <AxisLabel key={i} x={x(i)} text={monthDay(points[i]?.date ?? "")} />
+        <AxisLabel plot={plot} key={i} x={x(i)} text={monthDay(points[i]?.date ?? "")} />
       ))}
     </svg>
   );
