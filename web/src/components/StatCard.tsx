@@ -4,7 +4,7 @@ import { Money } from "./Money";
 
 export function StatCard({ label, cents, children }: { label: string; cents?: number; children?: ReactNode }) {
   return (
-    <div className="rounded-lg border border-stone-200 bg-white p-4">
+    <div role="group" aria-label={label} className="rounded-lg border border-stone-200 bg-white p-4">
       <div className="text-sm text-stone-500">{label}</div>
       {cents !== undefined && (
         <div className="mt-1 text-xl font-semibold tabular-nums">
