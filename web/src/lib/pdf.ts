@@ -30,8 +30,9 @@ export async function statementPdf(statement: Statement, businessName: string): 
   const doc = new jsPDF();
   let y = top;
 
-  if (businessName.trim() !== "") {
-    doc.setFont("helvetica", "bold").setFontSize(14).text(businessName, left, y);
+  const business = businessName.trim();
+  if (business !== "") {
+    doc.setFont("helvetica", "bold").setFontSize(14).text(business, left, y);
     y += 8;
   }
   doc.setFont("helvetica", "normal").setFontSize(18).text(statement.title, left, y);

@@ -20,6 +20,8 @@ export function BalanceSheetPage() {
   const data = report.data;
   const statement = data && balanceSheetStatement(data);
   const businessName = company.data?.business_name ?? "";
+  // The file is named after the business, so the export waits for its name (or its failure).
+  const ready = !company.isPending;
 
   return (
     <div>
@@ -27,7 +29,7 @@ export function BalanceSheetPage() {
         <PageHeading>Balance Sheet</PageHeading>
         <PdfButton
           onExport={
-            data && statement
+            data && statement && ready
               ? () => downloadStatementPdf(statement, businessName, balanceSheetFileName(businessName, data.as_of))
               : null
           }

@@ -25,6 +25,8 @@ export function ProfitAndLossPage() {
   const data = report.data;
   const statement = data && pnlStatement(data);
   const businessName = company.data?.business_name ?? "";
+  // The file is named after the business, so the export waits for its name (or its failure).
+  const ready = !company.isPending;
   const ledgerQuery = data && new URLSearchParams({ from: data.from, to: data.to });
 
   return (
@@ -32,7 +34,11 @@ export function ProfitAndLossPage() {
       <div className="flex items-start justify-between">
         <PageHeading>Profit &amp; Loss</PageHeading>
         <PdfButton
-          onExport={data && statement ? () => downloadStatementPdf(statement, businessName, pnlFileName(businessName, data)) : null}
+          onExport={
+            data && statement && ready
+              ? () => downloadStatementPdf(statement, businessName, pnlFileName(businessName, data))
+              : null
+          }
         />
       </div>
       <div className="mb-6 flex items-center gap-2 text-sm">
