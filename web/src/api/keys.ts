@@ -11,6 +11,10 @@ export const queryKeys = {
   reconciliation: ["reconciliation"],
   recentBooks: ["recent-books"],
   browse: (dir: string) => ["browse", dir] as const,
+  dashboard: ["dashboard"],
+  pnl: ["pnl"],
+  balanceSheet: ["balance-sheet"],
+  forecast: ["forecast"],
 } as const;
 
 // Everything drawn from journal lines: a posted, edited, moved or removed line makes it stale.
@@ -22,4 +26,8 @@ export const lineKeys = [
   queryKeys.journalEntry,
   queryKeys.reconciliation,
   queryKeys.uncategorizedCount,
+  queryKeys.dashboard,
+  queryKeys.pnl,
+  queryKeys.balanceSheet,
+  queryKeys.forecast,
 ] as const;

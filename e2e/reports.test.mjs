@@ -1,0 +1,230 @@
+// The report screens on a book with a year of entries: dashboard, statements with their PDFs, forecast.
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { after, before, test } from "node:test";
+import { startApp } from "./harness.mjs";
+
+const businessName = "Acme & Sons, LLC";
+const fileNamePrefix = "acme-sons-llc-";
+const monthNames = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
+
+let app;
+// Account ids of the book by code, and the sums the setup posted.
+let ids;
+const posted = { salesByMonth: [], rentPerMonth: 200_000, repairs: 900_000, softwarePerMonth: 5_000, opening: 1_000_000 };
+
+before(async () => {
+  app = await startApp();
+  await api("PUT", "/company", { business_name: businessName });
+  const accounts = await api("GET", "/accounts");
+  ids = Object.fromEntries(accounts.map((a) => [a.code, a.id]));
+  await postYearOfEntries();
+});
+after(() => app?.stop());
+
+async function api(method, path, body) {
+  const response = await fetch(`${app.baseURL}/api${path}`, {
+    method,
+    headers: { "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await response.text();
+  if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${text}`);
+  return JSON.parse(text);
+}
+
+// The local calendar date `monthsBack` months before this one, on `day`, as YYYY-MM-DD.
+function localDate(monthsBack, day) {
+  const now = new Date();
+  const date = new Date(now.getFullYear(), now.getMonth() - monthsBack, day);
+  return [date.getFullYear(), date.getMonth() + 1, date.getDate()].map((n) => String(n).padStart(2, "0")).join("-");
+}
+
+function todayText() {
+  const now = new Date();
+  return localDate(0, now.getDate());
+}
+
+function entry(date, memo, debitCode, creditCode, cents) {
+  return api("POST", "/journal-entries", {
+    date,
+    memo,
+    lines: [
+      { account_id: ids[debitCode], debit: cents, credit: 0, memo: "" },
+      { account_id: ids[creditCode], debit: 0, credit: cents, memo: "" },
+    ],
+  });
+}
+
+// An opening balance a year ago, then every month sales into checking, rent out of it and software on
+// the credit card; one month carries a large repair, so its net cash flow is below zero.
+async function postYearOfEntries() {
+  await entry(localDate(12, 1), "Opening balance", "1010", "3000", posted.opening);
+  for (let back = 11; back >= 0; back--) {
+    const date = localDate(back, 1);
+    const sales = 500_000 + back * 10_000;
+    posted.salesByMonth.push(sales);
+    await entry(date, "Monthly sales", "1010", "4000", sales);
+    await entry(date, "Rent", "6700", "1010", posted.rentPerMonth);
+    await entry(date, "Software", "6952", "2100", posted.softwarePerMonth);
+    if (back === 5) await entry(date, "Roof repair", "6750", "1010", posted.repairs);
+  }
+}
+
+// The client's money display: "$1,234.56", negatives in parentheses.
+function money(cents) {
+  const text = `$${(Math.abs(cents) / 100).toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+  return cents < 0 ? `(${text})` : text;
+}
+
+function sum(values) {
+  return values.reduce((a, b) => a + b, 0);
+}
+
+async function cardText(page, label, index = 0) {
+  return page.getByRole("group", { name: label, exact: true }).nth(index).innerText();
+}
+
+test("the dashboard of a year of entries shows its cards and charts", async (t) => {
+  const page = await app.newPage(t);
+  await page.goto("/");
+  await page.getByRole("heading", { name: "Income vs Expenses" }).waitFor();
+  assert.equal(await page.getByText("Loading analytics...").count(), 0);
+
+  const income = sum(posted.salesByMonth);
+  const expenses = 12 * (posted.rentPerMonth + posted.softwarePerMonth) + posted.repairs;
+  const checking = posted.opening + income - 12 * posted.rentPerMonth - posted.repairs;
+  const cases = [
+    { label: "Assets", cents: checking },
+    { label: "Liabilities", cents: 12 * posted.softwarePerMonth },
+    { label: "Equity", cents: posted.opening },
+    { label: "Income", cents: income },
+    { label: "Expenses", cents: expenses },
+  ];
+  for (const c of cases) assert.match(await cardText(page, c.label), new RegExp(escape(money(c.cents))), c.label);
+
+  // This month's sales against last month's: 500,000 against 510,000 cents is a fall of 2.0%.
+  const revenue = await cardText(page, "Revenue");
+  assert.match(revenue, new RegExp(escape(money(500_000))));
+  assert.match(revenue, /2\.0%/);
+  assert.match(revenue, /vs last month/);
+  assert.match(await cardText(page, "Expenses", 1), /vs last month/);
+  assert.match(await cardText(page, "Net Income"), /vs last month/);
+
+  const bars = page.getByRole("img", { name: "Income vs Expenses" });
+  const barTitles = await bars.locator("rect > title").allTextContents();
+  assert.equal(barTitles.length, 24);
+  const thisMonth = monthNames[new Date().getMonth()];
+  assert.ok(barTitles.includes(`Income ${thisMonth}: ${money(500_000)}`), barTitles.join("\n"));
+  assert.ok(barTitles.includes(`Expenses ${thisMonth}: ${money(posted.rentPerMonth + posted.softwarePerMonth)}`));
+
+  const line = page.getByRole("img", { name: "Net Cash Flow" });
+  assert.equal(await line.locator("circle").count(), 12);
+  assert.equal(await line.locator("line[stroke-dasharray]").count(), 1, "zero line for the month below zero");
+
+  const topExpenses = page.locator("section", { has: page.getByRole("heading", { name: "Top Expense Categories" }) });
+  const expenseLines = await topExpenses.locator("li").allInnerTexts();
+  assert.match(expenseLines[0] ?? "", new RegExp(`Rent or Lease\\s*${escape(money(12 * posted.rentPerMonth))}`));
+  assert.equal(expenseLines.length, 3);
+
+  const topAccounts = page.locator("section", { has: page.getByRole("heading", { name: "Top Accounts" }) });
+  const checkingLink = topAccounts.getByRole("link", { name: "Checking" });
+  assert.equal(await checkingLink.getAttribute("href"), `/accounts/${ids["1010"]}/ledger`);
+  await topAccounts.getByRole("link", { name: "Credit Card" }).waitFor();
+  assert.equal(await topAccounts.locator("svg path").count(), 2);
+
+  for (const name of ["New Journal Entry", "Import Transactions", "Reconcile Account"]) {
+    await page.getByRole("link", { name }).waitFor();
+  }
+  const banks = page.locator("section", { has: page.getByRole("heading", { name: "Bank Accounts" }) });
+  assert.deepEqual(await banks.getByRole("link").allInnerTexts(), ["Checking"]);
+
+  await checkingLink.click();
+  await page.waitForURL(`**/accounts/${ids["1010"]}/ledger`);
+});
+
+test("the profit and loss range survives a reload and reaches the ledger links", async (t) => {
+  const page = await app.newPage(t);
+  const range = { from: localDate(2, 1), to: todayText() };
+  await page.goto("/reports/pnl");
+  await page.getByLabel("from", { exact: true }).fill(range.from);
+  await page.getByLabel("to", { exact: true }).fill(range.to);
+
+  const sales = posted.salesByMonth.slice(-3);
+  const expenses = 3 * (posted.rentPerMonth + posted.softwarePerMonth);
+  for (let round = 0; round < 2; round++) {
+    const link = page.getByRole("link", { name: "Sales/Revenue" });
+    await link.waitFor();
+    assert.equal(await link.getAttribute("href"), `/accounts/${ids["4000"]}/ledger?from=${range.from}&to=${range.to}`);
+    assert.equal(await page.getByLabel("from", { exact: true }).inputValue(), range.from);
+    assert.equal(await page.getByLabel("to", { exact: true }).inputValue(), range.to);
+    const netIncome = page.getByText("Net Income", { exact: true }).locator("..");
+    assert.match(await netIncome.innerText(), new RegExp(escape(money(sum(sales) - expenses))));
+    await page.reload();
+  }
+});
+
+async function downloadPdf(page) {
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    page.getByRole("button", { name: "Download PDF" }).click(),
+  ]);
+  const body = await readFile(await download.path(), "latin1");
+  return { name: download.suggestedFilename(), body };
+}
+
+test("both statements download as PDFs named after the business and the dates", async (t) => {
+  const page = await app.newPage(t);
+  const range = { from: localDate(11, 1), to: todayText() };
+  await page.goto("/reports/pnl");
+  await page.getByLabel("from", { exact: true }).fill(range.from);
+  await page.getByLabel("to", { exact: true }).fill(range.to);
+  await page.getByRole("link", { name: "Rent or Lease" }).waitFor();
+
+  const pnl = await downloadPdf(page);
+  assert.equal(pnl.name, `${fileNamePrefix}profit-and-loss-${range.from}-to-${range.to}.pdf`);
+  assert.ok(pnl.body.startsWith("%PDF"));
+  for (const text of [businessName, "Profit & Loss", `${range.from} to ${range.to}`, "Gross Profit", "Net Income"]) {
+    assert.ok(pnl.body.includes(`(${text}) Tj`), text);
+  }
+
+  await page.goto("/reports/balance-sheet");
+  await page.getByText("Total Liabilities + Equity").first().waitFor();
+  assert.equal(await page.getByRole("alert").count(), 0, "the books balance");
+  await page.getByText("Net Income", { exact: true }).waitFor();
+
+  const sheet = await downloadPdf(page);
+  const today = todayText();
+  assert.equal(sheet.name, `${fileNamePrefix}balance-sheet-${today}.pdf`);
+  assert.ok(sheet.body.startsWith("%PDF"));
+  for (const text of [businessName, "Balance Sheet", `As of ${today}`, "Total Equity", "Total Liabilities + Equity"]) {
+    assert.ok(sheet.body.includes(`(${text}) Tj`), text);
+  }
+});
+
+// Only imported statement rows make recurring items, and manual entries are all this book has:
+// the forecast shows its cards, its chart and the texts for no recurring items.
+test("the forecast shows its cards, the projection and the empty recurring texts", async (t) => {
+  const page = await app.newPage(t);
+  await page.goto("/forecast");
+  await page.getByRole("heading", { name: "90-Day Balance Projection" }).waitFor();
+
+  const checking = posted.opening + sum(posted.salesByMonth) - 12 * posted.rentPerMonth - posted.repairs;
+  for (const label of ["Current Balance", "Projected Low", "Projected High"]) {
+    assert.match(await cardText(page, label), new RegExp(escape(money(checking))), label);
+  }
+  assert.match(await cardText(page, "Runway"), /Healthy\s+balance stays positive/);
+
+  const chart = page.getByRole("img", { name: "Balance projection" });
+  await chart.getByText("Today").waitFor();
+  assert.equal(await chart.locator("rect").count(), 0, "no band below zero");
+  await page.getByText("No recurring transactions detected yet.", { exact: false }).waitFor();
+  assert.equal(await page.getByText("No recurring inflows detected").count(), 0);
+
+  await page.getByRole("button", { name: "30d", exact: true }).click();
+  await page.getByRole("heading", { name: "30-Day Balance Projection" }).waitFor();
+});
+
+function escape(text) {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+}

@@ -1,0 +1,116 @@
+// The financial statements and the dashboard's figures, all computed by the server from the lines.
+import { queryOptions } from "@tanstack/react-query";
+import { request } from "./client";
+import type { DateRange } from "../lib/dates";
+import { queryKeys } from "./keys";
+
+// One account's row of a statement; `balance` is signed as its section reads it.
+export interface AccountTotal {
+  account_id: number;
+  code: string;
+  name: string;
+  account_type: string;
+  balance: number;
+}
+
+// Sections without rows arrive as null.
+export interface PnLReport {
+  from: string;
+  to: string;
+  income: AccountTotal[] | null;
+  cogs: AccountTotal[] | null;
+  expenses: AccountTotal[] | null;
+  other_income: AccountTotal[] | null;
+  other_expense: AccountTotal[] | null;
+  total_income: number;
+  total_cogs: number;
+  gross_profit: number;
+  total_expenses: number;
+  total_other_income: number;
+  total_other_expense: number;
+  net_income: number;
+}
+
+// `total_equity` already holds `net_income`, which is no row of `equity`.
+export interface BalanceSheetReport {
+  as_of: string;
+  assets: AccountTotal[] | null;
+  liabilities: AccountTotal[] | null;
+  equity: AccountTotal[] | null;
+  total_assets: number;
+  total_liabilities: number;
+  total_equity: number;
+  net_income: number;
+}
+
+export interface MonthBucket {
+  // YYYY-MM
+  month: string;
+  total_income: number;
+  total_expense: number;
+  net_cash_flow: number;
+}
+
+export interface ExpenseCategory {
+  account_id: number;
+  name: string;
+  total: number;
+}
+
+// This month against the last; `delta_pct` has one decimal and is 0 when last month was 0.
+export interface DeltaCard {
+  current_month: number;
+  previous_month: number;
+  delta_pct: number;
+}
+
+// `points` are raw month-end balances (debits minus credits), oldest first.
+export interface AccountSparkline {
+  account_id: number;
+  name: string;
+  account_type: string;
+  balance: number;
+  points: number[];
+}
+
+export interface DashboardData {
+  // The last twelve months, the current one last.
+  months: MonthBucket[];
+  top_expenses: ExpenseCategory[] | null;
+  revenue_delta: DeltaCard;
+  expense_delta: DeltaCard;
+  net_income_delta: DeltaCard;
+  sparklines: AccountSparkline[] | null;
+}
+
+export function getPnL(range: DateRange): Promise<PnLReport> {
+  return request("GET", `/reports/pnl?${new URLSearchParams({ from: range.from, to: range.to })}`);
+}
+
+export function getBalanceSheet(asOf: string): Promise<BalanceSheetReport> {
+  return request("GET", `/reports/balance-sheet?${new URLSearchParams({ as_of: asOf })}`);
+}
+
+export function getDashboard(): Promise<DashboardData> {
+  return request("GET", "/reports/dashboard");
+}
+
+export function pnlQuery(range: DateRange) {
+  return queryOptions({
+    queryKey: [...queryKeys.pnl, range.from, range.to],
+    queryFn: () => getPnL(range),
+    enabled: range.from !== "" && range.to !== "",
+  });
+}
+
+export function balanceSheetQuery(asOf: string) {
+  return queryOptions({
+    queryKey: [...queryKeys.balanceSheet, asOf],
+    queryFn: () => getBalanceSheet(asOf),
+    enabled: asOf !== "",
+  });
+}
+
+export function dashboardQuery() {
+  return queryOptions({ queryKey: queryKeys.dashboard, queryFn: getDashboard });
+}

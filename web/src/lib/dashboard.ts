@@ -1,0 +1,60 @@
+// What the dashboard derives from the accounts and the server's monthly figures.
+import type { Account } from "../api/accounts";
+import type { DeltaCard, MonthBucket } from "../api/reports";
+
+export interface TypeTotal {
+  label: string;
+  total: number;
+}
+
+const cardTypes = [
+  { type: "asset", label: "Assets" },
+  { type: "liability", label: "Liabilities" },
+  { type: "equity", label: "Equity" },
+  { type: "income", label: "Income" },
+  { type: "expense", label: "Expenses" },
+] as const;
+
+// The five headline cards: every account's balance added to its type, headings included.
+export function typeTotals(accounts: readonly Account[]): TypeTotal[] {
+  return cardTypes.map(({ type, label }) => ({
+    label,
+    total: accounts.filter((a) => a.account_type === type).reduce((sum, a) => sum + a.balance, 0),
+  }));
+}
+
+// Whether any month moved income or expenses; without it the charts would only show zeros.
+export function hasActivity(months: readonly MonthBucket[]): boolean {
+  return months.some((m) => m.total_income !== 0 || m.total_expense !== 0);
+}
+
+const bankAccountCount = 5;
+
+// The first asset accounts holding money, for the short list of bank balances.
+export function bankAccounts(accounts: readonly Account[]): Account[] {
+  return accounts
+    .filter((a) => a.account_type === "asset" && !a.placeholder && a.balance !== 0)
+    .slice(0, bankAccountCount);
+}
+
+export type Trend = "up" | "down" | "flat";
+
+// Flat only when nothing happened in either month; any other zero change points down.
+export function trendOf(card: DeltaCard): Trend {
+  if (card.delta_pct > 0) return "up";
+  if (card.delta_pct === 0 && card.current_month === 0 && card.previous_month === 0) return "flat";
+  return "down";
+}
+
+export type Tone = "good" | "bad" | "neutral";
+
+// A rise is good news, except for expenses.
+export function toneOf(trend: Trend, risingIsBad: boolean): Tone {
+  if (trend === "flat") return "neutral";
+  return (trend === "up") !== risingIsBad ? "good" : "bad";
+}
+
+// "12.5%" for a change of 12.5 or -12.5 per cent: the arrow tells the direction.
+export function percentText(deltaPct: number): string {
+  return `${Math.abs(deltaPct).toFixed(1)}%`;
+}
