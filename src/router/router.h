@@ -11,14 +11,18 @@
 #include "router/static_client.h"
 
 namespace tallyfox::handler {
+class AccountHandler;
 class CompanyHandler;
+class JournalHandler;
 }
 
 namespace tallyfox::router {
 
 // The handler groups of one book; the router keeps them alive.
 struct HandlerGroups {
+  std::shared_ptr<const handler::AccountHandler> account;
   std::shared_ptr<const handler::CompanyHandler> company;
+  std::shared_ptr<const handler::JournalHandler> journal;
 };
 
 struct RouterOptions {
