@@ -32,8 +32,8 @@ TEST(AccountApi, BalancesAreSignedByAccountType) {
     int64_t balance;  // after a credit of 10000 and a debit of 2500
   };
   const Case kCases[] = {
-      {"asset", -7500},  {"liability", 7500}, {"equity", 7500},        {"income", 7500},
-      {"cogs", -7500},   {"expense", -7500},  {"other_income", 7500}, {"other_expense", -7500},
+      {"asset", -7500}, {"liability", 7500}, {"equity", 7500},       {"income", 7500},
+      {"cogs", -7500},  {"expense", -7500},  {"other_income", 7500}, {"other_expense", -7500},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.type);
@@ -208,10 +208,10 @@ class LedgerApi : public ::testing::Test {
   // One entry moving `debit`/`credit` on both accounts against the offset account.
   int64_t post(const std::string& date, const std::string& memo, int64_t debit, int64_t credit,
                const std::string& lineMemo) {
-    auto entry = book_.addEntry(date, memo,
-                                {line(asset_, debit, credit, lineMemo),
-                                 line(liability_, debit, credit, lineMemo),
-                                 line(offset_, 2 * credit, 2 * debit)});
+    auto entry = book_.addEntry(
+        date, memo,
+        {line(asset_, debit, credit, lineMemo), line(liability_, debit, credit, lineMemo),
+         line(offset_, 2 * credit, 2 * debit)});
     return entry["lines"][0]["id"];
   }
 
@@ -279,8 +279,8 @@ TEST_F(LedgerApi, ALineShowsOneBalanceOnEveryPageAndOrder) {
     for (const char* sort : {"asc", "desc"}) {
       for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(std::to_string(perPage) + " " + sort + " " + std::to_string(page));
-        auto body = ledger(asset_, "?per_page=" + std::to_string(perPage) + "&page=" +
-                                       std::to_string(page) + "&sort=" + sort);
+        auto body = ledger(asset_, "?per_page=" + std::to_string(perPage) +
+                                       "&page=" + std::to_string(page) + "&sort=" + sort);
         for (const auto& row : body["data"]) EXPECT_EQ(row["balance"], expected[row["line_id"]]);
       }
     }

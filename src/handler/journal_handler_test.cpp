@@ -69,9 +69,9 @@ TEST_F(JournalApi, CreateAnswersTheStoredEntry) {
   EXPECT_EQ(reply.raw.substr(0, reply.raw.find(",\"created_at\"")),
             "{\"id\":" + std::to_string(id) +
                 ",\"date\":\"2026-03-01\",\"memo\":\"Rent\",\"source\":\"manual\","
-                "\"ref_entry_id\":null,\"lines\":[{\"id\":" + lineSql(rent_, 0) +
-                ",\"entry_id\":" + std::to_string(id) + ",\"account_id\":" +
-                std::to_string(rentAccount_) +
+                "\"ref_entry_id\":null,\"lines\":[{\"id\":" +
+                lineSql(rent_, 0) + ",\"entry_id\":" + std::to_string(id) +
+                ",\"account_id\":" + std::to_string(rentAccount_) +
                 ",\"account_name\":\"Rent\",\"account_code\":\"6999\",\"debit\":1000,"
                 "\"credit\":0,\"memo\":\"march\",\"recon_status\":\"uncleared\"},{\"id\":" +
                 lineSql(rent_, 1) + ",\"entry_id\":" + std::to_string(id) +
@@ -91,22 +91,30 @@ TEST_F(JournalApi, RefusedCreateWritesNothing) {
   const Case kCases[] = {
       {"one line", {line(kChecking, 100, 0)}, "journal entry must have at least 2 lines"},
       {"no lines", json::array(), "journal entry must have at least 2 lines"},
-      {"unequal sums", {line(kChecking, 1000, 0), line(rentAccount_, 0, 999)},
+      {"unequal sums",
+       {line(kChecking, 1000, 0), line(rentAccount_, 0, 999)},
        "debits (1000) must equal credits (999)"},
-      {"both sides", {line(kChecking, 500, 500), line(rentAccount_, 0, 0)},
+      {"both sides",
+       {line(kChecking, 500, 500), line(rentAccount_, 0, 0)},
        "each line must have exactly one of debit or credit nonzero"},
-      {"neither side", {line(kChecking, 100, 0), line(rentAccount_, 0, 0)},
+      {"neither side",
+       {line(kChecking, 100, 0), line(rentAccount_, 0, 0)},
        "each line must have exactly one of debit or credit nonzero"},
-      {"negative sides", {line(kChecking, -500, 0), line(rentAccount_, 0, -500)},
+      {"negative sides",
+       {line(kChecking, -500, 0), line(rentAccount_, 0, -500)},
        "debit and credit must be non-negative"},
-      {"sums beyond 64 bits", {line(kChecking, kMax, 0), line(kChecking, kMax, 0),
-                               line(rentAccount_, 0, kMax), line(rentAccount_, 0, kMax)},
+      {"sums beyond 64 bits",
+       {line(kChecking, kMax, 0), line(kChecking, kMax, 0), line(rentAccount_, 0, kMax),
+        line(rentAccount_, 0, kMax)},
        "debit and credit totals are too large"},
-      {"inactive account", {line(kChecking, 100, 0), line(kSavings, 0, 100)},
+      {"inactive account",
+       {line(kChecking, 100, 0), line(kSavings, 0, 100)},
        "account 3 not found or inactive"},
-      {"unknown account", {line(99999, 100, 0), line(kChecking, 0, 100)},
+      {"unknown account",
+       {line(99999, 100, 0), line(kChecking, 0, 100)},
        "account 99999 not found or inactive"},
-      {"placeholder", {line(kChecking, 100, 0), line(kCashAndBank, 0, 100)},
+      {"placeholder",
+       {line(kChecking, 100, 0), line(kCashAndBank, 0, 100)},
        "account 1 is a placeholder (category header) and cannot be posted to"},
   };
   for (const auto& c : kCases) {
@@ -162,19 +170,25 @@ TEST_F(JournalApi, RefusedUpdateChangesNothing) {
     std::string message;
   };
   const Case kCases[] = {
-      {"unbalancing amount with a new date", id,
+      {"unbalancing amount with a new date",
+       id,
        {{"date", "2027-01-01"}, {"lines", {amounts(lineId(rent_, 0), 1500, 0)}}},
        "entry would not balance: debits=1500 credits=1000"},
-      {"line of another entry", id,
+      {"line of another entry",
+       id,
        {{"memo", "x"}, {"lines", {amounts(lineId(sale_, 1), 0, 1000)}}},
        "journal line " + lineSql(sale_, 1) + " does not belong to entry " + std::to_string(id)},
       {"unknown line", id, {{"lines", {amounts(99999, 10, 0)}}}, "journal line 99999 not found"},
-      {"later line both sides, first line fine", id,
+      {"later line both sides, first line fine",
+       id,
        {{"lines", {amounts(lineId(rent_, 0), 1000, 0), amounts(lineId(rent_, 1), 5, 5)}}},
        "each line must have exactly one of debit or credit nonzero"},
-      {"negative amount", id,
-       {{"lines", {amounts(lineId(rent_, 0), -1000, 0)}}}, "debit and credit must be non-negative"},
-      {"reconciled line", sale_["id"],
+      {"negative amount",
+       id,
+       {{"lines", {amounts(lineId(rent_, 0), -1000, 0)}}},
+       "debit and credit must be non-negative"},
+      {"reconciled line",
+       sale_["id"],
        {{"lines", {amounts(lineId(sale_, 0), 2500, 0)}}},
        "cannot edit reconciled line " + lineSql(sale_, 0)},
       {"memo on a missing entry", 99999, {{"memo", "x"}}, "journal entry 99999 not found"},
@@ -225,9 +239,11 @@ TEST_F(JournalApi, DeleteRemovesTheEntryUnlessItIsProtected) {
             "0");
 
   expectRefused("DELETE", entryPath(99999), "", 400, "journal entry 99999 not found");
-  book_.exec("INSERT INTO imports (filename, account_id, format) VALUES ('s.csv', 2, 'generic');"
-             "INSERT INTO import_hashes (import_id, line_hash, journal_line_id) VALUES "
-             "(last_insert_rowid(), 'h', " + lineSql(sale_, 0) + ")");
+  book_.exec(
+      "INSERT INTO imports (filename, account_id, format) VALUES ('s.csv', 2, 'generic');"
+      "INSERT INTO import_hashes (import_id, line_hash, journal_line_id) VALUES "
+      "(last_insert_rowid(), 'h', " +
+      lineSql(sale_, 0) + ")");
   expectRefused("DELETE", entryPath(sale_["id"]), "", 400, "FOREIGN KEY constraint failed");
   book_.exec("DELETE FROM import_hashes");
   book_.exec("UPDATE journal_lines SET recon_status = 'reconciled' WHERE id = " +

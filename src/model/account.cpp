@@ -17,7 +17,8 @@ Result<CreateAccountRequest> parseCreateAccountRequest(std::string_view body) {
   if (!object) return std::unexpected(object.error());
   FieldReader fields(*object);
   CreateAccountRequest request{fields.text("code").value_or(""), fields.text("name").value_or(""),
-                               fields.text("account_type").value_or(""), fields.integer("parent_id"),
+                               fields.text("account_type").value_or(""),
+                               fields.integer("parent_id"),
                                fields.boolean("placeholder").value_or(false)};
   if (!fields.ok()) return fail("invalid JSON");
   return request;
@@ -53,9 +54,15 @@ nlohmann::ordered_json toJSON(const std::vector<Account>& accounts) {
 }
 
 nlohmann::ordered_json toJSON(const LedgerRow& row) {
-  return {{"line_id", row.lineId},       {"entry_id", row.entryId}, {"date", row.date},
-          {"entry_memo", row.entryMemo}, {"line_memo", row.lineMemo}, {"debit", row.debit},
-          {"credit", row.credit},        {"balance", row.balance},   {"recon_status", row.reconStatus}};
+  return {{"line_id", row.lineId},
+          {"entry_id", row.entryId},
+          {"date", row.date},
+          {"entry_memo", row.entryMemo},
+          {"line_memo", row.lineMemo},
+          {"debit", row.debit},
+          {"credit", row.credit},
+          {"balance", row.balance},
+          {"recon_status", row.reconStatus}};
 }
 
 }  // namespace tallyfox::model

@@ -34,10 +34,9 @@ Result<CreateJournalEntryRequest> parseCreateJournalEntryRequest(std::string_vie
   auto date = fields.text("date").value_or("");
   auto memo = fields.text("memo").value_or("");
   auto lines = readList(fields, "lines", [](FieldReader& line) {
-    return CreateJournalLineRequest{line.integer("account_id").value_or(0),
-                                    line.integer("debit").value_or(0),
-                                    line.integer("credit").value_or(0),
-                                    line.text("memo").value_or("")};
+    return CreateJournalLineRequest{
+        line.integer("account_id").value_or(0), line.integer("debit").value_or(0),
+        line.integer("credit").value_or(0), line.text("memo").value_or("")};
   });
   if (!lines || !fields.ok()) return fail("invalid JSON");
   return CreateJournalEntryRequest{std::move(date), std::move(memo), std::move(*lines)};

@@ -3,6 +3,7 @@
 
 #include "store/account_store.h"
 #include "store/balance.h"
+#include "store/query.h"
 #include "store/sql_parts.h"
 
 namespace tallyfox::store {
@@ -32,11 +33,12 @@ SqlParts ledgerFilter(const LedgerQuery& query) {
     std::string pattern = "%" + query.memo + "%";
     filter.add("(je.memo LIKE ? OR jl.memo LIKE ?)", {pattern, pattern});
   }
-  if (query.amount != 0) filter.add("(jl.debit = ? OR jl.credit = ?)", {query.amount, query.amount});
+  if (query.amount != 0)
+    filter.add("(jl.debit = ? OR jl.credit = ?)", {query.amount, query.amount});
   return filter;
 }
 
-// Lines, statement by statement, of one ledger request on one connection.
+// The statements of one ledger request, sharing its filter and its connection.
 class LedgerReader {
  public:
   LedgerReader(db::Connection& conn, const LedgerQuery& query)
@@ -60,14 +62,10 @@ class LedgerReader {
                         " LIMIT ? OFFSET ?");
     if (!stmt) return std::unexpected(stmt.error());
     stmt->bind(next(), page.perPage).bind(next() + 1, page.offset());
-    std::vector<model::LedgerRow> rows;
-    for (;;) {
-      auto row = stmt->step();
-      if (!row) return std::unexpected(row.error());
-      if (!*row) return rows;
-      rows.push_back({stmt->int64(0), stmt->int64(1), stmt->text(2), stmt->text(3), stmt->text(4),
-                      stmt->int64(5), stmt->int64(6), 0, stmt->text(7)});
-    }
+    return collect(*stmt, [](const db::Statement& row) {
+      return model::LedgerRow{row.int64(0), row.int64(1), row.text(2), row.text(3), row.text(4),
+                              row.int64(5), row.int64(6), 0,           row.text(7)};
+    });
   }
 
   // The raw sum of the first `count` matching lines in the given order.
@@ -109,7 +107,8 @@ class LedgerReader {
 // earlier lines oldest first; after the page's newest line newest first.
 Result<int64_t> balanceBeforePage(LedgerReader& reader, const LedgerQuery& query, int64_t rawSum) {
   int64_t skipped = query.page.offset();
-  if (!query.descending) return skipped == 0 ? Result<int64_t>(0) : reader.leadingSum(false, skipped);
+  if (!query.descending)
+    return skipped == 0 ? Result<int64_t>(0) : reader.leadingSum(false, skipped);
   if (skipped == 0) return rawSum;
   auto newer = reader.leadingSum(true, skipped);
   if (!newer) return newer;

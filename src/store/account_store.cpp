@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "store/balance.h"
+#include "store/query.h"
 #include "store/sql_parts.h"
 
 namespace tallyfox::store {
@@ -38,13 +39,7 @@ Result<std::vector<model::Account>> selectAccounts(db::Connection& conn, const S
   auto stmt = conn.prepare(std::string(kSelectAccounts) + filter.where() + kGroupByAccount);
   if (!stmt) return std::unexpected(stmt.error());
   filter.bindTo(*stmt);
-  std::vector<model::Account> accounts;
-  for (;;) {
-    auto row = stmt->step();
-    if (!row) return std::unexpected(row.error());
-    if (!*row) return accounts;
-    accounts.push_back(accountFromRow(*stmt));
-  }
+  return collect(*stmt, accountFromRow);
 }
 
 Result<std::optional<model::Account>> selectAccount(db::Connection& conn, int64_t id) {
@@ -79,12 +74,8 @@ Result<model::Account> AccountStore::Create(const model::CreateAccountRequest& r
     return fail(fmt::format("invalid account_type: {}", request.accountType));
   auto conn = db_->acquire();
   if (!conn) return std::unexpected(conn.error());
-  auto insert = (*conn)->prepare(kInsertAccount);
-  if (!insert) return std::unexpected(insert.error());
-  auto inserted = insert
-                      ->bindAll(request.code, request.name, request.accountType, request.parentId,
-                                int64_t{request.placeholder})
-                      .run();
+  auto inserted = change(**conn, kInsertAccount, request.code, request.name, request.accountType,
+                         request.parentId, int64_t{request.placeholder});
   if (!inserted) return std::unexpected(inserted.error());
   auto account = selectAccount(**conn, (*conn)->lastInsertId());
   if (!account) return std::unexpected(account.error());

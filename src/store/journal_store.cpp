@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "store/journal_rules.h"
+#include "store/query.h"
 #include "store/sql_parts.h"
 
 namespace tallyfox::store {
@@ -18,7 +19,8 @@ constexpr const char* kSelectLines =
     "SELECT jl.id, jl.entry_id, jl.account_id, COALESCE(a.name, ''), COALESCE(a.code, ''), "
     "jl.debit, jl.credit, jl.memo, jl.recon_status "
     "FROM journal_lines jl LEFT JOIN accounts a ON a.id = jl.account_id";
-const std::string kSelectEntryLines = std::string(kSelectLines) + " WHERE jl.entry_id = ? ORDER BY jl.id";
+const std::string kSelectEntryLines =
+    std::string(kSelectLines) + " WHERE jl.entry_id = ? ORDER BY jl.id";
 const std::string kSelectLine = std::string(kSelectLines) + " WHERE jl.id = ?";
 const std::string kSelectEntry = std::string(kSelectEntries) + " WHERE je.id = ?";
 
@@ -27,7 +29,8 @@ constexpr const char* kInsertEntry =
 constexpr const char* kInsertLine =
     "INSERT INTO journal_lines (entry_id, account_id, debit, credit, memo) VALUES (?, ?, ?, ?, ?)";
 constexpr const char* kSelectEntryTotals =
-    "SELECT COALESCE(SUM(debit), 0), COALESCE(SUM(credit), 0) FROM journal_lines WHERE entry_id = ?";
+    "SELECT COALESCE(SUM(debit), 0), COALESCE(SUM(credit), 0) "
+    "FROM journal_lines WHERE entry_id = ?";
 
 constexpr const char* kSelectPostable =
     "SELECT placeholder FROM accounts WHERE id = ? AND active = 1";
@@ -36,7 +39,8 @@ constexpr const char* kMoveLine = "UPDATE journal_lines SET account_id = ? WHERE
 
 constexpr const char* kSelectLineState =
     "SELECT entry_id, recon_status FROM journal_lines WHERE id = ?";
-constexpr const char* kSetLineAmounts = "UPDATE journal_lines SET debit = ?, credit = ? WHERE id = ?";
+constexpr const char* kSetLineAmounts =
+    "UPDATE journal_lines SET debit = ?, credit = ? WHERE id = ?";
 
 constexpr const char* kCountReconciledLines =
     "SELECT COUNT(*) FROM journal_lines WHERE entry_id = ? AND recon_status = 'reconciled'";
@@ -44,47 +48,19 @@ constexpr const char* kDeleteEntryLines = "DELETE FROM journal_lines WHERE entry
 constexpr const char* kDeleteEntry = "DELETE FROM journal_entries WHERE id = ?";
 
 model::JournalEntry entryFromRow(const db::Statement& row) {
-  return {row.int64(0), row.text(1), row.text(2), row.text(3), row.optionalInt64(4), {},
-          row.text(5)};
+  model::JournalEntry entry;
+  entry.id = row.int64(0);
+  entry.date = row.text(1);
+  entry.memo = row.text(2);
+  entry.source = row.text(3);
+  entry.refEntryId = row.optionalInt64(4);
+  entry.createdAt = row.text(5);
+  return entry;
 }
 
 model::JournalLine lineFromRow(const db::Statement& row) {
   return {row.int64(0), row.int64(1), row.int64(2), row.text(3), row.text(4),
           row.int64(5), row.int64(6), row.text(7), row.text(8)};
-}
-
-// Every row of a prepared, bound statement, read with `fromRow`.
-template <class FromRow>
-auto collect(db::Statement& stmt, FromRow fromRow)
-    -> Result<std::vector<decltype(fromRow(stmt))>> {
-  std::vector<decltype(fromRow(stmt))> records;
-  for (;;) {
-    auto row = stmt.step();
-    if (!row) return std::unexpected(row.error());
-    if (!*row) return records;
-    records.push_back(fromRow(stmt));
-  }
-}
-
-// The rows changed by one statement with `args`.
-template <class... Args>
-Result<int64_t> change(db::Connection& conn, const char* sql, const Args&... args) {
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return std::unexpected(stmt.error());
-  if (auto ran = stmt->bindAll(args...).run(); !ran) return std::unexpected(ran.error());
-  return conn.changes();
-}
-
-// The first row's first column as an integer; nullopt when there is no row.
-template <class... Args>
-Result<std::optional<int64_t>> selectInt(db::Connection& conn, const char* sql,
-                                         const Args&... args) {
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return std::unexpected(stmt.error());
-  auto row = stmt->bindAll(args...).step();
-  if (!row) return std::unexpected(row.error());
-  if (!*row) return std::nullopt;
-  return stmt->int64(0);
 }
 
 Result<std::vector<model::JournalLine>> selectEntryLines(db::Connection& conn, int64_t entryId) {
@@ -120,12 +96,14 @@ Status checkMoveTarget(db::Connection& conn, int64_t accountId) {
 }
 
 // Sets the present date and memo of entry `id` with one statement.
-Status updateHeader(db::Connection& conn, int64_t id, const model::UpdateJournalEntryRequest& request) {
+Status updateHeader(db::Connection& conn, int64_t id,
+                    const model::UpdateJournalEntryRequest& request) {
   SqlParts assignments;
   if (request.date) assignments.add("date = ?", {*request.date});
   if (request.memo) assignments.add("memo = ?", {*request.memo});
   if (assignments.empty()) return {};
-  auto stmt = conn.prepare("UPDATE journal_entries SET " + assignments.joined(", ") + " WHERE id = ?");
+  auto stmt =
+      conn.prepare("UPDATE journal_entries SET " + assignments.joined(", ") + " WHERE id = ?");
   if (!stmt) return std::unexpected(stmt.error());
   stmt->bind(assignments.bindTo(*stmt), id);
   if (auto ran = stmt->run(); !ran) return ran;
@@ -191,8 +169,7 @@ Result<int64_t> JournalStore::insertLineInTx(db::Connection& conn, int64_t entry
                                              const model::CreateJournalLineRequest& line) {
   auto stmt = conn.prepare(kInsertLine);
   if (!stmt) return std::unexpected(stmt.error());
-  auto inserted =
-      stmt->bindAll(entryId, line.accountId, line.debit, line.credit, line.memo).run();
+  auto inserted = stmt->bindAll(entryId, line.accountId, line.debit, line.credit, line.memo).run();
   if (!inserted) return std::unexpected(inserted.error());
   return conn.lastInsertId();
 }
@@ -295,14 +272,14 @@ Result<model::JournalEntry> JournalStore::Create(
 
   if (auto postable = checkPostable(**conn, request.lines); !postable)
     return std::unexpected(postable.error());
-  auto created = createInTx(**conn, {request.date, request.memo, model::kSourceManual, std::nullopt},
-                            request.lines);
+  auto created = createInTx(
+      **conn, {request.date, request.memo, model::kSourceManual, std::nullopt}, request.lines);
   if (!created) return std::unexpected(created.error());
   auto totals = totalsInTx(**conn, created->entryId);
   if (!totals) return std::unexpected(totals.error());
   if (totals->debits != totals->credits)
-    return fail(fmt::format("balance check failed: debits={} credits={}", totals->debits,
-                            totals->credits));
+    return fail(
+        fmt::format("balance check failed: debits={} credits={}", totals->debits, totals->credits));
   return commitAndRead(**conn, *tx, created->entryId);
 }
 

@@ -16,7 +16,9 @@ std::string SqlParts::joined(std::string_view separator) const {
   return text;
 }
 
-std::string SqlParts::where() const { return empty() ? std::string() : " WHERE " + joined(" AND "); }
+std::string SqlParts::where() const {
+  return empty() ? std::string() : " WHERE " + joined(" AND ");
+}
 
 int SqlParts::bindTo(db::Statement& stmt, int first) const {
   for (const auto& arg : args_) {

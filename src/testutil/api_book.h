@@ -129,8 +129,9 @@ class ApiBook {
       auto pair = query.substr(0, query.find('&'));
       query.remove_prefix(std::min(query.size(), pair.size() + 1));
       auto equals = pair.find('=');
-      req.query.emplace_back(std::string(pair.substr(0, equals)),
-                             equals == std::string_view::npos ? "" : std::string(pair.substr(equals + 1)));
+      req.query.emplace_back(
+          std::string(pair.substr(0, equals)),
+          equals == std::string_view::npos ? "" : std::string(pair.substr(equals + 1)));
     }
   }
 
