@@ -55,18 +55,6 @@ Result<UpdateReconciliationRequest> parseUpdateReconciliationRequest(std::string
   return req;
 }
 
-nlohmann::ordered_json toJSON(const JournalLine& line) {
-  nlohmann::ordered_json json{
-      {"id", line.id}, {"entry_id", line.entryId}, {"account_id", line.accountId}};
-  if (!line.accountName.empty()) json["account_name"] = line.accountName;
-  if (!line.accountCode.empty()) json["account_code"] = line.accountCode;
-  json["debit"] = line.debit;
-  json["credit"] = line.credit;
-  json["memo"] = line.memo;
-  json["recon_status"] = line.reconStatus;
-  return json;
-}
-
 nlohmann::ordered_json toJSON(const Reconciliation& reconciliation) {
   nlohmann::ordered_json reconciledAt = nullptr;
   if (reconciliation.reconciledAt) reconciledAt = storedUTCToRFC3339(*reconciliation.reconciledAt);

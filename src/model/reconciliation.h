@@ -2,29 +2,17 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "model/journal.h"
 #include "util/result.h"
 
 namespace tallyfox::model {
-
-// One journal line as read with its account. The account's name and code are left out of
-// the JSON when empty.
-struct JournalLine {
-  int64_t id = 0;
-  int64_t entryId = 0;
-  int64_t accountId = 0;
-  std::string accountName;
-  std::string accountCode;
-  int64_t debit = 0;
-  int64_t credit = 0;
-  std::string memo;
-  std::string reconStatus;  // "uncleared", "cleared" or "reconciled"
-};
 
 // One statement reconciliation of an account. Balances are raw (debits minus credits,
 // whatever the account type), so a card statement that shows an amount owed is negative.
@@ -61,7 +49,6 @@ struct UpdateReconciliationRequest {
 Result<CreateReconciliationRequest> parseCreateReconciliationRequest(std::string_view body);
 Result<UpdateReconciliationRequest> parseUpdateReconciliationRequest(std::string_view body);
 
-nlohmann::ordered_json toJSON(const JournalLine& line);
 // "reconciled_at" is RFC 3339 in UTC, or null while open; a stored text that is not a valid
 // "YYYY-MM-DD HH:MM:SS" reads as the zero time 0001-01-01T00:00:00Z.
 nlohmann::ordered_json toJSON(const Reconciliation& reconciliation);

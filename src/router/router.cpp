@@ -1,6 +1,8 @@
 #include "router/router.h"
 
+#include "handler/account_handler.h"
 #include "handler/company_handler.h"
+#include "handler/journal_handler.h"
 #include "handler/reconciliation_handler.h"
 #include "router/middleware.h"
 
@@ -36,12 +38,34 @@ void addReconciliationRoutes(RouteTable& api,
   api.add("PATCH", "/journal-lines/{id}/recon", bind(h, &ReconciliationHandler::ToggleLineRecon));
 }
 
+void addAccountRoutes(RouteTable& api, const std::shared_ptr<const handler::AccountHandler>& h) {
+  using handler::AccountHandler;
+  api.add("GET", "/accounts", bind(h, &AccountHandler::List));
+  api.add("POST", "/accounts", bind(h, &AccountHandler::Create));
+  api.add("GET", "/accounts/{id}", bind(h, &AccountHandler::Get));
+  api.add("PUT", "/accounts/{id}", bind(h, &AccountHandler::Update));
+  api.add("GET", "/accounts/{id}/ledger", bind(h, &AccountHandler::Ledger));
+}
+
+void addJournalRoutes(RouteTable& api, const std::shared_ptr<const handler::JournalHandler>& h) {
+  using handler::JournalHandler;
+  api.add("GET", "/journal-entries", bind(h, &JournalHandler::List));
+  api.add("POST", "/journal-entries", bind(h, &JournalHandler::Create));
+  api.add("GET", "/journal-entries/{id}", bind(h, &JournalHandler::Get));
+  api.add("PUT", "/journal-entries/{id}", bind(h, &JournalHandler::Update));
+  api.add("DELETE", "/journal-entries/{id}", bind(h, &JournalHandler::Delete));
+  api.add("POST", "/journal-entries/{id}/reverse", bind(h, &JournalHandler::Reverse));
+  api.add("PATCH", "/journal-lines/{id}/account", bind(h, &JournalHandler::UpdateLineAccount));
+}
+
 }  // namespace
 
 Router::Router(HandlerGroups groups, const RouterOptions& options)
     : groups_(std::move(groups)), listenHost_(options.listenHost) {
+  if (groups_.account) addAccountRoutes(api_, groups_.account);
   if (groups_.company) addCompanyRoutes(api_, groups_.company);
   if (groups_.reconciliation) addReconciliationRoutes(api_, groups_.reconciliation);
+  if (groups_.journal) addJournalRoutes(api_, groups_.journal);
   if (options.frontend != nullptr) client_.emplace(*options.frontend);
 }
 

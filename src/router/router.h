@@ -11,16 +11,20 @@
 #include "router/static_client.h"
 
 namespace tallyfox::handler {
+class AccountHandler;
 class CompanyHandler;
 class ReconciliationHandler;
+class JournalHandler;
 }
 
 namespace tallyfox::router {
 
 // The handler groups of one book; the router keeps them alive.
 struct HandlerGroups {
+  std::shared_ptr<const handler::AccountHandler> account;
   std::shared_ptr<const handler::CompanyHandler> company;
   std::shared_ptr<const handler::ReconciliationHandler> reconciliation;
+  std::shared_ptr<const handler::JournalHandler> journal;
 };
 
 struct RouterOptions {

@@ -1,0 +1,71 @@
+#include "handler/account_handler.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tallyfox::handler {
+namespace {
+
+constexpr const char* kAccountNotFound = "account not found";
+
+}  // namespace
+
+void AccountHandler::List(const Request& req, Response& res) const {
+  std::optional<bool> active;
+  if (auto text = req.queryValue("active"); !text.empty()) active = text == "true" || text == "1";
+  auto accounts = store_->List(req.queryValue("type"), active);
+  if (!accounts) return writeError(res, 500, accounts.error().message);
+  writeJSON(res, 200, model::toJSON(*accounts));
+}
+
+void AccountHandler::Get(const Request& req, Response& res) const {
+  auto id = parseId(req);
+  if (!id) return writeError(res, 400, "invalid id");
+  auto account = store_->Get(*id);
+  if (!account) return writeError(res, 500, account.error().message);
+  if (!*account) return writeError(res, 404, kAccountNotFound);
+  writeJSON(res, 200, model::toJSON(**account));
+}
+
+void AccountHandler::Create(const Request& req, Response& res) const {
+  auto request = model::parseCreateAccountRequest(req.body);
+  if (!request) return writeError(res, 400, "invalid JSON");
+  if (request->code.empty() || request->name.empty() || request->accountType.empty())
+    return writeError(res, 400, "code, name, and account_type are required");
+  auto account = store_->Create(*request);
+  if (!account) return writeError(res, 400, account.error().message);
+  writeJSON(res, 201, model::toJSON(*account));
+}
+
+void AccountHandler::Update(const Request& req, Response& res) const {
+  auto id = parseId(req);
+  if (!id) return writeError(res, 400, "invalid id");
+  auto request = model::parseUpdateAccountRequest(req.body);
+  if (!request) return writeError(res, 400, "invalid JSON");
+  auto account = store_->Update(*id, *request);
+  if (!account) return writeError(res, 500, account.error().message);
+  if (!*account) return writeError(res, 404, kAccountNotFound);
+  writeJSON(res, 200, model::toJSON(**account));
+}
+
+void AccountHandler::Ledger(const Request& req, Response& res) const {
+  auto id = parseId(req);
+  if (!id) return writeError(res, 400, "invalid id");
+  store::LedgerQuery query{*id,
+                           req.queryValue("from"),
+                           req.queryValue("to"),
+                           req.queryValue("memo"),
+                           queryInt(req, "amount").value_or(0),
+                           req.queryValue("sort") == "desc",
+                           model::pageRequest(queryInt(req, "page"), queryInt(req, "per_page"))};
+  auto page = store_->Ledger(query);
+  if (!page) return writeError(res, 500, page.error().message);
+
+  auto rows = nlohmann::ordered_json::array();
+  for (const auto& row : page->rows) rows.push_back(model::toJSON(row));
+  writeJSON(res, 200,
+            {{"data", std::move(rows)},
+             {"filtered_balance", page->filteredBalance},
+             {"pagination", model::paginationJSON(query.page, page->total)}});
+}
+
+}  // namespace tallyfox::handler

@@ -1,0 +1,318 @@
+#include "handler/account_handler.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "testutil/api_book.h"
+
+namespace tallyfox::handler {
+namespace {
+
+using nlohmann::json;
+using testutil::ApiBook;
+
+json line(int64_t accountId, int64_t debit, int64_t credit, const std::string& memo = "") {
+  return {{"account_id", accountId}, {"debit", debit}, {"credit", credit}, {"memo", memo}};
+}
+
+int64_t countOf(const ApiBook& book, const std::string& where) {
+  return std::stoll(book.text("SELECT COUNT(*) FROM accounts" + where));
+}
+
+TEST(AccountApi, BalancesAreSignedByAccountType) {
+  ApiBook book;
+  int64_t cash = book.addAccount("A-CASH", "asset");
+  struct Case {
+    const char* type;
+    int64_t balance;  // after a credit of 10000 and a debit of 2500
+  };
+  const Case kCases[] = {
+      {"asset", -7500}, {"liability", 7500}, {"equity", 7500},       {"income", 7500},
+      {"cogs", -7500},  {"expense", -7500},  {"other_income", 7500}, {"other_expense", -7500},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    int64_t id = book.addAccount(std::string("T-") + c.type, c.type);
+    EXPECT_EQ(book.get("/accounts/" + std::to_string(id)).body["balance"], 0);
+    book.addEntry("2026-01-02", "sale", {line(cash, 10000, 0), line(id, 0, 10000)});
+    book.addEntry("2026-01-03", "refund", {line(id, 2500, 0), line(cash, 0, 2500)});
+
+    EXPECT_EQ(book.get("/accounts/" + std::to_string(id)).body["balance"], c.balance);
+    auto listed = book.get(std::string("/accounts?type=") + c.type).body;
+    auto found = std::ranges::find_if(listed, [&](const json& a) { return a["id"] == id; });
+    ASSERT_NE(found, listed.end());
+    EXPECT_EQ((*found)["balance"], c.balance);
+  }
+  EXPECT_EQ(book.get("/accounts/" + std::to_string(cash)).body["balance"], 8 * 7500);
+}
+
+TEST(AccountApi, ListFiltersByTypeAndActiveAndSortsByCode) {
+  ApiBook book;
+  int64_t retired = book.addAccount("6999", "expense");
+  ASSERT_EQ(book.put("/accounts/" + std::to_string(retired), {{"active", false}}).status, 200);
+
+  struct Case {
+    const char* query;
+    std::string where;
+  };
+  const Case kCases[] = {
+      {"", ""},
+      {"?active=", ""},
+      {"?active=true", " WHERE active = 1"},
+      {"?active=1", " WHERE active = 1"},
+      {"?active=yes", " WHERE active = 0"},
+      {"?active=TRUE", " WHERE active = 0"},
+      {"?active=false", " WHERE active = 0"},
+      {"?type=expense", " WHERE account_type = 'expense'"},
+      {"?type=expense&active=0", " WHERE account_type = 'expense' AND active = 0"},
+      {"?type=Asset", " WHERE 0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.query);
+    auto reply = book.get(std::string("/accounts") + c.query);
+    ASSERT_EQ(reply.status, 200);
+    ASSERT_TRUE(reply.body.is_array());
+    EXPECT_EQ(static_cast<int64_t>(reply.body.size()), countOf(book, c.where));
+    std::vector<std::string> codes;
+    for (const auto& account : reply.body) codes.push_back(account["code"]);
+    EXPECT_TRUE(std::ranges::is_sorted(codes));
+  }
+  EXPECT_EQ(book.get("/accounts?type=Asset").raw, "[]\n");
+}
+
+TEST(AccountApi, CreateAnswersTheStoredAccount) {
+  ApiBook book;
+  auto reply = book.post("/accounts", {{"code", "6990"},
+                                       {"name", "Tools <small>"},
+                                       {"account_type", "expense"},
+                                       {"parent_id", 1},
+                                       {"placeholder", true}});
+  ASSERT_EQ(reply.status, 201) << reply.raw;
+  auto id = reply.body["id"].get<int64_t>();
+  EXPECT_EQ(reply.raw.substr(0, reply.raw.find("\"created_at\"")),
+            "{\"id\":" + std::to_string(id) +
+                ",\"code\":\"6990\",\"name\":\"Tools \\u003csmall\\u003e\",\"account_type\":"
+                "\"expense\",\"parent_id\":1,\"placeholder\":true,\"active\":true,\"balance\":0,");
+  EXPECT_EQ(reply.body["created_at"], reply.body["updated_at"]);
+  EXPECT_EQ(book.get("/accounts/" + std::to_string(id)).body, reply.body);
+}
+
+TEST(AccountApi, RefusedCreateLeavesTheChartUnchanged) {
+  ApiBook book;
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"missing name before bad type", R"({"code":"7","account_type":"bank"})",
+       "code, name, and account_type are required"},
+      {"empty code", R"({"code":"","name":"n","account_type":"asset"})",
+       "code, name, and account_type are required"},
+      {"unknown type", R"({"code":"7","name":"n","account_type":"bank"})",
+       "invalid account_type: bank"},
+      {"type in capitals", R"({"code":"7","name":"n","account_type":"Asset"})",
+       "invalid account_type: Asset"},
+      {"duplicate code", R"({"code":"1010","name":"n","account_type":"asset"})",
+       "UNIQUE constraint failed: accounts.code"},
+      {"unknown parent", R"({"code":"7","name":"n","account_type":"asset","parent_id":99999})",
+       "FOREIGN KEY constraint failed"},
+      {"code not text", R"({"code":7,"name":"n","account_type":"asset"})", "invalid JSON"},
+      {"fractional parent", R"({"code":"7","name":"n","account_type":"asset","parent_id":1.5})",
+       "invalid JSON"},
+      {"placeholder not boolean",
+       R"({"code":"7","name":"n","account_type":"asset","placeholder":1})", "invalid JSON"},
+      {"not an object", "[]", "invalid JSON"},
+  };
+  std::string before = book.bookState();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto reply = book.call("POST", "/accounts", c.body);
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(reply.body["error"], c.message);
+  }
+  EXPECT_EQ(book.bookState(), before);
+}
+
+TEST(AccountApi, UpdateSetsOnlyPresentFieldsAndTouchesTimeOnlyOnChange) {
+  ApiBook book;
+  int64_t id = book.addAccount("6990", "expense", "Tools");
+  std::string path = "/accounts/" + std::to_string(id);
+  book.exec("UPDATE accounts SET updated_at = '2000-01-01 00:00:00', parent_id = 1 WHERE id = " +
+            std::to_string(id));
+
+  auto unchanged = book.put(path, json::object());
+  ASSERT_EQ(unchanged.status, 200);
+  EXPECT_EQ(unchanged.body, book.get(path).body);
+  EXPECT_EQ(unchanged.body["updated_at"], "2000-01-01 00:00:00");
+
+  auto nullParent = book.put(path, {{"parent_id", nullptr}});
+  EXPECT_EQ(nullParent.body["parent_id"], 1);
+  EXPECT_EQ(nullParent.body["updated_at"], "2000-01-01 00:00:00");
+
+  auto changed = book.put(path, {{"name", "Hand tools"}, {"active", false}, {"parent_id", 2}});
+  ASSERT_EQ(changed.status, 200);
+  EXPECT_EQ(changed.body["name"], "Hand tools");
+  EXPECT_EQ(changed.body["active"], false);
+  EXPECT_EQ(changed.body["parent_id"], 2);
+  EXPECT_EQ(changed.body["code"], "6990");
+  EXPECT_NE(changed.body["updated_at"], "2000-01-01 00:00:00");
+}
+
+TEST(AccountApi, MissingAndMalformedRequests) {
+  ApiBook book;
+  struct Case {
+    const char* method;
+    const char* target;
+    const char* body;
+    int status;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"GET", "/accounts/abc", "", 400, "invalid id"},
+      {"GET", "/accounts/99999999999999999999", "", 400, "invalid id"},
+      {"PUT", "/accounts/1x", "{}", 400, "invalid id"},
+      {"GET", "/accounts/99999", "", 404, "account not found"},
+      {"PUT", "/accounts/99999", "{}", 404, "account not found"},
+      {"PUT", "/accounts/99999", R"({"name":"x"})", 404, "account not found"},
+      {"PUT", "/accounts/2", R"({"active":"no"})", 400, "invalid JSON"},
+      {"PUT", "/accounts/2", "{", 400, "invalid JSON"},
+      {"GET", "/accounts/abc/ledger", "", 400, "invalid id"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.target + " " + c.body);
+    auto reply = book.call(c.method, c.target, c.body);
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.body["error"], c.message);
+  }
+}
+
+// Three lines on an asset and a liability account: debit 100, debit 50, credit 30. The
+// last two entries share a date, so the entry id decides their order.
+class LedgerApi : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    asset_ = book_.addAccount("L-ASSET", "asset");
+    liability_ = book_.addAccount("L-CARD", "liability");
+    offset_ = book_.addAccount("L-OFFSET", "equity");
+    lines_.push_back(post("2026-01-05", "Opening", 100, 0, "first"));
+    lines_.push_back(post("2026-01-10", "Office rent", 50, 0, "second"));
+    lines_.push_back(post("2026-01-10", "Refund", 0, 30, "third"));
+  }
+
+  // One entry moving `debit`/`credit` on both accounts against the offset account.
+  int64_t post(const std::string& date, const std::string& memo, int64_t debit, int64_t credit,
+               const std::string& lineMemo) {
+    auto entry = book_.addEntry(
+        date, memo,
+        {line(asset_, debit, credit, lineMemo), line(liability_, debit, credit, lineMemo),
+         line(offset_, 2 * credit, 2 * debit)});
+    return entry["lines"][0]["id"];
+  }
+
+  json ledger(int64_t account, const std::string& query) const {
+    auto reply = book_.get("/accounts/" + std::to_string(account) + "/ledger" + query);
+    EXPECT_EQ(reply.status, 200) << reply.raw;
+    return reply.body;
+  }
+
+  static std::vector<int64_t> balances(const json& page) {
+    std::vector<int64_t> values;
+    for (const auto& row : page["data"]) values.push_back(row["balance"]);
+    return values;
+  }
+
+  ApiBook book_;
+  int64_t asset_ = 0;
+  int64_t liability_ = 0;
+  int64_t offset_ = 0;
+  std::vector<int64_t> lines_;  // the asset account's lines, oldest first
+};
+
+TEST_F(LedgerApi, RunningBalancesOnBothOrdersAndPages) {
+  struct Case {
+    const char* name;
+    bool liability;
+    const char* query;
+    std::vector<int64_t> balances;
+    int64_t total;
+    int64_t filteredBalance;
+  };
+  const Case kCases[] = {
+      {"oldest first", false, "", {100, 150, 120}, 3, 120},
+      {"newest first", false, "?sort=desc", {120, 150, 100}, 3, 120},
+      {"liability signs", true, "", {-100, -150, -120}, 3, -120},
+      {"liability newest first", true, "?sort=desc", {-120, -150, -100}, 3, -120},
+      {"page 1 of 2", false, "?per_page=2", {100, 150}, 3, 120},
+      {"page 2 of 2", false, "?per_page=2&page=2", {120}, 3, 120},
+      {"newest page 1 of 2", false, "?per_page=2&sort=desc", {120, 150}, 3, 120},
+      {"newest page 2 of 2", false, "?per_page=2&page=2&sort=desc", {100}, 3, 120},
+      {"past the end", false, "?per_page=2&page=3", {}, 3, 120},
+      {"huge page", false, "?page=9223372036854775807&per_page=9223372036854775807", {}, 3, 120},
+      {"upper-case sort is oldest first", false, "?sort=DESC", {100, 150, 120}, 3, 120},
+      {"from after the first line", false, "?from=2026-01-06", {50, 20}, 2, 20},
+      {"to", false, "?to=2026-01-09", {100}, 1, 100},
+      {"amount on a debit", false, "?amount=50", {50}, 1, 50},
+      {"amount on a credit", false, "?amount=30", {-30}, 1, -30},
+      {"negative amount", false, "?amount=-50", {}, 0, 0},
+      {"unreadable amount", false, "?amount=x", {100, 150, 120}, 3, 120},
+      {"entry memo, any case", false, "?memo=RENT", {50}, 1, 50},
+      {"line memo", false, "?memo=ir", {100, 70}, 2, 70},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto page = ledger(c.liability ? liability_ : asset_, c.query);
+    EXPECT_EQ(balances(page), c.balances);
+    EXPECT_EQ(page["pagination"]["total"], c.total);
+    EXPECT_EQ(page["filtered_balance"], c.filteredBalance);
+  }
+}
+
+TEST_F(LedgerApi, ALineShowsOneBalanceOnEveryPageAndOrder) {
+  std::map<int64_t, int64_t> expected = {{lines_[0], 100}, {lines_[1], 150}, {lines_[2], 120}};
+  for (int perPage = 1; perPage <= 3; ++perPage) {
+    for (const char* sort : {"asc", "desc"}) {
+      for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(std::to_string(perPage) + " " + sort + " " + std::to_string(page));
+        auto body = ledger(asset_, "?per_page=" + std::to_string(perPage) +
+                                       "&page=" + std::to_string(page) + "&sort=" + sort);
+        for (const auto& row : body["data"]) EXPECT_EQ(row["balance"], expected[row["line_id"]]);
+      }
+    }
+  }
+}
+
+TEST_F(LedgerApi, RowsAndPagingDefaults) {
+  auto reply = book_.get("/accounts/" + std::to_string(asset_) + "/ledger?per_page=0&page=0");
+  auto first = reply.body["data"][0];
+  EXPECT_EQ(reply.raw.substr(0, reply.raw.find(",\"date\"")),
+            "{\"data\":[{\"line_id\":" + std::to_string(lines_[0]) +
+                ",\"entry_id\":" + std::to_string(first["entry_id"].get<int64_t>()));
+  EXPECT_EQ(first, json({{"line_id", lines_[0]},
+                         {"entry_id", first["entry_id"]},
+                         {"date", "2026-01-05"},
+                         {"entry_memo", "Opening"},
+                         {"line_memo", "first"},
+                         {"debit", 100},
+                         {"credit", 0},
+                         {"balance", 100},
+                         {"recon_status", "uncleared"}}));
+  EXPECT_NE(reply.raw.find("],\"filtered_balance\":120,\"pagination\":{\"page\":1,\"per_page\":50,"
+                           "\"total\":3}}"),
+            std::string::npos)
+      << reply.raw;
+
+  auto unknown = book_.get("/accounts/99999/ledger");
+  EXPECT_EQ(unknown.status, 200);
+  EXPECT_EQ(unknown.raw,
+            "{\"data\":[],\"filtered_balance\":0,\"pagination\":{\"page\":1,\"per_page\":50,"
+            "\"total\":0}}\n");
+}
+
+}  // namespace
+}  // namespace tallyfox::handler

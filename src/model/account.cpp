@@ -1,0 +1,68 @@
+#include "model/account.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "model/json_reader.h"
+
+namespace tallyfox::model {
+
+bool isAccountType(std::string_view type) {
+  return std::ranges::find(kAccountTypes, type) != kAccountTypes.end();
+}
+
+Result<CreateAccountRequest> parseCreateAccountRequest(std::string_view body) {
+  auto object = parseObject(body);
+  if (!object) return std::unexpected(object.error());
+  FieldReader fields(*object);
+  CreateAccountRequest request{fields.text("code").value_or(""), fields.text("name").value_or(""),
+                               fields.text("account_type").value_or(""),
+                               fields.integer("parent_id"),
+                               fields.boolean("placeholder").value_or(false)};
+  if (!fields.ok()) return fail("invalid JSON");
+  return request;
+}
+
+Result<UpdateAccountRequest> parseUpdateAccountRequest(std::string_view body) {
+  auto object = parseObject(body);
+  if (!object) return std::unexpected(object.error());
+  FieldReader fields(*object);
+  UpdateAccountRequest request{fields.text("name"), fields.boolean("active"),
+                               fields.integer("parent_id")};
+  if (!fields.ok()) return fail("invalid JSON");
+  return request;
+}
+
+nlohmann::ordered_json toJSON(const Account& account) {
+  return {{"id", account.id},
+          {"code", account.code},
+          {"name", account.name},
+          {"account_type", account.accountType},
+          {"parent_id", account.parentId ? nlohmann::ordered_json(*account.parentId) : nullptr},
+          {"placeholder", account.placeholder},
+          {"active", account.active},
+          {"balance", account.balance},
+          {"created_at", account.createdAt},
+          {"updated_at", account.updatedAt}};
+}
+
+nlohmann::ordered_json toJSON(const std::vector<Account>& accounts) {
+  auto list = nlohmann::ordered_json::array();
+  for (const auto& account : accounts) list.push_back(toJSON(account));
+  return list;
+}
+
+nlohmann::ordered_json toJSON(const LedgerRow& row) {
+  return {{"line_id", row.lineId},
+          {"entry_id", row.entryId},
+          {"date", row.date},
+          {"entry_memo", row.entryMemo},
+          {"line_memo", row.lineMemo},
+          {"debit", row.debit},
+          {"credit", row.credit},
+          {"balance", row.balance},
+          {"recon_status", row.reconStatus}};
+}
+
+}  // namespace tallyfox::model

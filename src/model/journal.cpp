@@ -1,0 +1,99 @@
+#include "model/journal.h"
+
+#include <nlohmann/json.hpp>
+
+#include "model/json_reader.h"
+
+namespace tallyfox::model {
+namespace {
+
+// Reads every element of the array member `key` (absent or null: none) with `readOne`.
+// An element must be an object (null reads as an empty one); nullopt when one is not or
+// holds a member of the wrong type.
+template <class ReadOne>
+auto readList(FieldReader& fields, std::string_view key, ReadOne readOne)
+    -> std::optional<std::vector<decltype(readOne(fields))>> {
+  std::vector<decltype(readOne(fields))> records;
+  const auto* list = fields.array(key);
+  if (list == nullptr) return records;
+  for (const auto& element : *list) {
+    if (!element.is_object() && !element.is_null()) return std::nullopt;
+    FieldReader member(element);
+    records.push_back(readOne(member));
+    if (!member.ok()) return std::nullopt;
+  }
+  return records;
+}
+
+}  // namespace
+
+Result<CreateJournalEntryRequest> parseCreateJournalEntryRequest(std::string_view body) {
+  auto object = parseObject(body);
+  if (!object) return std::unexpected(object.error());
+  FieldReader fields(*object);
+  auto date = fields.text("date").value_or("");
+  auto memo = fields.text("memo").value_or("");
+  auto lines = readList(fields, "lines", [](FieldReader& line) {
+    return CreateJournalLineRequest{
+        line.integer("account_id").value_or(0), line.integer("debit").value_or(0),
+        line.integer("credit").value_or(0), line.text("memo").value_or("")};
+  });
+  if (!lines || !fields.ok()) return fail("invalid JSON");
+  return CreateJournalEntryRequest{std::move(date), std::move(memo), std::move(*lines)};
+}
+
+Result<UpdateJournalEntryRequest> parseUpdateJournalEntryRequest(std::string_view body) {
+  auto object = parseObject(body);
+  if (!object) return std::unexpected(object.error());
+  FieldReader fields(*object);
+  auto date = fields.text("date");
+  auto memo = fields.text("memo");
+  auto lines = readList(fields, "lines", [](FieldReader& line) {
+    return UpdateJournalLineRequest{line.integer("id").value_or(0),
+                                    line.integer("debit").value_or(0),
+                                    line.integer("credit").value_or(0)};
+  });
+  if (!lines || !fields.ok()) return fail("invalid JSON");
+  return UpdateJournalEntryRequest{std::move(date), std::move(memo), std::move(*lines)};
+}
+
+Result<int64_t> parseLineAccountRequest(std::string_view body) {
+  auto object = parseObject(body);
+  if (!object) return std::unexpected(object.error());
+  FieldReader fields(*object);
+  auto accountId = fields.integer("account_id").value_or(0);
+  // The memo plays no part in a move, but a memo that is not text is still a bad body.
+  (void)fields.text("memo");
+  if (!fields.ok()) return fail("invalid JSON");
+  return accountId;
+}
+
+nlohmann::ordered_json toJSON(const JournalLine& line) {
+  nlohmann::ordered_json json = {
+      {"id", line.id}, {"entry_id", line.entryId}, {"account_id", line.accountId}};
+  if (!line.accountName.empty()) json["account_name"] = line.accountName;
+  if (!line.accountCode.empty()) json["account_code"] = line.accountCode;
+  json["debit"] = line.debit;
+  json["credit"] = line.credit;
+  json["memo"] = line.memo;
+  json["recon_status"] = line.reconStatus;
+  return json;
+}
+
+nlohmann::ordered_json toJSON(const JournalEntry& entry) {
+  nlohmann::ordered_json json = {
+      {"id", entry.id},
+      {"date", entry.date},
+      {"memo", entry.memo},
+      {"source", entry.source},
+      {"ref_entry_id", entry.refEntryId ? nlohmann::ordered_json(*entry.refEntryId) : nullptr}};
+  if (!entry.lines.empty()) {
+    auto lines = nlohmann::ordered_json::array();
+    for (const auto& line : entry.lines) lines.push_back(toJSON(line));
+    json["lines"] = std::move(lines);
+  }
+  json["created_at"] = entry.createdAt;
+  return json;
+}
+
+}  // namespace tallyfox::model

@@ -1,0 +1,63 @@
+// The chart of accounts with balances, and the ledger of one account.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/database.h"
+#include "model/account.h"
+#include "model/pagination.h"
+#include "util/result.h"
+
+namespace tallyfox::store {
+
+// Which lines of an account its ledger shows, and in which order.
+struct LedgerQuery {
+  int64_t accountId = 0;
+  std::string from;    // entry date on or after, when not empty
+  std::string to;      // entry date on or before, when not empty
+  std::string memo;    // contained in the entry or line memo (LIKE), when not empty
+  int64_t amount = 0;  // equal to the debit or the credit, when not 0
+  bool descending = false;
+  model::PageRequest page;
+};
+
+// One page of a ledger. Each row's balance is the signed sum of the matching lines from
+// the oldest up to that row, so a line shows the same balance on every page and order.
+struct LedgerPage {
+  std::vector<model::LedgerRow> rows;
+  int64_t total = 0;            // matching lines before paging
+  int64_t filteredBalance = 0;  // signed sum of all matching lines
+};
+
+// Accounts of one book. Thread-safe; borrows the book handle. Each operation is one
+// statement or a read, so it needs no lock of its own.
+class AccountStore {
+ public:
+  explicit AccountStore(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
+
+  // Accounts ordered by code, each with its balance, from one grouped query. An empty
+  // `type` and an absent `active` do not filter.
+  Result<std::vector<model::Account>> List(const std::string& type,
+                                           std::optional<bool> active) const;
+  // nullopt when no account has the id.
+  Result<std::optional<model::Account>> Get(int64_t id) const;
+  // Fails with "invalid account_type: <type>" for a type outside the eight, or with the
+  // database's text (duplicate code, unknown parent).
+  Result<model::Account> Create(const model::CreateAccountRequest& request) const;
+  // Sets the present fields and touches updated_at only when something was set; nullopt
+  // when no account has the id.
+  Result<std::optional<model::Account>> Update(int64_t id,
+                                               const model::UpdateAccountRequest& request) const;
+  // A page of the account's ledger; an unknown account has no lines. At most four
+  // statements, read in one snapshot, whatever the page.
+  Result<LedgerPage> Ledger(const LedgerQuery& query) const;
+
+ private:
+  std::shared_ptr<db::Database> db_;
+};
+
+}  // namespace tallyfox::store

@@ -1,0 +1,32 @@
+#include "store/journal_rules.h"
+
+#include <fmt/format.h>
+
+namespace tallyfox::store {
+
+Status checkLineAmounts(int64_t debit, int64_t credit) {
+  if ((debit > 0 && credit > 0) || (debit == 0 && credit == 0))
+    return fail("each line must have exactly one of debit or credit nonzero");
+  if (debit < 0 || credit < 0) return fail("debit and credit must be non-negative");
+  return {};
+}
+
+Status checkNewLines(std::span<const model::CreateJournalLineRequest> lines) {
+  if (lines.size() < 2) return fail("journal entry must have at least 2 lines");
+  for (const auto& line : lines) {
+    if (auto valid = checkLineAmounts(line.debit, line.credit); !valid) return valid;
+  }
+  int64_t debits = 0;
+  int64_t credits = 0;
+  for (const auto& line : lines) {
+    // Amounts are non-negative here, so only the sums can leave the 64-bit range.
+    if (__builtin_add_overflow(debits, line.debit, &debits) ||
+        __builtin_add_overflow(credits, line.credit, &credits))
+      return fail("debit and credit totals are too large");
+  }
+  if (debits != credits)
+    return fail(fmt::format("debits ({}) must equal credits ({})", debits, credits));
+  return {};
+}
+
+}  // namespace tallyfox::store

@@ -1,0 +1,99 @@
+// Journal entries and their lines: reading, posting, editing, reversing, deleting.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "db/database.h"
+#include "model/journal.h"
+#include "model/pagination.h"
+#include "util/result.h"
+
+namespace tallyfox::store {
+
+// The row of a new entry.
+struct EntryHeader {
+  std::string date;
+  std::string memo;
+  std::string source = model::kSourceManual;
+  std::optional<int64_t> refEntryId;
+};
+
+// What createInTx wrote: the entry id and the line ids in the order given.
+struct CreatedEntry {
+  int64_t entryId = 0;
+  std::vector<int64_t> lineIds;
+};
+
+// Sums over all stored lines of one entry.
+struct EntryTotals {
+  int64_t debits = 0;
+  int64_t credits = 0;
+};
+
+// Which entries a list shows: dates inclusive (text), and entries with a line on the
+// account when accountId > 0. Newest first.
+struct JournalQuery {
+  std::string from;
+  std::string to;
+  int64_t accountId = 0;
+  model::PageRequest page;
+};
+
+struct JournalPage {
+  std::vector<model::JournalEntry> entries;
+  int64_t total = 0;  // matching entries before paging
+};
+
+// Journal entries of one book. Every stored entry balances: the public writers test it
+// inside one transaction and roll everything back on any failure. Thread-safe; borrows
+// the book handle.
+class JournalStore {
+ public:
+  explicit JournalStore(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
+
+  Result<JournalPage> List(const JournalQuery& query) const;
+  // nullopt when no entry has the id.
+  Result<std::optional<model::JournalEntry>> Get(int64_t id) const;
+  // Posts a manual entry after the balance rules; fails with the first broken rule's
+  // message or the database's text, writing nothing.
+  Result<model::JournalEntry> Create(const model::CreateJournalEntryRequest& request) const;
+  // Sets the present date and memo and the listed lines' amounts in one transaction;
+  // nullopt only when nothing was asked and no entry has the id.
+  Result<std::optional<model::JournalEntry>> Update(
+      int64_t id, const model::UpdateJournalEntryRequest& request) const;
+  // Posts a "reversal" entry with every line's sides swapped, dated like the original.
+  Result<model::JournalEntry> Reverse(int64_t id) const;
+  // Deletes the entry and its lines; refused when a line is reconciled or the database
+  // refuses (an import record or a reversal refers to it).
+  Status Delete(int64_t id) const;
+  // Moves one line to an active, postable account; nothing else of the line changes.
+  Status UpdateLineAccount(int64_t lineId, int64_t accountId) const;
+
+  // Building blocks for writers that run inside their own transaction on `conn` (import,
+  // categorization). They validate nothing; the caller checks balance and accounts.
+
+  // Inserts the entry row, then each line in order (status "uncleared").
+  static Result<CreatedEntry> createInTx(db::Connection& conn, const EntryHeader& header,
+                                         std::span<const model::CreateJournalLineRequest> lines);
+  // Inserts the entry row alone; returns its id.
+  static Result<int64_t> insertEntryInTx(db::Connection& conn, const EntryHeader& header);
+  // Inserts one line of entry `entryId`; returns its id.
+  static Result<int64_t> insertLineInTx(db::Connection& conn, int64_t entryId,
+                                        const model::CreateJournalLineRequest& line);
+  // The debit and credit sums over the entry's stored lines.
+  static Result<EntryTotals> totalsInTx(db::Connection& conn, int64_t entryId);
+  // The entry with its lines (account name and code filled); nullopt when absent.
+  static Result<std::optional<model::JournalEntry>> readEntry(db::Connection& conn, int64_t id);
+  // One line with its account's name and code; nullopt when absent.
+  static Result<std::optional<model::JournalLine>> readLine(db::Connection& conn, int64_t lineId);
+
+ private:
+  std::shared_ptr<db::Database> db_;
+};
+
+}  // namespace tallyfox::store
