@@ -1,6 +1,8 @@
 #include "app/book_stack.h"
 
 #include "handler/company_handler.h"
+#include "handler/forecast_handler.h"
+#include "handler/report_handler.h"
 
 namespace tallyfox::app {
 
@@ -14,6 +16,10 @@ std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_pt
 
   router::HandlerGroups groups;
   groups.company = std::make_shared<const handler::CompanyHandler>(company);
+  groups.reports = std::make_shared<const handler::ReportHandler>(
+      std::make_shared<const store::ReportStore>(db));
+  groups.forecast = std::make_shared<const handler::ForecastHandler>(
+      std::make_shared<const store::ForecastStore>(db));
   stack->router = std::make_unique<router::Router>(std::move(groups), routerOptions);
   return stack;
 }

@@ -1,6 +1,8 @@
 #include "router/router.h"
 
 #include "handler/company_handler.h"
+#include "handler/forecast_handler.h"
+#include "handler/report_handler.h"
 #include "router/middleware.h"
 
 namespace tallyfox::router {
@@ -23,11 +25,26 @@ void addCompanyRoutes(RouteTable& api, const std::shared_ptr<const handler::Comp
   api.add("GET", "/company/recent", bind(h, &CompanyHandler::Recent));
 }
 
+void addReportRoutes(RouteTable& api, const std::shared_ptr<const handler::ReportHandler>& h) {
+  using handler::ReportHandler;
+  api.add("GET", "/reports/pnl", bind(h, &ReportHandler::PnL));
+  api.add("GET", "/reports/balance-sheet", bind(h, &ReportHandler::BalanceSheet));
+  api.add("GET", "/reports/dashboard", bind(h, &ReportHandler::Dashboard));
+}
+
+void addForecastRoutes(RouteTable& api, const std::shared_ptr<const handler::ForecastHandler>& h) {
+  using handler::ForecastHandler;
+  api.add("GET", "/forecast", bind(h, &ForecastHandler::Forecast));
+  api.add("GET", "/forecast/recurring", bind(h, &ForecastHandler::Recurring));
+}
+
 }  // namespace
 
 Router::Router(HandlerGroups groups, const RouterOptions& options)
     : groups_(std::move(groups)), listenHost_(options.listenHost) {
   if (groups_.company) addCompanyRoutes(api_, groups_.company);
+  if (groups_.reports) addReportRoutes(api_, groups_.reports);
+  if (groups_.forecast) addForecastRoutes(api_, groups_.forecast);
   if (options.frontend != nullptr) client_.emplace(*options.frontend);
 }
 

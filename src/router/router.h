@@ -12,6 +12,8 @@
 
 namespace tallyfox::handler {
 class CompanyHandler;
+class ForecastHandler;
+class ReportHandler;
 }
 
 namespace tallyfox::router {
@@ -19,6 +21,8 @@ namespace tallyfox::router {
 // The handler groups of one book; the router keeps them alive.
 struct HandlerGroups {
   std::shared_ptr<const handler::CompanyHandler> company;
+  std::shared_ptr<const handler::ReportHandler> reports;
+  std::shared_ptr<const handler::ForecastHandler> forecast;
 };
 
 struct RouterOptions {
