@@ -7,6 +7,8 @@
 #include "handler/journal_handler.h"
 #include "store/account_store.h"
 #include "store/journal_store.h"
+#include "handler/forecast_handler.h"
+#include "handler/report_handler.h"
 
 namespace tallyfox::app {
 
@@ -26,6 +28,10 @@ std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_pt
   groups.reconciliation = std::make_shared<const handler::ReconciliationHandler>(
       std::make_shared<const store::ReconciliationStore>(db));
   groups.journal = std::make_shared<const handler::JournalHandler>(journal);
+  groups.reports = std::make_shared<const handler::ReportHandler>(
+      std::make_shared<const store::ReportStore>(db));
+  groups.forecast = std::make_shared<const handler::ForecastHandler>(
+      std::make_shared<const store::ForecastStore>(db));
   stack->router = std::make_unique<router::Router>(std::move(groups), routerOptions);
   return stack;
 }

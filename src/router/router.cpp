@@ -2,8 +2,10 @@
 
 #include "handler/account_handler.h"
 #include "handler/company_handler.h"
+#include "handler/forecast_handler.h"
 #include "handler/journal_handler.h"
 #include "handler/reconciliation_handler.h"
+#include "handler/report_handler.h"
 #include "router/middleware.h"
 
 namespace tallyfox::router {
@@ -58,6 +60,19 @@ void addJournalRoutes(RouteTable& api, const std::shared_ptr<const handler::Jour
   api.add("PATCH", "/journal-lines/{id}/account", bind(h, &JournalHandler::UpdateLineAccount));
 }
 
+void addReportRoutes(RouteTable& api, const std::shared_ptr<const handler::ReportHandler>& h) {
+  using handler::ReportHandler;
+  api.add("GET", "/reports/pnl", bind(h, &ReportHandler::PnL));
+  api.add("GET", "/reports/balance-sheet", bind(h, &ReportHandler::BalanceSheet));
+  api.add("GET", "/reports/dashboard", bind(h, &ReportHandler::Dashboard));
+}
+
+void addForecastRoutes(RouteTable& api, const std::shared_ptr<const handler::ForecastHandler>& h) {
+  using handler::ForecastHandler;
+  api.add("GET", "/forecast", bind(h, &ForecastHandler::Forecast));
+  api.add("GET", "/forecast/recurring", bind(h, &ForecastHandler::Recurring));
+}
+
 }  // namespace
 
 Router::Router(HandlerGroups groups, const RouterOptions& options)
@@ -66,6 +81,8 @@ Router::Router(HandlerGroups groups, const RouterOptions& options)
   if (groups_.company) addCompanyRoutes(api_, groups_.company);
   if (groups_.reconciliation) addReconciliationRoutes(api_, groups_.reconciliation);
   if (groups_.journal) addJournalRoutes(api_, groups_.journal);
+  if (groups_.reports) addReportRoutes(api_, groups_.reports);
+  if (groups_.forecast) addForecastRoutes(api_, groups_.forecast);
   if (options.frontend != nullptr) client_.emplace(*options.frontend);
 }
 

@@ -15,6 +15,8 @@ class AccountHandler;
 class CompanyHandler;
 class ReconciliationHandler;
 class JournalHandler;
+class ForecastHandler;
+class ReportHandler;
 }
 
 namespace tallyfox::router {
@@ -25,6 +27,8 @@ struct HandlerGroups {
   std::shared_ptr<const handler::CompanyHandler> company;
   std::shared_ptr<const handler::ReconciliationHandler> reconciliation;
   std::shared_ptr<const handler::JournalHandler> journal;
+  std::shared_ptr<const handler::ReportHandler> reports;
+  std::shared_ptr<const handler::ForecastHandler> forecast;
 };
 
 struct RouterOptions {

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "testutil/app_book.h"
+#include "util/time.h"
+
+namespace tallyfox::handler {
+namespace {
+
+using nlohmann::ordered_json;
+
+std::vector<std::string> keysOf(const ordered_json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  return keys;
+}
+
+class ReportEndpoints : public ::testing::Test {
+ protected:
+  void TearDown() override { util::pinTodayForTesting(std::nullopt); }
+
+  testutil::AppBook server_;
+};
+
+TEST_F(ReportEndpoints, RequiredDates) {
+  struct Case {
+    const char* target;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {"/api/reports/pnl", "from and to query parameters are required"},
+      {"/api/reports/pnl?from=2024-01-01", "from and to query parameters are required"},
+      {"/api/reports/pnl?to=2024-01-01", "from and to query parameters are required"},
+      {"/api/reports/pnl?from=&to=2024-01-01", "from and to query parameters are required"},
+      {"/api/reports/balance-sheet", "as_of query parameter is required"},
+      {"/api/reports/balance-sheet?as_of=", "as_of query parameter is required"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.target);
+    auto answer = server_.call("GET", c.target);
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(answer.body, ordered_json({{"error", c.error}}).dump() + "\n");
+  }
+}
+
+TEST_F(ReportEndpoints, EmptySectionsAreNull) {
+  auto pnl = server_.call("GET", "/api/reports/pnl?from=2024-01-01&to=2024-12-31");
+  EXPECT_EQ(pnl.status, 200);
+  EXPECT_EQ(pnl.body,
+            R"({"from":"2024-01-01","to":"2024-12-31","income":null,"cogs":null,"expenses":null,)"
+            R"("other_income":null,"other_expense":null,"total_income":0,"total_cogs":0,)"
+            R"("gross_profit":0,"total_expenses":0,"total_other_income":0,)"
+            R"("total_other_expense":0,"net_income":0})"
+            "\n");
+  auto sheet = server_.call("GET", "/api/reports/balance-sheet?as_of=2024-12-31");
+  EXPECT_EQ(sheet.status, 200);
+  EXPECT_EQ(sheet.body,
+            R"({"as_of":"2024-12-31","assets":null,"liabilities":null,"equity":null,)"
+            R"("total_assets":0,"total_liabilities":0,"total_equity":0,"net_income":0})"
+            "\n");
+}
+
+TEST_F(ReportEndpoints, StatementRows) {
+  auto& book = server_.book();
+  int64_t bank = book.addAccount("T1000", "Bank", "asset");
+  int64_t sales = book.addAccount("T4000", "Sales", "income");
+  book.addEntry("2024-05-01", "sale", "import", {{bank, 2500, 0}, {sales, 0, 2500}});
+
+  auto pnl = ordered_json::parse(server_.call("GET", "/api/reports/pnl?from=2024-05-01&to=2024-05-01").body);
+  EXPECT_EQ(pnl["income"], ordered_json::parse(
+                               R"([{"account_id":)" + std::to_string(sales) +
+                               R"(,"code":"T4000","name":"Sales","account_type":"income","balance":2500}])"));
+  EXPECT_EQ(pnl["net_income"], 2500);
+
+  auto sheet = ordered_json::parse(server_.call("GET", "/api/reports/balance-sheet?as_of=2024-05-01").body);
+  EXPECT_EQ(sheet["assets"][0]["balance"], 2500);
+  EXPECT_EQ(sheet["equity"], nullptr);
+  EXPECT_EQ(sheet["total_equity"], 2500);
+}
+
+TEST_F(ReportEndpoints, DashboardOfAnEmptyBook) {
+  util::pinTodayForTesting("2026-03-31");
+  auto answer = server_.call("GET", "/api/reports/dashboard");
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  auto data = ordered_json::parse(answer.body);
+  EXPECT_EQ(keysOf(data), (std::vector<std::string>{"months", "top_expenses", "revenue_delta",
+                                                    "expense_delta", "net_income_delta",
+                                                    "sparklines"}));
+  ASSERT_EQ(data["months"].size(), 12u);
+  EXPECT_EQ(data["months"][0],
+            ordered_json::parse(
+                R"({"month":"2025-04","total_income":0,"total_expense":0,"net_cash_flow":0})"));
+  EXPECT_EQ(data["months"][11]["month"], "2026-03");
+  EXPECT_EQ(data["top_expenses"], nullptr);
+  EXPECT_EQ(data["sparklines"], nullptr);
+  for (const char* card : {"revenue_delta", "expense_delta", "net_income_delta"}) {
+    EXPECT_EQ(keysOf(data[card]),
+              (std::vector<std::string>{"current_month", "previous_month", "delta_pct"}));
+    EXPECT_EQ(data[card]["delta_pct"], 0);
+  }
+}
+
+TEST_F(ReportEndpoints, DashboardLists) {
+  util::pinTodayForTesting("2026-03-31");
+  auto& book = server_.book();
+  int64_t card = book.addAccount("T2000", "Card", "liability");
+  int64_t fuel = book.addAccount("T6000", "Fuel", "expense");
+  book.addEntry("2026-03-02", "fuel", "import", {{fuel, 12000, 0}, {card, 0, 12000}});
+
+  auto data = ordered_json::parse(server_.call("GET", "/api/reports/dashboard").body);
+  EXPECT_EQ(data["top_expenses"], ordered_json::parse(R"([{"account_id":)" + std::to_string(fuel) +
+                                                      R"(,"name":"Fuel","total":12000}])"));
+  ASSERT_EQ(data["sparklines"].size(), 1u);
+  const auto& sparkline = data["sparklines"][0];
+  EXPECT_EQ(keysOf(sparkline), (std::vector<std::string>{"account_id", "name", "account_type",
+                                                         "balance", "points"}));
+  EXPECT_EQ(sparkline["balance"], 12000);
+  EXPECT_EQ(sparkline["points"].back(), -12000);
+  EXPECT_EQ(data["expense_delta"]["current_month"], 12000);
+}
+
+}  // namespace
+}  // namespace tallyfox::handler

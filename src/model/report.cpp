@@ -1,0 +1,82 @@
+#include "model/report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "model/json_list.h"
+#include "model/json_number.h"
+
+namespace tallyfox::model {
+
+nlohmann::ordered_json toJSON(const AccountTotal& row) {
+  return {{"account_id", row.accountId},
+          {"code", row.code},
+          {"name", row.name},
+          {"account_type", row.accountType},
+          {"balance", row.balance}};
+}
+
+nlohmann::ordered_json toJSON(const PnLReport& report) {
+  return {{"from", report.from},
+          {"to", report.to},
+          {"income", listOrNull(report.income)},
+          {"cogs", listOrNull(report.cogs)},
+          {"expenses", listOrNull(report.expenses)},
+          {"other_income", listOrNull(report.otherIncome)},
+          {"other_expense", listOrNull(report.otherExpense)},
+          {"total_income", report.totalIncome},
+          {"total_cogs", report.totalCogs},
+          {"gross_profit", report.grossProfit},
+          {"total_expenses", report.totalExpenses},
+          {"total_other_income", report.totalOtherIncome},
+          {"total_other_expense", report.totalOtherExpense},
+          {"net_income", report.netIncome}};
+}
+
+nlohmann::ordered_json toJSON(const BalanceSheetReport& report) {
+  return {{"as_of", report.asOf},
+          {"assets", listOrNull(report.assets)},
+          {"liabilities", listOrNull(report.liabilities)},
+          {"equity", listOrNull(report.equity)},
+          {"total_assets", report.totalAssets},
+          {"total_liabilities", report.totalLiabilities},
+          {"total_equity", report.totalEquity},
+          {"net_income", report.netIncome}};
+}
+
+nlohmann::ordered_json toJSON(const MonthBucket& bucket) {
+  return {{"month", bucket.month},
+          {"total_income", bucket.totalIncome},
+          {"total_expense", bucket.totalExpense},
+          {"net_cash_flow", bucket.netCashFlow}};
+}
+
+nlohmann::ordered_json toJSON(const ExpenseCategory& category) {
+  return {{"account_id", category.accountId}, {"name", category.name}, {"total", category.total}};
+}
+
+nlohmann::ordered_json toJSON(const DeltaCard& card) {
+  return {{"current_month", card.currentMonth},
+          {"previous_month", card.previousMonth},
+          {"delta_pct", jsonNumber(card.deltaPct)}};
+}
+
+nlohmann::ordered_json toJSON(const AccountSparkline& sparkline) {
+  return {{"account_id", sparkline.accountId},
+          {"name", sparkline.name},
+          {"account_type", sparkline.accountType},
+          {"balance", sparkline.balance},
+          {"points", sparkline.points}};
+}
+
+nlohmann::ordered_json toJSON(const DashboardData& data) {
+  nlohmann::ordered_json months = nlohmann::ordered_json::array();
+  for (const auto& bucket : data.months) months.push_back(toJSON(bucket));
+  return {{"months", std::move(months)},
+          {"top_expenses", listOrNull(data.topExpenses)},
+          {"revenue_delta", toJSON(data.revenueDelta)},
+          {"expense_delta", toJSON(data.expenseDelta)},
+          {"net_income_delta", toJSON(data.netIncomeDelta)},
+          {"sparklines", listOrNull(data.sparklines)}};
+}
+
+}  // namespace tallyfox::model

@@ -1,0 +1,99 @@
+// API records of the reports: profit and loss, balance sheet and dashboard.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace tallyfox::model {
+
+// One account row of a financial statement; `balance` is signed as its section reports it.
+struct AccountTotal {
+  int64_t accountId = 0;
+  std::string code;
+  std::string name;
+  std::string accountType;
+  int64_t balance = 0;
+};
+
+struct PnLReport {
+  std::string from;
+  std::string to;
+  std::vector<AccountTotal> income;
+  std::vector<AccountTotal> cogs;
+  std::vector<AccountTotal> expenses;
+  std::vector<AccountTotal> otherIncome;
+  std::vector<AccountTotal> otherExpense;
+  int64_t totalIncome = 0;
+  int64_t totalCogs = 0;
+  int64_t grossProfit = 0;
+  int64_t totalExpenses = 0;
+  int64_t totalOtherIncome = 0;
+  int64_t totalOtherExpense = 0;
+  int64_t netIncome = 0;
+};
+
+struct BalanceSheetReport {
+  std::string asOf;
+  std::vector<AccountTotal> assets;
+  std::vector<AccountTotal> liabilities;
+  std::vector<AccountTotal> equity;
+  int64_t totalAssets = 0;
+  int64_t totalLiabilities = 0;
+  int64_t totalEquity = 0;  // includes netIncome
+  int64_t netIncome = 0;
+};
+
+// One calendar month of the dashboard; `month` is YYYY-MM.
+struct MonthBucket {
+  std::string month;
+  int64_t totalIncome = 0;
+  int64_t totalExpense = 0;
+  int64_t netCashFlow = 0;
+};
+
+struct ExpenseCategory {
+  int64_t accountId = 0;
+  std::string name;
+  int64_t total = 0;
+};
+
+// This month against the previous one; `deltaPct` has one decimal place.
+struct DeltaCard {
+  int64_t currentMonth = 0;
+  int64_t previousMonth = 0;
+  double deltaPct = 0;
+};
+
+// The balance history of one asset or liability account: `points` are raw month-end
+// balances, oldest first; `balance` follows the sign convention.
+struct AccountSparkline {
+  int64_t accountId = 0;
+  std::string name;
+  std::string accountType;
+  int64_t balance = 0;
+  std::vector<int64_t> points;
+};
+
+struct DashboardData {
+  std::vector<MonthBucket> months;  // exactly twelve, oldest first
+  std::vector<ExpenseCategory> topExpenses;
+  DeltaCard revenueDelta;
+  DeltaCard expenseDelta;
+  DeltaCard netIncomeDelta;
+  std::vector<AccountSparkline> sparklines;
+};
+
+// Lists nested in these reports answer null when empty.
+nlohmann::ordered_json toJSON(const AccountTotal& row);
+nlohmann::ordered_json toJSON(const PnLReport& report);
+nlohmann::ordered_json toJSON(const BalanceSheetReport& report);
+nlohmann::ordered_json toJSON(const MonthBucket& bucket);
+nlohmann::ordered_json toJSON(const ExpenseCategory& category);
+nlohmann::ordered_json toJSON(const DeltaCard& card);
+nlohmann::ordered_json toJSON(const AccountSparkline& sparkline);
+nlohmann::ordered_json toJSON(const DashboardData& data);
+
+}  // namespace tallyfox::model

@@ -1,0 +1,208 @@
+#include "store/dashboard.h"
+
+#include <cmath>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "store/balance.h"
+#include "store/query_rows.h"
+#include "store/report_calendar.h"
+#include "store/report_store.h"
+
+namespace tallyfox::store {
+namespace {
+
+constexpr int64_t kTopExpenseCount = 8;
+constexpr int64_t kSparklineCount = 5;  // the account slots of kSparklineSums
+
+// Income and expense of each month of the window, in one pass over the window's lines.
+constexpr const char* kMonthFigures = R"sql(
+SELECT strftime('%Y-%m', je.date),
+       COALESCE(SUM(CASE WHEN a.account_type IN ('income', 'other_income')
+                         THEN jl.credit - jl.debit ELSE 0 END), 0),
+       COALESCE(SUM(CASE WHEN a.account_type IN ('expense', 'cogs', 'other_expense')
+                         THEN jl.debit - jl.credit ELSE 0 END), 0)
+FROM journal_entries je
+CROSS JOIN journal_lines jl ON jl.entry_id = je.id
+CROSS JOIN accounts a ON a.id = jl.account_id
+WHERE je.date >= ? AND je.date <= ?
+  AND a.account_type IN ('income', 'other_income', 'expense', 'cogs', 'other_expense')
+GROUP BY 1
+ORDER BY 1)sql";
+
+constexpr const char* kTopExpenses = R"sql(
+SELECT a.id, a.name, SUM(jl.debit) - SUM(jl.credit) AS total
+FROM journal_entries je
+CROSS JOIN journal_lines jl ON jl.entry_id = je.id
+CROSS JOIN accounts a ON a.id = jl.account_id
+WHERE je.date >= ? AND je.date <= ?
+  AND a.account_type IN ('expense', 'cogs', 'other_expense') AND a.placeholder = 0
+GROUP BY a.id
+HAVING total > 0
+ORDER BY total DESC, a.code
+LIMIT ?)sql";
+
+// All-time raw balances, future-dated lines included.
+constexpr const char* kTopAccounts = R"sql(
+SELECT a.id, a.name, a.account_type, SUM(jl.debit) - SUM(jl.credit) AS raw
+FROM accounts a
+JOIN journal_lines jl ON jl.account_id = a.id
+WHERE a.account_type IN ('asset', 'liability') AND a.placeholder = 0
+GROUP BY a.id
+HAVING raw <> 0
+ORDER BY ABS(raw) DESC, a.code
+LIMIT ?)sql";
+
+// Raw sums of the top accounts per entry date up to the last month end; everything before the
+// window collapses into the day '' that sorts before every month end. Unused slots bind NULL,
+// which matches no account.
+constexpr const char* kSparklineSums = R"sql(
+SELECT jl.account_id, CASE WHEN je.date < ? THEN '' ELSE je.date END AS day,
+       SUM(jl.debit) - SUM(jl.credit)
+FROM journal_lines jl
+CROSS JOIN journal_entries je ON je.id = jl.entry_id
+WHERE jl.account_id IN (?, ?, ?, ?, ?) AND je.date <= ?
+GROUP BY jl.account_id, day)sql";
+
+// One top account before its points are read.
+struct acctInfo {
+  int64_t id = 0;
+  std::string name;
+  std::string accountType;
+  int64_t rawBalance = 0;
+};
+
+Status fillMonthFigures(db::Connection& conn, const DashboardWindow& window,
+                        std::vector<model::MonthBucket>& buckets) {
+  auto stmt = conn.prepare(kMonthFigures);
+  if (!stmt) return std::unexpected(stmt.error());
+  return forEachRow(stmt->bindAll(window.start, window.end), [&](const db::Statement& row) {
+    std::string month = row.text(0);
+    for (auto& bucket : buckets) {
+      if (bucket.month != month) continue;
+      bucket.totalIncome = row.int64(1);
+      bucket.totalExpense = row.int64(2);
+      bucket.netCashFlow = bucket.totalIncome - bucket.totalExpense;
+    }
+  });
+}
+
+Result<std::vector<model::ExpenseCategory>> readTopExpenses(db::Connection& conn,
+                                                            const DashboardWindow& window) {
+  auto stmt = conn.prepare(kTopExpenses);
+  if (!stmt) return std::unexpected(stmt.error());
+  std::vector<model::ExpenseCategory> top;
+  auto read = forEachRow(stmt->bindAll(window.start, window.end, kTopExpenseCount),
+                         [&](const db::Statement& row) {
+                           top.push_back({row.int64(0), row.text(1), row.int64(2)});
+                         });
+  if (!read) return std::unexpected(read.error());
+  return top;
+}
+
+Result<std::vector<acctInfo>> readTopAccounts(db::Connection& conn) {
+  auto stmt = conn.prepare(kTopAccounts);
+  if (!stmt) return std::unexpected(stmt.error());
+  std::vector<acctInfo> top;
+  auto read = forEachRow(stmt->bindAll(kSparklineCount),
+                         [&](const db::Statement& row) {
+                           top.push_back({row.int64(0), row.text(1), row.text(2), row.int64(3)});
+                         });
+  if (!read) return std::unexpected(read.error());
+  return top;
+}
+
+// Each account's raw balance at every month end of the window, in one query.
+Result<std::vector<model::AccountSparkline>> readSparklines(db::Connection& conn,
+                                                            const DashboardWindow& window,
+                                                            const std::vector<acctInfo>& accounts) {
+  std::vector<model::AccountSparkline> sparklines;
+  for (const auto& account : accounts) {
+    sparklines.push_back({account.id, account.name, account.accountType,
+                          signedBalance(account.accountType, account.rawBalance, 0),
+                          std::vector<int64_t>(window.monthEnds.size(), 0)});
+  }
+  if (accounts.empty()) return sparklines;
+
+  auto stmt = conn.prepare(kSparklineSums);
+  if (!stmt) return std::unexpected(stmt.error());
+  auto slot = [&](size_t i) -> std::optional<int64_t> {
+    if (i < accounts.size()) return accounts[i].id;
+    return std::nullopt;
+  };
+  stmt->bindAll(window.start, slot(0), slot(1), slot(2), slot(3), slot(4), window.monthEnds.back());
+  auto read = forEachRow(*stmt, [&](const db::Statement& row) {
+    int64_t id = row.int64(0);
+    std::string day = row.text(1);
+    int64_t amount = row.int64(2);
+    for (auto& sparkline : sparklines) {
+      if (sparkline.accountId != id) continue;
+      for (size_t m = 0; m < window.monthEnds.size(); ++m) {
+        if (day <= window.monthEnds[m]) sparkline.points[m] += amount;
+      }
+    }
+  });
+  if (!read) return std::unexpected(read.error());
+  return sparklines;
+}
+
+}  // namespace
+
+DashboardWindow dashboardWindow(std::chrono::year_month_day today) {
+  using std::chrono::months;
+  DashboardWindow window;
+  std::chrono::year_month current{today.year(), today.month()};
+  for (int back = kDashboardMonths - 1; back >= 0; --back) {
+    std::chrono::year_month month = current - months(back);
+    std::chrono::year_month_day_last last{month.year(), std::chrono::month_day_last{month.month()}};
+    window.months.push_back(
+        fmt::format("{}-{:02}", static_cast<int>(month.year()), static_cast<unsigned>(month.month())));
+    window.monthEnds.push_back(formatDay(std::chrono::sys_days(last)));
+  }
+  window.start = window.months.front() + "-01";
+  window.end = fmt::format("{}-{:02}-{:02}", static_cast<int>(today.year()),
+                           static_cast<unsigned>(today.month()), static_cast<unsigned>(today.day()));
+  return window;
+}
+
+model::DeltaCard computeDelta(int64_t current, int64_t previous) {
+  model::DeltaCard card{current, previous, 0};
+  if (previous == 0) return card;
+  double pct = static_cast<double>(current - previous) / std::abs(static_cast<double>(previous)) * 100;
+  card.deltaPct = std::round(pct * 10) / 10;
+  return card;
+}
+
+Result<model::DashboardData> ReportStore::Dashboard() const {
+  auto today = localToday();
+  if (!today) return std::unexpected(today.error());
+  DashboardWindow window = dashboardWindow(std::chrono::year_month_day{*today});
+
+  auto conn = db_->acquire();
+  if (!conn) return std::unexpected(conn.error());
+
+  model::DashboardData data;
+  for (const auto& month : window.months) data.months.push_back({month, 0, 0, 0});
+  if (auto filled = fillMonthFigures(**conn, window, data.months); !filled)
+    return std::unexpected(filled.error());
+
+  auto topExpenses = readTopExpenses(**conn, window);
+  if (!topExpenses) return std::unexpected(topExpenses.error());
+  data.topExpenses = std::move(*topExpenses);
+
+  auto topAccounts = readTopAccounts(**conn);
+  if (!topAccounts) return std::unexpected(topAccounts.error());
+  auto sparklines = readSparklines(**conn, window, *topAccounts);
+  if (!sparklines) return std::unexpected(sparklines.error());
+  data.sparklines = std::move(*sparklines);
+
+  const auto& current = data.months[kDashboardMonths - 1];
+  const auto& previous = data.months[kDashboardMonths - 2];
+  data.revenueDelta = computeDelta(current.totalIncome, previous.totalIncome);
+  data.expenseDelta = computeDelta(current.totalExpense, previous.totalExpense);
+  data.netIncomeDelta = computeDelta(current.netCashFlow, previous.netCashFlow);
+  return data;
+}
+
+}  // namespace tallyfox::store

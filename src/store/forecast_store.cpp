@@ -1,0 +1,247 @@
+#include "store/forecast_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "store/memo_key.h"
+#include "store/query_rows.h"
+#include "store/report_calendar.h"
+
+namespace tallyfox::store {
+namespace {
+
+// One row per imported entry: its 2nd line, the category side (imports write the bank line first).
+constexpr const char* kHistory = R"sql(
+SELECT je.memo, je.date, jl.debit, jl.credit, a.name, a.account_type
+FROM journal_entries je
+CROSS JOIN journal_lines jl ON jl.id = (
+  SELECT second.id FROM journal_lines second WHERE second.entry_id = je.id
+  ORDER BY second.id LIMIT 1 OFFSET 1)
+CROSS JOIN accounts a ON a.id = jl.account_id
+WHERE je.source = 'import' AND a.placeholder = 0 AND a.code <> '9000'
+ORDER BY je.memo, je.date, je.id)sql";
+
+constexpr const char* kAssetBalance = R"sql(
+SELECT COALESCE(SUM(jl.debit), 0) - COALESCE(SUM(jl.credit), 0)
+FROM accounts a
+CROSS JOIN journal_lines jl ON jl.account_id = a.id
+WHERE a.account_type = 'asset' AND a.placeholder = 0)sql";
+
+constexpr size_t kMinOccurrences = 3;
+constexpr double kMinConfidence = 0.3;
+
+// A frequency: the band its median interval falls in (days, both ends included) and the fixed
+// number of days between projected occurrences.
+struct Frequency {
+  std::string_view name;
+  double lowDays;
+  double highDays;
+  int stepDays;
+};
+
+constexpr Frequency kFrequencies[] = {
+    {"weekly", 5, 9, 7},         {"biweekly", 12, 18, 14}, {"monthly", 26, 35, 30},
+    {"quarterly", 80, 100, 90},  {"annual", 350, 380, 365},
+};
+
+// One projected occurrence of a recurring transaction.
+struct futureEvent {
+  std::chrono::sys_days date;
+  int64_t amount = 0;
+};
+
+const Frequency* frequencyOfInterval(double medianDays) {
+  for (const auto& frequency : kFrequencies) {
+    if (medianDays >= frequency.lowDays && medianDays <= frequency.highDays) return &frequency;
+  }
+  return nullptr;
+}
+
+const Frequency* frequencyNamed(std::string_view name) {
+  for (const auto& frequency : kFrequencies) {
+    if (frequency.name == name) return &frequency;
+  }
+  return nullptr;
+}
+
+bool isIncomeType(std::string_view accountType) {
+  return accountType == "income" || accountType == "other_income";
+}
+
+// 1 minus the intervals' population deviation over their mean, within 0 to 1; 0 when the mean
+// is not above 0.
+double steadiness(const std::vector<double>& intervals) {
+  double mean = 0;
+  for (double interval : intervals) mean += interval;
+  mean /= static_cast<double>(intervals.size());
+  if (mean <= 0) return 0;
+  double squares = 0;
+  for (double interval : intervals) squares += (interval - mean) * (interval - mean);
+  double deviation = std::sqrt(squares / static_cast<double>(intervals.size()));
+  return std::clamp(1 - deviation / mean, 0.0, 1.0);
+}
+
+// The cash effect of one occurrence: the rows' average (truncated), money in counted positive
+// when the group's last row is on an income account, else turned into money out.
+int64_t averageAmount(const std::vector<const txnRow*>& rows) {
+  int64_t sum = 0;
+  for (const txnRow* row : rows) {
+    sum += isIncomeType(row->accountType) ? row->credit - row->debit : row->debit - row->credit;
+  }
+  int64_t average = sum / static_cast<int64_t>(rows.size());
+  return isIncomeType(rows.back()->accountType) ? average : -average;
+}
+
+std::optional<model::RecurringTransaction> recurringOf(const std::string& key,
+                                                       const std::vector<const txnRow*>& rows) {
+  if (rows.size() < kMinOccurrences) return std::nullopt;
+  std::vector<std::chrono::sys_days> dates;
+  for (const txnRow* row : rows) {
+    if (auto date = parseDay(row->date)) dates.push_back(*date);
+  }
+  if (dates.size() < kMinOccurrences) return std::nullopt;
+  std::sort(dates.begin(), dates.end());
+
+  std::vector<double> intervals;
+  for (size_t i = 1; i < dates.size(); ++i) {
+    intervals.push_back(static_cast<double>((dates[i] - dates[i - 1]).count()));
+  }
+  const Frequency* frequency = frequencyOfInterval(medianFloat(intervals));
+  if (frequency == nullptr) return std::nullopt;
+  double confidence = steadiness(intervals);
+  if (confidence < kMinConfidence) return std::nullopt;
+
+  return model::RecurringTransaction{
+      .normalizedMemo = key,
+      .frequency = std::string(frequency->name),
+      .avgAmount = averageAmount(rows),
+      .occurrences = static_cast<int64_t>(rows.size()),
+      .lastDate = formatDay(dates.back()),
+      .nextDate = formatDay(dates.back() + std::chrono::days(frequency->stepDays)),
+      .confidence = std::round(confidence * 100) / 100,
+      .accountName = rows.back()->accountName,
+      .accountType = rows.back()->accountType,
+  };
+}
+
+// The transaction's occurrences from `today` through `horizon`: dates before today are stepped
+// over, not projected.
+void addEvents(const model::RecurringTransaction& recurring, std::chrono::sys_days today,
+               std::chrono::sys_days horizon, std::vector<futureEvent>& events) {
+  const Frequency* frequency = frequencyNamed(recurring.frequency);
+  auto date = parseDay(recurring.nextDate);
+  if (frequency == nullptr || !date) return;
+  int64_t step = frequency->stepDays;
+  if (*date < today) {
+    int64_t behind = (today - *date).count();
+    *date += std::chrono::days((behind + step - 1) / step * step);
+  }
+  for (; *date <= horizon; *date += std::chrono::days(step)) {
+    events.push_back({*date, recurring.avgAmount});
+  }
+}
+
+}  // namespace
+
+double medianFloat(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t middle = values.size() / 2;
+  if (values.size() % 2 == 1) return values[middle];
+  return (values[middle - 1] + values[middle]) / 2;
+}
+
+std::vector<model::RecurringTransaction> findRecurring(const std::vector<txnRow>& history) {
+  std::vector<std::pair<std::string, std::vector<const txnRow*>>> groups;
+  std::unordered_map<std::string, size_t> groupOfKey;
+  for (const auto& row : history) {
+    std::string key = NormalizeMemo(row.memo);
+    if (key.empty()) continue;
+    auto [found, added] = groupOfKey.try_emplace(key, groups.size());
+    if (added) groups.emplace_back(std::move(key), std::vector<const txnRow*>{});
+    groups[found->second].second.push_back(&row);
+  }
+
+  std::vector<model::RecurringTransaction> recurring;
+  for (const auto& [key, rows] : groups) {
+    if (auto found = recurringOf(key, rows)) recurring.push_back(std::move(*found));
+  }
+  return recurring;
+}
+
+model::ForecastData projectForecast(int64_t currentBalance,
+                                    std::vector<model::RecurringTransaction> recurring,
+                                    std::chrono::sys_days today, int days) {
+  std::vector<futureEvent> events;
+  for (const auto& transaction : recurring) {
+    addEvents(transaction, today, today + std::chrono::days(days), events);
+  }
+  std::sort(events.begin(), events.end(),
+            [](const futureEvent& a, const futureEvent& b) { return a.date < b.date; });
+
+  model::ForecastData data;
+  data.currentBalance = currentBalance;
+  data.recurring = std::move(recurring);
+  data.daysOut = days;
+  data.projectedLow = currentBalance;
+  data.projectedHigh = currentBalance;
+  int64_t balance = currentBalance;
+  size_t applied = 0;
+  for (int k = 0; k < days; ++k) {
+    std::chrono::sys_days date = today + std::chrono::days(k);
+    while (applied < events.size() && events[applied].date <= date) {
+      balance += events[applied++].amount;
+    }
+    data.points.push_back({formatDay(date), balance});
+    if (balance < 0 && !data.runwayDays) data.runwayDays = k;
+    data.projectedLow = std::min(data.projectedLow, balance);
+    data.projectedHigh = std::max(data.projectedHigh, balance);
+  }
+  return data;
+}
+
+Result<model::ForecastData> ForecastStore::Forecast(int days) const {
+  auto recurring = detectRecurring();
+  if (!recurring) return std::unexpected(recurring.error());
+  auto balance = currentBalance();
+  if (!balance) return std::unexpected(balance.error());
+  auto today = localToday();
+  if (!today) return std::unexpected(today.error());
+  return projectForecast(*balance, std::move(*recurring), *today, days);
+}
+
+Result<std::vector<model::RecurringTransaction>> ForecastStore::detectRecurring() const {
+  auto history = readHistory();
+  if (!history) return std::unexpected(history.error());
+  return findRecurring(*history);
+}
+
+Result<std::vector<txnRow>> ForecastStore::readHistory() const {
+  auto conn = db_->acquire();
+  if (!conn) return std::unexpected(conn.error());
+  auto stmt = (*conn)->prepare(kHistory);
+  if (!stmt) return std::unexpected(stmt.error());
+  std::vector<txnRow> history;
+  auto read = forEachRow(*stmt, [&](const db::Statement& row) {
+    history.push_back(
+        {row.text(0), row.text(1), row.int64(2), row.int64(3), row.text(4), row.text(5)});
+  });
+  if (!read) return std::unexpected(read.error());
+  return history;
+}
+
+Result<int64_t> ForecastStore::currentBalance() const {
+  auto conn = db_->acquire();
+  if (!conn) return std::unexpected(conn.error());
+  auto stmt = (*conn)->prepare(kAssetBalance);
+  if (!stmt) return std::unexpected(stmt.error());
+  auto row = stmt->step();
+  if (!row) return std::unexpected(row.error());
+  return *row ? stmt->int64(0) : 0;
+}
+
+}  // namespace tallyfox::store
