@@ -9,6 +9,8 @@ export const queryKeys = {
   journalEntries: ["journal-entries"],
   journalEntry: ["journal-entry"],
   reconciliation: ["reconciliation"],
+  uncategorized: ["uncategorized"],
+  rules: ["rules"],
 } as const;
 
 // Everything drawn from journal lines: a posted, edited, moved or removed line makes it stale.
