@@ -402,9 +402,9 @@ function Review(props: ReviewProps) {
 
       <p className="mb-3 text-sm text-stone-600">
         {counts.included} of {counts.rows} rows to import
-        {counts.duplicates > 0 && <span className="ml-2 text-amber-700">({counts.duplicates} duplicates)</span>}
-        {counts.autoCategorized > 0 && <span className="ml-2 text-green-700">({counts.autoCategorized} auto-categorized)</span>}
-        {counts.fuzzySuggested > 0 && <span className="ml-2 text-sky-700">({counts.fuzzySuggested} fuzzy-suggested)</span>}
+        {counts.duplicates > 0 && <span className="text-amber-700"> ({counts.duplicates} duplicates)</span>}
+        {counts.autoCategorized > 0 && <span className="text-green-700"> ({counts.autoCategorized} auto-categorized)</span>}
+        {counts.fuzzySuggested > 0 && <span className="text-sky-700"> ({counts.fuzzySuggested} fuzzy-suggested)</span>}
       </p>
 
       <PreviewTable

@@ -50,40 +50,44 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
   }
 
   return (
-    <table className="w-full rounded bg-white text-sm shadow-sm">
-      <thead className="border-b border-stone-200 text-left text-stone-500">
-        <tr>
-          <th className="w-10 px-3 py-2">
-            <input
-              type="checkbox"
-              aria-label="Include page"
-              checked={pageState === "all"}
-              ref={(box) => {
-                if (box) box.indeterminate = pageState === "some";
-              }}
-              onChange={() => onIncludePage(pageState !== "all")}
-            />
-          </th>
-          <th className={`${headClass} w-28`}>Date</th>
-          <th className={headClass}>Description</th>
-          {payout ? (
-            <>
-              <th className={`${headClass} text-right`}>Gross</th>
-              <th className={`${headClass} text-right`}>Fee</th>
-              <th className={`${headClass} text-right`}>Net</th>
-              <th className={headClass}>Type</th>
-            </>
-          ) : (
-            <th className={`${headClass} text-right`}>Amount</th>
-          )}
-          <th className={headClass}>
-            Category <span className="font-normal text-stone-400">(optional)</span>
-          </th>
-          <th className={headClass}>Status</th>
-        </tr>
-      </thead>
-      <tbody>{shown}</tbody>
-    </table>
+    // Fixed column widths: an automatic layout would measure every option of every row's choice on each change.
+    // The minimum width leaves the description room; narrower windows scroll.
+    <div className="overflow-x-auto">
+      <table className={`w-full table-fixed rounded bg-white text-sm shadow-sm ${payout ? "min-w-[68rem]" : "min-w-[56rem]"}`}>
+        <thead className="border-b border-stone-200 text-left text-stone-500">
+          <tr>
+            <th className="w-10 px-3 py-2">
+              <input
+                type="checkbox"
+                aria-label="Include page"
+                checked={pageState === "all"}
+                ref={(box) => {
+                  if (box) box.indeterminate = pageState === "some";
+                }}
+                onChange={() => onIncludePage(pageState !== "all")}
+              />
+            </th>
+            <th className={`${headClass} w-28`}>Date</th>
+            <th className={headClass}>Description</th>
+            {payout ? (
+              <>
+                <th className={`${headClass} w-24 text-right`}>Gross</th>
+                <th className={`${headClass} w-20 text-right`}>Fee</th>
+                <th className={`${headClass} w-24 text-right`}>Net</th>
+                <th className={`${headClass} w-28`}>Type</th>
+              </>
+            ) : (
+              <th className={`${headClass} w-32 text-right`}>Amount</th>
+            )}
+            <th className={`${headClass} w-56`}>
+              Category <span className="font-normal text-stone-400">(optional)</span>
+            </th>
+            <th className={`${headClass} w-24`}>Status</th>
+          </tr>
+        </thead>
+        <tbody>{shown}</tbody>
+      </table>
+    </div>
   );
 }
 
@@ -100,30 +104,36 @@ interface RowProps extends RowActions {
 const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
   const { index, row, included, category, autoSplit, payout, categories } = props;
   const status = rowStatus(row, autoSplit);
+  // Dimming the text cells alone: a colour set on the row would restyle every entry of its category choice.
+  const text = `${cellClass} ${included ? "" : "text-stone-400"}`;
   return (
-    <tr className={`border-b border-stone-100 last:border-0 ${included ? "" : "text-stone-400"}`}>
+    <tr className="border-b border-stone-100 last:border-0">
       <td className={cellClass}>
         <input type="checkbox" aria-label="Include" checked={included} onChange={(e) => props.onInclude(index, e.target.checked)} />
       </td>
-      <td className={`${cellClass} whitespace-nowrap`}>{row.date}</td>
-      <td className={cellClass}>{row.description}</td>
+      <td className={`${text} whitespace-nowrap`}>{row.date}</td>
+      <td className={`${text} break-words`}>{row.description}</td>
       {payout ? (
         <>
-          <td className={`${cellClass} text-right`}>
+          <td className={`${text} text-right`}>
             <Money cents={row.gross ?? 0} />
           </td>
-          <td className={`${cellClass} text-right`}>
+          <td className={`${text} text-right`}>
             <Money cents={row.fee ?? 0} />
           </td>
-          <td className={`${cellClass} text-right`}>
+          <td className={`${text} text-right`}>
             <Money cents={row.amount} />
           </td>
           <td className={cellClass}>
-            {row.category && <span className="rounded bg-stone-100 px-2 py-0.5 text-xs text-stone-700">{row.category}</span>}
+            {row.category && (
+              <span title={row.category} className="block truncate rounded bg-stone-100 px-2 py-0.5 text-xs text-stone-700">
+                {row.category}
+              </span>
+            )}
           </td>
         </>
       ) : (
-        <td className={`${cellClass} text-right`}>
+        <td className={`${text} text-right`}>
           <Money cents={row.amount} />
         </td>
       )}
@@ -148,7 +158,7 @@ const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
             value={category}
             disabled={!included}
             onChange={(accountId) => props.onCategory(index, accountId)}
-            className="w-full max-w-xs rounded border border-stone-300 bg-white px-1 py-0.5 text-sm disabled:opacity-50"
+            className="w-full rounded border border-stone-300 bg-white px-1 py-0.5 text-sm disabled:opacity-50"
           />
         )}
       </td>
