@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { ApiError, request, requestFile } from "./client";
+import { ApiError, postForm, request, requestFile } from "./client";
 
 function answer(status: number, statusText: string, body: string, contentType: string) {
   const fetchMock = vi.fn(async () => new Response(body, { status, statusText, headers: { "Content-Type": contentType } }));
@@ -56,5 +56,21 @@ describe("requestFile", () => {
   it("fails like every other call", async () => {
     answer(500, "Internal Server Error", "vacuum into: disk full\n", "text/plain; charset=utf-8");
     await expect(requestFile("/company/backup")).rejects.toMatchObject({ status: 500, message: "Internal Server Error" });
+  });
+});
+
+describe("postForm", () => {
+  it("posts the form as it is, leaving the content type to the browser", async () => {
+    const fetchMock = answer(200, "OK", '{"rows":[]}', "application/json");
+    const form = new FormData();
+    form.append("format", "generic");
+    await expect(postForm("/imports/preview", form)).resolves.toEqual({ rows: [] });
+    expect(fetchMock).toHaveBeenCalledWith("/api/imports/preview", { method: "POST", body: form });
+  });
+
+  it("fails with the server's message like every other call", async () => {
+    answer(400, "Bad Request", '{"error":"file is required"}', "application/json");
+    const error = await postForm("/imports/headers", new FormData()).catch((e: unknown) => e);
+    expect(error).toMatchObject({ status: 400, message: "file is required" });
   });
 });

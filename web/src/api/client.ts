@@ -1,4 +1,4 @@
-// The one caller of fetch: sends JSON to the server's /api and turns failed answers into errors.
+// The one caller of fetch: sends JSON or forms to the server's /api and turns failed answers into errors.
 
 export type Method = "GET" | "POST" | "PUT" | "PATCH" | "DELETE";
 
@@ -13,13 +13,21 @@ export class ApiError extends Error {
   }
 }
 
-export async function request<T>(method: Method, path: string, body?: unknown): Promise<T> {
-  const response = await fetch(`/api${path}`, {
+export function request<T>(method: Method, path: string, body?: unknown): Promise<T> {
+  return send(path, {
     method,
     headers: { "Content-Type": "application/json" },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
-  if (!response.ok) throw await errorOf(response);
+}
+
+// Uploads a multipart form. No content type is set here: the browser writes it with the part boundary.
+export function postForm<T>(path: string, form: FormData): Promise<T> {
+  return send(path, { method: "POST", body: form });
+}
+
+async function send<T>(path: string, init: RequestInit): Promise<T> {
+  const response = await fetchOk(path, init);
   return (await response.json()) as T;
 }
 
@@ -30,9 +38,14 @@ export interface FileAnswer {
 }
 
 export async function requestFile(path: string): Promise<FileAnswer> {
-  const response = await fetch(`/api${path}`, { headers: { "Content-Type": "application/json" } });
-  if (!response.ok) throw await errorOf(response);
+  const response = await fetchOk(path, { headers: { "Content-Type": "application/json" } });
   return { blob: await response.blob(), disposition: response.headers.get("Content-Disposition") };
+}
+
+async function fetchOk(path: string, init: RequestInit): Promise<Response> {
+  const response = await fetch(`/api${path}`, init);
+  if (!response.ok) throw await errorOf(response);
+  return response;
 }
 
 // The "error" member of a JSON answer, else the status text.

@@ -15,6 +15,8 @@ export const queryKeys = {
   pnl: ["pnl"],
   balanceSheet: ["balance-sheet"],
   forecast: ["forecast"],
+  uncategorized: ["uncategorized"],
+  rules: ["rules"],
 } as const;
 
 // Everything drawn from journal lines: a posted, edited, moved or removed line makes it stale.

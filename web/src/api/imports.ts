@@ -1,0 +1,122 @@
+// Statement import: a generic file's columns, the preview of a file's rows, and the commit of the reviewed rows.
+import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { postForm, request } from "./client";
+import { lineKeys, queryKeys } from "./keys";
+
+export type StatementFormat = "chase_checking" | "chase_credit" | "stripe_payout" | "generic";
+
+// Header names of a generic file, as written in it; the empty text leaves a field unmapped.
+export interface ColumnMapping {
+  date_col: string;
+  desc_col: string;
+  amount_col: string;
+  debit_col: string;
+  credit_col: string;
+}
+
+export interface ImportHeadersResponse {
+  headers: string[];
+  // The server's guess from the header names; every field is present.
+  mapping: ColumnMapping;
+}
+
+// One parsed row. Keys the server leaves out when empty are optional here.
+export interface ImportPreviewRow {
+  date: string;
+  description: string;
+  // Cents on the imported account: positive is debited to it. The net amount of a payout row.
+  amount: number;
+  hash: string;
+  // An earlier import recorded the same hash.
+  duplicate: boolean;
+  gross?: number;
+  fee?: number;
+  // The payout row's reporting category: "charge", "refund", ...
+  category?: string;
+  auto_account_id?: number;
+  auto_category?: string;
+  auto_split?: boolean;
+  fuzzy_account_id?: number;
+  fuzzy_category?: string;
+  fuzzy_score?: number;
+}
+
+export interface ImportPreviewResponse {
+  rows: ImportPreviewRow[];
+}
+
+export interface PreviewRequest {
+  file: File;
+  format: StatementFormat;
+  accountId: number;
+  // Generic files only; unset fields are not sent.
+  columns?: Partial<ColumnMapping>;
+}
+
+export interface ImportCommitRow {
+  date: string;
+  description: string;
+  amount: number;
+  hash: string;
+  // The chosen category; null lets rules or the uncategorized account take the row.
+  contra_account_id: number | null;
+  skip: boolean;
+  gross?: number;
+  fee?: number;
+  no_auto_rule?: boolean;
+}
+
+export interface ImportCommitRequest {
+  format: StatementFormat;
+  account_id: number;
+  filename: string;
+  // Payout files: where processing fees go; absent sends them to the uncategorized account.
+  fee_account_id?: number;
+  rows: ImportCommitRow[];
+}
+
+export interface Import {
+  id: number;
+  filename: string;
+  account_id: number;
+  format: StatementFormat;
+  row_count: number;
+  imported_at: string;
+  auto_categorized: number;
+}
+
+export function getImportHeaders(file: File): Promise<ImportHeadersResponse> {
+  const form = new FormData();
+  form.append("file", file);
+  return postForm("/imports/headers", form);
+}
+
+export function previewImport({ file, format, accountId, columns = {} }: PreviewRequest): Promise<ImportPreviewResponse> {
+  const form = new FormData();
+  form.append("file", file);
+  form.append("format", format);
+  form.append("account_id", String(accountId));
+  for (const [name, header] of Object.entries(columns)) {
+    if (header) form.append(name, header);
+  }
+  return postForm("/imports/preview", form);
+}
+
+export function commitImport(commit: ImportCommitRequest): Promise<Import> {
+  return request("POST", "/imports/commit", commit);
+}
+
+// A commit posts lines, fills the uncategorized queue and counts rule hits.
+const importedKeys = [...lineKeys, queryKeys.uncategorized, queryKeys.rules];
+
+// Committing an import. `onDone` runs first, so the screen can move on while the stale data reloads.
+export function useCommitImport(onDone: (answer: Import, commit: ImportCommitRequest) => void) {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: commitImport,
+    onSuccess: (answer, commit) => {
+      onDone(answer, commit);
+      return Promise.all(importedKeys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+    },
+  });
+}

@@ -1,0 +1,183 @@
+// One page of previewed statement rows, each with its tick box, category and status.
+// Only the page's rows are drawn, and each row redraws only when its own choices change,
+// so a statement of thousands of rows stays quick to review.
+import { memo } from "react";
+import { X } from "lucide-react";
+import type { Account } from "../../api/accounts";
+import type { ImportPreviewRow } from "../../api/imports";
+import { inclusionOf, rowStatus, type RowChoices, type RowStatus } from "../../lib/imports";
+import { Money } from "../Money";
+import { AccountSelect } from "./AccountSelect";
+
+const cellClass = "px-3 py-1.5";
+const headClass = "px-3 py-2 font-medium";
+
+// Row callbacks take the row index, so one stable function serves every row.
+export interface RowActions {
+  onInclude: (index: number, include: boolean) => void;
+  onCategory: (index: number, accountId: number) => void;
+  onDismissSplit: (index: number) => void;
+}
+
+interface Props extends RowActions {
+  rows: readonly ImportPreviewRow[];
+  choices: RowChoices;
+  // The page: row indexes from `from` up to, not including, `to`.
+  from: number;
+  to: number;
+  payout: boolean;
+  categories: readonly Account[];
+  onIncludePage: (include: boolean) => void;
+}
+
+export function PreviewTable({ rows, choices, from, to, payout, categories, onIncludePage, ...actions }: Props) {
+  const pageState = inclusionOf(choices, from, to);
+  const shown = [];
+  for (let i = from; i < to; i++) {
+    shown.push(
+      <PreviewRowView
+        key={i}
+        index={i}
+        row={rows[i]!}
+        included={choices.included[i] === 1}
+        category={choices.category[i]!}
+        autoSplit={choices.autoSplit[i] === 1}
+        payout={payout}
+        categories={categories}
+        {...actions}
+      />,
+    );
+  }
+
+  return (
+    // Fixed column widths: an automatic layout would measure every option of every row's choice on each change.
+    // The minimum width leaves the description room; narrower windows scroll.
+    <div className="overflow-x-auto">
+      <table className={`w-full table-fixed rounded bg-white text-sm shadow-sm ${payout ? "min-w-[68rem]" : "min-w-[56rem]"}`}>
+        <thead className="border-b border-stone-200 text-left text-stone-500">
+          <tr>
+            <th className="w-10 px-3 py-2">
+              <input
+                type="checkbox"
+                aria-label="Include page"
+                checked={pageState === "all"}
+                ref={(box) => {
+                  if (box) box.indeterminate = pageState === "some";
+                }}
+                onChange={() => onIncludePage(pageState !== "all")}
+              />
+            </th>
+            <th className={`${headClass} w-28`}>Date</th>
+            <th className={headClass}>Description</th>
+            {payout ? (
+              <>
+                <th className={`${headClass} w-24 text-right`}>Gross</th>
+                <th className={`${headClass} w-20 text-right`}>Fee</th>
+                <th className={`${headClass} w-24 text-right`}>Net</th>
+                <th className={`${headClass} w-28`}>Type</th>
+              </>
+            ) : (
+              <th className={`${headClass} w-32 text-right`}>Amount</th>
+            )}
+            <th className={`${headClass} w-56`}>
+              Category <span className="font-normal text-stone-400">(optional)</span>
+            </th>
+            <th className={`${headClass} w-24`}>Status</th>
+          </tr>
+        </thead>
+        <tbody>{shown}</tbody>
+      </table>
+    </div>
+  );
+}
+
+interface RowProps extends RowActions {
+  index: number;
+  row: ImportPreviewRow;
+  included: boolean;
+  category: number;
+  autoSplit: boolean;
+  payout: boolean;
+  categories: readonly Account[];
+}
+
+const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
+  const { index, row, included, category, autoSplit, payout, categories } = props;
+  const status = rowStatus(row, autoSplit);
+  // Dimming the text cells alone: a colour set on the row would restyle every entry of its category choice.
+  const text = `${cellClass} ${included ? "" : "text-stone-400"}`;
+  return (
+    <tr className="border-b border-stone-100 last:border-0">
+      <td className={cellClass}>
+        <input type="checkbox" aria-label="Include" checked={included} onChange={(e) => props.onInclude(index, e.target.checked)} />
+      </td>
+      <td className={`${text} whitespace-nowrap`}>{row.date}</td>
+      <td className={`${text} break-words`}>{row.description}</td>
+      {payout ? (
+        <>
+          <td className={`${text} text-right`}>
+            <Money cents={row.gross ?? 0} />
+          </td>
+          <td className={`${text} text-right`}>
+            <Money cents={row.fee ?? 0} />
+          </td>
+          <td className={`${text} text-right`}>
+            <Money cents={row.amount} />
+          </td>
+          <td className={cellClass}>
+            {row.category && (
+              <span title={row.category} className="block truncate rounded bg-stone-100 px-2 py-0.5 text-xs text-stone-700">
+                {row.category}
+              </span>
+            )}
+          </td>
+        </>
+      ) : (
+        <td className={`${text} text-right`}>
+          <Money cents={row.amount} />
+        </td>
+      )}
+      <td className={cellClass}>
+        {autoSplit && category === 0 ? (
+          <span className="flex items-center gap-2">
+            <span className="text-violet-700">Auto-split</span>
+            <button
+              type="button"
+              title="Dismiss auto-split and categorize manually"
+              onClick={() => props.onDismissSplit(index)}
+              className="text-stone-400 hover:text-stone-700"
+            >
+              <X className="size-4" aria-hidden />
+            </button>
+          </span>
+        ) : (
+          <AccountSelect
+            aria-label="Category"
+            accounts={categories}
+            none="Categorize later"
+            value={category}
+            disabled={!included}
+            onChange={(accountId) => props.onCategory(index, accountId)}
+            className="w-full rounded border border-stone-300 bg-white px-1 py-0.5 text-sm disabled:opacity-50"
+          />
+        )}
+      </td>
+      <td className={cellClass}>{status && <StatusBadge status={status} />}</td>
+    </tr>
+  );
+});
+
+const badgeColours: Record<RowStatus["label"], string> = {
+  Duplicate: "bg-amber-100 text-amber-800",
+  "Auto-split": "bg-violet-100 text-violet-800",
+  Auto: "bg-green-100 text-green-800",
+  Fuzzy: "bg-sky-100 text-sky-800",
+};
+
+function StatusBadge({ status }: { status: RowStatus }) {
+  return (
+    <span title={status.tooltip} className={`rounded px-2 py-0.5 text-xs font-medium ${badgeColours[status.label]}`}>
+      {status.label}
+    </span>
+  );
+}

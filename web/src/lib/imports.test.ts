@@ -1,0 +1,281 @@
+import { describe, expect, it } from "vitest";
+import type { ColumnMapping, ImportPreviewRow } from "../api/imports";
+import {
+  commitRows,
+  importCounts,
+  inclusionOf,
+  initialAmountMode,
+  initialChoices,
+  leavesUncategorized,
+  mappedColumns,
+  pageBounds,
+  pageCount,
+  payoutCategory,
+  payoutSummary,
+  rowStatus,
+  suggestedCategory,
+  withAutoSplitDismissed,
+  withCategories,
+  withCategory,
+  withIncluded,
+} from "./imports";
+
+function row(fields: Partial<ImportPreviewRow> = {}): ImportPreviewRow {
+  return { date: "2024-01-05", description: "COFFEE SHOP", amount: -450, hash: "h", duplicate: false, ...fields };
+}
+
+// A bank preview with one row of every kind the preview can show.
+const bankRows = [
+  row({ description: "plain" }),
+  row({ description: "rule", auto_account_id: 41, auto_category: "Office Supplies" }),
+  row({ description: "split rule", auto_split: true, auto_category: "Auto-split" }),
+  row({ description: "fuzzy", fuzzy_account_id: 52, fuzzy_category: "Meals", fuzzy_score: 0.6667 }),
+  row({ description: "seen before", duplicate: true, auto_account_id: 41 }),
+];
+
+describe("initial choices", () => {
+  it("takes the set-all account, else the rule's, else the fuzzy match's, and leaves duplicates out", () => {
+    const choices = initialChoices(bankRows, (r) => suggestedCategory(r, 0));
+    expect([...choices.category]).toEqual([0, 41, 0, 52, 41]);
+    expect([...choices.included]).toEqual([1, 1, 1, 1, 0]);
+    expect([...choices.autoSplit]).toEqual([0, 0, 1, 0, 0]);
+    expect([...choices.noAutoRule]).toEqual([0, 0, 0, 0, 0]);
+
+    const setAll = initialChoices(bankRows, (r) => suggestedCategory(r, 7));
+    expect([...setAll.category]).toEqual([7, 7, 7, 7, 7]);
+  });
+
+  const payoutCases = [
+    { name: "charge with both accounts", category: "charge", revenue: 1, returns: 2, chosen: 1 },
+    { name: "refund with both accounts", category: "refund", revenue: 1, returns: 2, chosen: 2 },
+    { name: "unknown type goes with refunds", category: "risk_reserved_funds", revenue: 1, returns: 2, chosen: 2 },
+    { name: "no type goes with refunds", category: undefined, revenue: 1, returns: 2, chosen: 2 },
+    { name: "refund without a returns account", category: "refund", revenue: 1, returns: 0, chosen: 1 },
+    { name: "charge without a revenue account", category: "charge", revenue: 0, returns: 2, chosen: 0 },
+    { name: "nothing chosen", category: "dispute", revenue: 0, returns: 0, chosen: 0 },
+  ];
+  for (const c of payoutCases) {
+    it(`payout rows: ${c.name}`, () => {
+      expect(payoutCategory(row({ category: c.category }), { revenue: c.revenue, returns: c.returns })).toBe(c.chosen);
+    });
+  }
+});
+
+describe("changing choices", () => {
+  it("includes or excludes exactly the given range and leaves the old choices untouched", () => {
+    const before = initialChoices(bankRows, () => 0);
+    const after = withIncluded(before, 1, 3, false);
+    expect([...after.included]).toEqual([1, 0, 0, 1, 0]);
+    expect([...before.included]).toEqual([1, 1, 1, 1, 0]);
+    expect([...withIncluded(after, 3, 5, true).included]).toEqual([1, 0, 0, 1, 1]);
+  });
+
+  it("a category picked for a split-rule row replaces the split; dismissing the split keeps rules off the row", () => {
+    const start = initialChoices(bankRows, () => 0);
+    const picked = withCategory(start, 2, 9);
+    expect(picked.category[2]).toBe(9);
+    expect(picked.autoSplit[2]).toBe(0);
+    expect(picked.noAutoRule[2]).toBe(0);
+    expect(start.category[2]).toBe(0);
+
+    const dismissed = withAutoSplitDismissed(start, 2);
+    expect(dismissed.autoSplit[2]).toBe(0);
+    expect(dismissed.noAutoRule[2]).toBe(1);
+    expect(start.autoSplit[2]).toBe(1);
+  });
+
+  it("setting every category keeps the inclusion and the split marks", () => {
+    const start = withIncluded(initialChoices(bankRows, () => 0), 0, 1, false);
+    const all = withCategories(start, bankRows, () => 6);
+    expect([...all.category]).toEqual([6, 6, 6, 6, 6]);
+    expect(all.included).toBe(start.included);
+    expect(all.autoSplit).toBe(start.autoSplit);
+  });
+});
+
+describe("inclusionOf", () => {
+  const included = withIncluded(initialChoices([row(), row(), row(), row()], () => 0), 2, 4, false);
+  const cases = [
+    { from: 0, to: 2, state: "all" },
+    { from: 1, to: 3, state: "some" },
+    { from: 2, to: 4, state: "none" },
+  ];
+  for (const c of cases) {
+    it(`rows ${c.from} to ${c.to} are ${c.state} included`, () => {
+      expect(inclusionOf(included, c.from, c.to)).toBe(c.state);
+    });
+  }
+});
+
+describe("importCounts", () => {
+  it("counts included rows, every duplicate, and the rule and fuzzy rows among the included", () => {
+    const choices = initialChoices(bankRows, () => 0);
+    expect(importCounts(bankRows, choices)).toEqual({
+      rows: 5,
+      included: 4,
+      duplicates: 1,
+      autoCategorized: 2,
+      fuzzySuggested: 1,
+    });
+  });
+
+  it("an excluded rule row and a turned-down split no longer count as auto-categorized", () => {
+    const choices = withAutoSplitDismissed(withIncluded(initialChoices(bankRows, () => 0), 1, 2, false), 2);
+    expect(importCounts(bankRows, choices)).toMatchObject({ included: 3, autoCategorized: 0, fuzzySuggested: 1 });
+  });
+});
+
+describe("rowStatus", () => {
+  const cases = [
+    { name: "no suggestion", row: bankRows[0]!, marked: false, status: null },
+    { name: "rule", row: bankRows[1]!, marked: false, status: { label: "Auto", tooltip: "Office Supplies" } },
+    { name: "rule without a name", row: row({ auto_account_id: 3 }), marked: false, status: { label: "Auto", tooltip: "Auto-categorized" } },
+    { name: "split rule", row: bankRows[2]!, marked: true, status: { label: "Auto-split", tooltip: "Auto-split" } },
+    { name: "split rule turned down", row: bankRows[2]!, marked: false, status: null },
+    { name: "fuzzy", row: bankRows[3]!, marked: false, status: { label: "Fuzzy", tooltip: "Meals (~67% match)" } },
+    { name: "duplicate wins over its rule", row: bankRows[4]!, marked: false, status: { label: "Duplicate" } },
+  ];
+  for (const c of cases) {
+    it(c.name, () => {
+      expect(rowStatus(c.row, c.marked)).toEqual(c.status);
+    });
+  }
+});
+
+describe("payoutSummary", () => {
+  const rows = [
+    row({ category: "refund", gross: -500, fee: 0, amount: -500 }),
+    row({ category: "charge", gross: 10000, fee: 320, amount: 9680 }),
+    row({ category: "risk_reserved_funds", gross: 65, amount: 65 }),
+    row({ category: "charge", gross: 2000, fee: 88, amount: 1912 }),
+    row({ amount: 100, gross: 100 }),
+    row({ category: "dispute", gross: -5000, fee: 1500, amount: -6500, duplicate: true }),
+  ];
+
+  it("totals the included rows by type in a fixed order, unknown and missing types as other", () => {
+    const summary = payoutSummary(rows, initialChoices(rows, () => 0));
+    expect(summary.lines).toEqual([
+      { type: "charge", totals: { count: 2, gross: 12000, fee: 408, net: 11592 } },
+      { type: "refund", totals: { count: 1, gross: -500, fee: 0, net: -500 } },
+      { type: "other", totals: { count: 2, gross: 165, fee: 0, net: 165 } },
+    ]);
+    expect(summary.total).toEqual({ count: 5, gross: 11665, fee: 408, net: 11257 });
+  });
+
+  it("follows the inclusion", () => {
+    const choices = withIncluded(withIncluded(initialChoices(rows, () => 0), 5, 6, true), 0, 5, false);
+    const summary = payoutSummary(rows, choices);
+    expect(summary.lines.map((line) => line.type)).toEqual(["dispute"]);
+    expect(summary.total).toEqual({ count: 1, gross: -5000, fee: 1500, net: -6500 });
+  });
+});
+
+describe("commitRows", () => {
+  it("sends every row with its choice; skipped rows too, null for no category, the rule refusal only when set", () => {
+    const choices = withAutoSplitDismissed(withCategory(initialChoices(bankRows, () => 0), 0, 12), 2);
+    const sent = commitRows(bankRows, choices, false);
+    expect(sent).toHaveLength(5);
+    expect(sent[0]).toEqual({ date: "2024-01-05", description: "plain", amount: -450, hash: "h", contra_account_id: 12, skip: false });
+    expect(sent[2]).toEqual({
+      date: "2024-01-05",
+      description: "split rule",
+      amount: -450,
+      hash: "h",
+      contra_account_id: null,
+      skip: false,
+      no_auto_rule: true,
+    });
+    expect(sent[4]).toMatchObject({ contra_account_id: null, skip: true });
+    expect(sent[4]).not.toHaveProperty("no_auto_rule");
+    expect(sent[0]).not.toHaveProperty("gross");
+  });
+
+  it("payout rows carry gross and fee, 0 when the preview left them out", () => {
+    const rows = [row({ gross: 10000, fee: 320, amount: 9680 }), row({ gross: 500, amount: 500 })];
+    const sent = commitRows(rows, initialChoices(rows, () => 4), true);
+    expect(sent.map(({ gross, fee, contra_account_id }) => ({ gross, fee, contra_account_id }))).toEqual([
+      { gross: 10000, fee: 320, contra_account_id: 4 },
+      { gross: 500, fee: 0, contra_account_id: 4 },
+    ]);
+  });
+});
+
+describe("leavesUncategorized", () => {
+  const rows = [row(), row({ duplicate: true })];
+  const cases = [
+    { name: "an included row without a category", categories: [0, 0], leaves: true },
+    { name: "only an excluded row without a category", categories: [5, 0], leaves: false },
+    { name: "every row has a category", categories: [5, 6], leaves: false },
+  ];
+  for (const c of cases) {
+    it(c.name, () => {
+      const choices = initialChoices(rows, (r) => c.categories[rows.indexOf(r)]!);
+      expect(leavesUncategorized(commitRows(rows, choices, false))).toBe(c.leaves);
+    });
+  }
+});
+
+describe("column mapping", () => {
+  const mapping = (fields: Partial<ColumnMapping>): ColumnMapping => ({
+    date_col: "Date",
+    desc_col: "Description",
+    amount_col: "",
+    debit_col: "",
+    credit_col: "",
+    ...fields,
+  });
+
+  const modes = [
+    { name: "debit and credit, no amount", fields: { debit_col: "Debit", credit_col: "Credit" }, mode: "debitCredit" },
+    { name: "amount with debit and credit", fields: { amount_col: "Amount", debit_col: "Debit", credit_col: "Credit" }, mode: "single" },
+    { name: "debit only", fields: { debit_col: "Debit" }, mode: "single" },
+    { name: "nothing found", fields: {}, mode: "single" },
+  ];
+  for (const c of modes) {
+    it(`starts in ${c.mode} mode: ${c.name}`, () => {
+      expect(initialAmountMode(mapping(c.fields))).toBe(c.mode);
+    });
+  }
+
+  const sent = [
+    {
+      name: "single column sends only the amount",
+      fields: { amount_col: "Amount", debit_col: "Debit", credit_col: "Credit" },
+      mode: "single" as const,
+      columns: { date_col: "Date", desc_col: "Description", amount_col: "Amount" },
+    },
+    {
+      name: "debit and credit send only those",
+      fields: { amount_col: "Amount", debit_col: "Debit", credit_col: "Credit" },
+      mode: "debitCredit" as const,
+      columns: { date_col: "Date", desc_col: "Description", debit_col: "Debit", credit_col: "Credit" },
+    },
+    { name: "no amount column chosen", fields: { debit_col: "Debit", credit_col: "Credit" }, mode: "single" as const, columns: null },
+    { name: "credit missing", fields: { debit_col: "Debit" }, mode: "debitCredit" as const, columns: null },
+    { name: "date missing", fields: { date_col: "", amount_col: "Amount" }, mode: "single" as const, columns: null },
+    { name: "description missing", fields: { desc_col: "", amount_col: "Amount" }, mode: "single" as const, columns: null },
+  ];
+  for (const c of sent) {
+    it(c.name, () => {
+      expect(mappedColumns(mapping(c.fields), c.mode)).toEqual(c.columns);
+    });
+  }
+});
+
+describe("paging", () => {
+  it("250 rows make pages of 100, 100 and 50", () => {
+    expect(pageCount(250)).toBe(3);
+    expect([1, 2, 3].map((page) => pageBounds(page, 250))).toEqual([
+      { from: 0, to: 100 },
+      { from: 100, to: 200 },
+      { from: 200, to: 250 },
+    ]);
+  });
+
+  it("an empty preview has one empty page; 100 rows fill exactly one", () => {
+    expect(pageCount(0)).toBe(1);
+    expect(pageBounds(1, 0)).toEqual({ from: 0, to: 0 });
+    expect(pageCount(100)).toBe(1);
+    expect(pageCount(101)).toBe(2);
+  });
+});

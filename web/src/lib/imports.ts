@@ -1,0 +1,230 @@
+// The user's review of an import preview: which rows go in, with which category, and what is sent at the end.
+import type { ColumnMapping, ImportCommitRow, ImportPreviewRow } from "../api/imports";
+
+export const previewPageSize = 100;
+
+// One slot per row index, in flat typed arrays: a 10,000-row statement stays small, and a change
+// copies only the array it touches, so unchanged rows keep their values for memoised rendering.
+export interface RowChoices {
+  // 1 when the row is imported.
+  readonly included: Uint8Array;
+  // The chosen account id; 0 leaves the row to the rules or the uncategorized account.
+  readonly category: Float64Array;
+  // 1 while a split rule matched the row and the user has not turned it down.
+  readonly autoSplit: Uint8Array;
+  // 1 once the user turned a split rule down: the server must not apply rules to the row.
+  readonly noAutoRule: Uint8Array;
+}
+
+// Which account a row starts with; 0 for none.
+export type CategoryOf = (row: ImportPreviewRow) => number;
+
+export interface PayoutAccounts {
+  revenue: number;
+  returns: number;
+}
+
+// Charges are revenue; everything else a payout holds goes to returns, or to revenue when there is no returns account.
+export function payoutCategory(row: ImportPreviewRow, accounts: PayoutAccounts): number {
+  if (row.category === "charge") return accounts.revenue;
+  return accounts.returns || accounts.revenue;
+}
+
+// The account chosen for every row, else what a rule or fuzzy match proposed.
+export function suggestedCategory(row: ImportPreviewRow, setAll: number): number {
+  return setAll || row.auto_account_id || row.fuzzy_account_id || 0;
+}
+
+// Rows imported before start excluded.
+export function initialChoices(rows: readonly ImportPreviewRow[], categoryOf: CategoryOf): RowChoices {
+  const n = rows.length;
+  const choices = {
+    included: new Uint8Array(n),
+    category: new Float64Array(n),
+    autoSplit: new Uint8Array(n),
+    noAutoRule: new Uint8Array(n),
+  };
+  rows.forEach((row, i) => {
+    choices.included[i] = row.duplicate ? 0 : 1;
+    choices.category[i] = categoryOf(row);
+    choices.autoSplit[i] = row.auto_split ? 1 : 0;
+  });
+  return choices;
+}
+
+// Includes or excludes the rows from index `from` up to, not including, `to`.
+export function withIncluded(choices: RowChoices, from: number, to: number, include: boolean): RowChoices {
+  const included = choices.included.slice();
+  included.fill(include ? 1 : 0, from, to);
+  return { ...choices, included };
+}
+
+// A category picked for one row replaces the split rule that was shown for it.
+export function withCategory(choices: RowChoices, index: number, accountId: number): RowChoices {
+  const category = choices.category.slice();
+  category[index] = accountId;
+  const autoSplit = choices.autoSplit.slice();
+  autoSplit[index] = 0;
+  return { ...choices, category, autoSplit };
+}
+
+// Every row's category anew, as when all are set to one account or the payout accounts change.
+export function withCategories(choices: RowChoices, rows: readonly ImportPreviewRow[], categoryOf: CategoryOf): RowChoices {
+  return { ...choices, category: Float64Array.from(rows, categoryOf) };
+}
+
+// The user turns the split rule down and will choose the category by hand.
+export function withAutoSplitDismissed(choices: RowChoices, index: number): RowChoices {
+  const autoSplit = choices.autoSplit.slice();
+  autoSplit[index] = 0;
+  const noAutoRule = choices.noAutoRule.slice();
+  noAutoRule[index] = 1;
+  return { ...choices, autoSplit, noAutoRule };
+}
+
+// Whether the rows from `from` up to `to` are all, some or none included: the state of the heading tick box.
+export function inclusionOf(choices: RowChoices, from: number, to: number): "all" | "some" | "none" {
+  let count = 0;
+  for (let i = from; i < to; i++) count += choices.included[i]!;
+  if (count === 0) return "none";
+  return count === to - from ? "all" : "some";
+}
+
+export interface ImportCounts {
+  rows: number;
+  included: number;
+  duplicates: number;
+  // Included rows a rule will place.
+  autoCategorized: number;
+  // Included rows without a rule but with a fuzzy match.
+  fuzzySuggested: number;
+}
+
+export function importCounts(rows: readonly ImportPreviewRow[], choices: RowChoices): ImportCounts {
+  const counts = { rows: rows.length, included: 0, duplicates: 0, autoCategorized: 0, fuzzySuggested: 0 };
+  rows.forEach((row, i) => {
+    if (row.duplicate) counts.duplicates++;
+    if (!choices.included[i]) return;
+    counts.included++;
+    if (row.auto_account_id !== undefined || choices.autoSplit[i]) counts.autoCategorized++;
+    else if (row.fuzzy_account_id !== undefined) counts.fuzzySuggested++;
+  });
+  return counts;
+}
+
+export interface RowStatus {
+  label: "Duplicate" | "Auto-split" | "Auto" | "Fuzzy";
+  tooltip?: string;
+}
+
+// A score of 0 to 1 as whole per cent: 0.666 reads 67.
+export function wholePercent(score: number): number {
+  return Math.round(score * 100);
+}
+
+// What the preview says about where a row came from or will go; null when there is nothing to say.
+export function rowStatus(row: ImportPreviewRow, autoSplitMarked: boolean): RowStatus | null {
+  if (row.duplicate) return { label: "Duplicate" };
+  if (autoSplitMarked) return { label: "Auto-split", tooltip: row.auto_category || "Auto-categorized" };
+  if (row.auto_account_id !== undefined) return { label: "Auto", tooltip: row.auto_category || "Auto-categorized" };
+  if (row.fuzzy_account_id !== undefined) {
+    return { label: "Fuzzy", tooltip: `${row.fuzzy_category ?? ""} (~${wholePercent(row.fuzzy_score ?? 0)}% match)` };
+  }
+  return null;
+}
+
+export const payoutTypes = ["charge", "refund", "dispute", "other"] as const;
+export type PayoutType = (typeof payoutTypes)[number];
+
+export interface PayoutTotals {
+  count: number;
+  gross: number;
+  fee: number;
+  net: number;
+}
+
+export interface PayoutSummary {
+  // In the order of `payoutTypes`; types without included rows are left out.
+  lines: { type: PayoutType; totals: PayoutTotals }[];
+  total: PayoutTotals;
+}
+
+function payoutType(row: ImportPreviewRow): PayoutType {
+  return payoutTypes.find((type) => type === row.category) ?? "other";
+}
+
+function emptyTotals(): PayoutTotals {
+  return { count: 0, gross: 0, fee: 0, net: 0 };
+}
+
+function addRow(totals: PayoutTotals, row: ImportPreviewRow): void {
+  totals.count++;
+  totals.gross += row.gross ?? 0;
+  totals.fee += row.fee ?? 0;
+  totals.net += row.amount;
+}
+
+// The included payout rows totalled by type.
+export function payoutSummary(rows: readonly ImportPreviewRow[], choices: RowChoices): PayoutSummary {
+  const byType = new Map<PayoutType, PayoutTotals>(payoutTypes.map((type) => [type, emptyTotals()]));
+  const total = emptyTotals();
+  rows.forEach((row, i) => {
+    if (!choices.included[i]) return;
+    addRow(byType.get(payoutType(row))!, row);
+    addRow(total, row);
+  });
+  const lines = payoutTypes.map((type) => ({ type, totals: byType.get(type)! })).filter((line) => line.totals.count > 0);
+  return { lines, total };
+}
+
+// Every previewed row, included or not, as the commit takes it.
+export function commitRows(rows: readonly ImportPreviewRow[], choices: RowChoices, payout: boolean): ImportCommitRow[] {
+  return rows.map((row, i) => {
+    const commit: ImportCommitRow = {
+      date: row.date,
+      description: row.description,
+      amount: row.amount,
+      hash: row.hash,
+      contra_account_id: choices.category[i] || null,
+      skip: !choices.included[i],
+    };
+    if (payout) {
+      commit.gross = row.gross ?? 0;
+      commit.fee = row.fee ?? 0;
+    }
+    if (choices.noAutoRule[i]) commit.no_auto_rule = true;
+    return commit;
+  });
+}
+
+// Whether the commit imports a row without a category, so the user has categorizing to do next.
+export function leavesUncategorized(rows: readonly ImportCommitRow[]): boolean {
+  return rows.some((row) => !row.skip && row.contra_account_id === null);
+}
+
+// A generic file's amounts are in one signed column or in a debit and a credit column.
+export type AmountMode = "single" | "debitCredit";
+
+// Debit and credit only when the file has both of them and no amount column.
+export function initialAmountMode(mapping: ColumnMapping): AmountMode {
+  return !mapping.amount_col && mapping.debit_col && mapping.credit_col ? "debitCredit" : "single";
+}
+
+// The columns a generic preview sends: date, description and those of the chosen mode; null while any is missing.
+export function mappedColumns(mapping: ColumnMapping, mode: AmountMode): Partial<ColumnMapping> | null {
+  const { date_col, desc_col, amount_col, debit_col, credit_col } = mapping;
+  if (!date_col || !desc_col) return null;
+  if (mode === "single") return amount_col ? { date_col, desc_col, amount_col } : null;
+  return debit_col && credit_col ? { date_col, desc_col, debit_col, credit_col } : null;
+}
+
+// The number of pages of a preview; an empty preview still has its one page.
+export function pageCount(rowCount: number): number {
+  return Math.max(1, Math.ceil(rowCount / previewPageSize));
+}
+
+// The row indexes of page `page` (from 1): from `from` up to, not including, `to`.
+export function pageBounds(page: number, rowCount: number): { from: number; to: number } {
+  const from = (page - 1) * previewPageSize;
+  return { from, to: Math.min(rowCount, from + previewPageSize) };
+}
