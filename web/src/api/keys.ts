@@ -9,6 +9,15 @@ export const queryKeys = {
   journalEntries: ["journal-entries"],
   journalEntry: ["journal-entry"],
   reconciliation: ["reconciliation"],
+  dashboard: ["dashboard"],
+  pnl: ["pnl"],
+  balanceSheet: ["balance-sheet"],
+  rules: ["rules"],
+  uncategorized: ["uncategorized"],
+  categorizeSuggestions: ["categorize-suggestions"],
+  fuzzySuggestions: ["fuzzy-suggestions"],
+  smartBatchGroups: ["smart-batch-groups"],
+  recategorizeLines: ["recategorize-lines"],
 } as const;
 
 // Everything drawn from journal lines: a posted, edited, moved or removed line makes it stale.
@@ -20,4 +29,19 @@ export const lineKeys = [
   queryKeys.journalEntry,
   queryKeys.reconciliation,
   queryKeys.uncategorizedCount,
+] as const;
+
+// A line moved to another category also changes the statements, the queue, what the rules
+// suggest and, because every such move teaches a rule, the rules themselves.
+export const categoryMoveKeys = [
+  ...lineKeys,
+  queryKeys.pnl,
+  queryKeys.balanceSheet,
+  queryKeys.dashboard,
+  queryKeys.rules,
+  queryKeys.uncategorized,
+  queryKeys.categorizeSuggestions,
+  queryKeys.fuzzySuggestions,
+  queryKeys.smartBatchGroups,
+  queryKeys.recategorizeLines,
 ] as const;
