@@ -1,5 +1,5 @@
 // A searchable choice of account, grouped by type, that can create a new expense account in place.
-import { useId, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
+import { useEffect, useId, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Check, ChevronDown } from "lucide-react";
 import { accountLabel, accountsQuery, createAccount, type Account } from "../api/accounts";
@@ -34,8 +34,14 @@ export function AccountPicker({ accounts, value, onChange, label, allowCreate = 
   const shown = chosen ? accountLabel(chosen) : noneChosen;
   const offer = pickerOffer({ accounts, search, chosenId: value, allowCreate });
 
+  // The lit entry stays in view as the arrows move it through a long list.
+  useEffect(() => {
+    if (open && highlight >= 0) document.getElementById(optionId(listId, highlight))?.scrollIntoView({ block: "nearest" });
+  }, [open, highlight, listId]);
+
   function show() {
-    const start = offer.items.findIndex((item) => item.kind === "account" && item.account.id === value);
+    const fresh = pickerOffer({ accounts, search: "", chosenId: value, allowCreate });
+    const start = fresh.items.findIndex((item) => item.kind === "account" && item.account.id === value);
     setSearch("");
     setHighlight(start);
     setOpen(true);
@@ -86,11 +92,10 @@ export function AccountPicker({ accounts, value, onChange, label, allowCreate = 
     if (!e.currentTarget.contains(e.relatedTarget)) close();
   }
 
-  const optionId = (at: number) => `${listId}-${at}`;
   const option = (item: PickerItem, at: number, text: string, extraClass = "") => (
     <div
       key={at}
-      id={optionId(at)}
+      id={optionId(listId, at)}
       role="option"
       aria-selected={at === highlight}
       onMouseEnter={() => setHighlight(at)}
@@ -142,7 +147,7 @@ export function AccountPicker({ accounts, value, onChange, label, allowCreate = 
             aria-expanded
             aria-controls={listId}
             aria-autocomplete="list"
-            aria-activedescendant={highlight >= 0 && highlight < offer.items.length ? optionId(highlight) : undefined}
+            aria-activedescendant={highlight >= 0 && highlight < offer.items.length ? optionId(listId, highlight) : undefined}
             placeholder="Type to search..."
             value={search}
             onChange={(e) => {
@@ -180,6 +185,10 @@ export function AccountPicker({ accounts, value, onChange, label, allowCreate = 
       )}
     </div>
   );
+}
+
+function optionId(listId: string, at: number): string {
+  return `${listId}-${at}`;
 }
 
 // Creates an expense account under the next free code, then reloads the accounts so the

@@ -35,11 +35,12 @@ export function SmartBatchPage() {
 
   const approve = useMutation({
     mutationFn: (approvals: SmartBatchApproval[]) => approveSmartBatch(approvals),
-    onSuccess: (answer) => {
+    // The choices are dropped once the groups have been read again, so the approved ones never show unticked.
+    onSuccess: async (answer) => {
+      await Promise.all(categoryMoveKeys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
       setResult(answer);
       setChoices(new Map());
       setTicked(null);
-      return Promise.all(categoryMoveKeys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
     },
   });
 
