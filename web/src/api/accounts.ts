@@ -34,7 +34,7 @@ export interface Account {
 }
 
 // Imports park what they cannot place here; nothing is posted to it by hand.
-const uncategorizedCode = "9000";
+export const uncategorizedCode = "9000";
 
 // Whether lines may be posted to the account by choice: active, not a heading, not the parking account.
 export function isPostable(account: Account): boolean {

@@ -17,6 +17,10 @@ export const queryKeys = {
   forecast: ["forecast"],
   uncategorized: ["uncategorized"],
   rules: ["rules"],
+  categorizeSuggestions: ["categorize-suggestions"],
+  fuzzySuggestions: ["fuzzy-suggestions"],
+  smartBatchGroups: ["smart-batch-groups"],
+  recategorizeLines: ["recategorize-lines"],
 } as const;
 
 // Everything drawn from journal lines: a posted, edited, moved or removed line makes it stale.
@@ -32,4 +36,16 @@ export const lineKeys = [
   queryKeys.pnl,
   queryKeys.balanceSheet,
   queryKeys.forecast,
+] as const;
+
+// A line moved to another category also changes the statements, the queue, what the rules
+// suggest and, because every such move teaches a rule, the rules themselves.
+export const categoryMoveKeys = [
+  ...lineKeys,
+  queryKeys.rules,
+  queryKeys.uncategorized,
+  queryKeys.categorizeSuggestions,
+  queryKeys.fuzzySuggestions,
+  queryKeys.smartBatchGroups,
+  queryKeys.recategorizeLines,
 ] as const;

@@ -1,0 +1,77 @@
+// Lines already on a category: searched by memo and moved to another one; and the moves themselves.
+import { useState } from "react";
+import { useMutation, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { request } from "./client";
+import type { CountAnswer, UncategorizedCount, UncategorizedTransaction } from "./uncategorized";
+import type { StatusAnswer } from "./journal";
+import { categoryMoveKeys, queryKeys } from "./keys";
+import { withQuery } from "./query";
+
+export interface RecategorizeItem {
+  line_id: number;
+  account_id: number;
+}
+
+// The lines of one income or expense account whose entry memo contains `memo`, newest first.
+export function searchJournalLines(accountId: number, memo: string): Promise<UncategorizedTransaction[]> {
+  return request("GET", withQuery("/journal-lines/search", { account_id: accountId, memo }));
+}
+
+// Moves one line; its own memo is emptied.
+export function recategorizeTransaction(lineId: number, accountId: number): Promise<StatusAnswer> {
+  return request("PATCH", `/journal-lines/${lineId}/recategorize`, { account_id: accountId });
+}
+
+// All or nothing, like the queue's batch.
+export function batchRecategorize(items: RecategorizeItem[]): Promise<CountAnswer> {
+  return request("PATCH", "/journal-lines/batch-recategorize", { items });
+}
+
+export interface LineMove {
+  // The lines the move takes out of the screen's list.
+  lineIds: readonly number[];
+  send: () => Promise<unknown>;
+  // Runs once the server has taken the move, before the lists are read again.
+  onDone?: () => void;
+}
+
+// Moves of lines out of a screen's list. The lines leave the list at once (`gone`) and come back
+// when the server refuses; once taken, they stay hidden until the lists have been read again.
+// With `countsQueue` the uncategorized count falls with them at once, and rises back on failure.
+// Several moves may run at the same time.
+export function useLineMoves(countsQueue: boolean) {
+  const queryClient = useQueryClient();
+  const [gone, setGone] = useState<ReadonlySet<number>>(() => new Set());
+  const mutation = useMutation({
+    mutationFn: (move: LineMove) => move.send(),
+    onMutate: async (move) => {
+      setGone((now) => new Set([...now, ...move.lineIds]));
+      if (!countsQueue) return;
+      // A count already on its way would undo the lowering.
+      await queryClient.cancelQueries({ queryKey: queryKeys.uncategorizedCount });
+      shiftCount(queryClient, -new Set(move.lineIds).size);
+    },
+    onError: (_error, move) => {
+      setGone((now) => without(now, move.lineIds));
+      if (countsQueue) shiftCount(queryClient, new Set(move.lineIds).size);
+    },
+    onSuccess: (_answer, move) => move.onDone?.(),
+    onSettled: async (_answer, error, move) => {
+      await Promise.all(categoryMoveKeys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+      if (!error) setGone((now) => without(now, move.lineIds));
+    },
+  });
+  return { gone, move: mutation.mutate, error: mutation.error, isPending: mutation.isPending };
+}
+
+function shiftCount(queryClient: QueryClient, by: number) {
+  queryClient.setQueryData<UncategorizedCount>(queryKeys.uncategorizedCount, (now) =>
+    now === undefined ? now : { count: now.count + by },
+  );
+}
+
+function without(set: ReadonlySet<number>, ids: readonly number[]): Set<number> {
+  const left = new Set(set);
+  for (const id of ids) left.delete(id);
+  return left;
+}
