@@ -1,6 +1,10 @@
 #include "app/book_stack.h"
 
 #include "handler/company_handler.h"
+#include "handler/import_handler.h"
+#include "handler/rule_handler.h"
+#include "store/import_store.h"
+#include "store/rule_store.h"
 
 namespace tallyfox::app {
 
@@ -11,9 +15,16 @@ std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_pt
   stack->path = std::move(path);
   stack->db = db;
   stack->settings = std::make_shared<store::SettingsStore>(db);
+  auto rules = std::make_shared<const store::RuleStore>(db);
+  // Rules from before vendor keys existed get theirs; a failure only delays that to the
+  // next opening.
+  (void)rules->BackfillVendorKeys();
+  auto imports = std::make_shared<const store::ImportStore>(db, rules);
 
   router::HandlerGroups groups;
   groups.company = std::make_shared<const handler::CompanyHandler>(company);
+  groups.imports = std::make_shared<const handler::ImportHandler>(imports);
+  groups.rules = std::make_shared<const handler::RuleHandler>(rules);
   stack->router = std::make_unique<router::Router>(std::move(groups), routerOptions);
   return stack;
 }

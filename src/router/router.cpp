@@ -1,6 +1,8 @@
 #include "router/router.h"
 
 #include "handler/company_handler.h"
+#include "handler/import_handler.h"
+#include "handler/rule_handler.h"
 #include "router/middleware.h"
 
 namespace tallyfox::router {
@@ -23,11 +25,27 @@ void addCompanyRoutes(RouteTable& api, const std::shared_ptr<const handler::Comp
   api.add("GET", "/company/recent", bind(h, &CompanyHandler::Recent));
 }
 
+void addImportRoutes(RouteTable& api, const std::shared_ptr<const handler::ImportHandler>& h) {
+  using handler::ImportHandler;
+  api.add("POST", "/imports/headers", bind(h, &ImportHandler::Headers));
+  api.add("POST", "/imports/preview", bind(h, &ImportHandler::Preview));
+}
+
+void addRuleRoutes(RouteTable& api, const std::shared_ptr<const handler::RuleHandler>& h) {
+  using handler::RuleHandler;
+  api.add("GET", "/rules", bind(h, &RuleHandler::List));
+  api.add("GET", "/rules/{id}", bind(h, &RuleHandler::Get));
+  api.add("PUT", "/rules/{id}", bind(h, &RuleHandler::Update));
+  api.add("DELETE", "/rules/{id}", bind(h, &RuleHandler::Delete));
+}
+
 }  // namespace
 
 Router::Router(HandlerGroups groups, const RouterOptions& options)
     : groups_(std::move(groups)), listenHost_(options.listenHost) {
   if (groups_.company) addCompanyRoutes(api_, groups_.company);
+  if (groups_.imports) addImportRoutes(api_, groups_.imports);
+  if (groups_.rules) addRuleRoutes(api_, groups_.rules);
   if (options.frontend != nullptr) client_.emplace(*options.frontend);
 }
 

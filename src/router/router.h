@@ -12,6 +12,8 @@
 
 namespace tallyfox::handler {
 class CompanyHandler;
+class ImportHandler;
+class RuleHandler;
 }
 
 namespace tallyfox::router {
@@ -19,6 +21,8 @@ namespace tallyfox::router {
 // The handler groups of one book; the router keeps them alive.
 struct HandlerGroups {
   std::shared_ptr<const handler::CompanyHandler> company;
+  std::shared_ptr<const handler::ImportHandler> imports;
+  std::shared_ptr<const handler::RuleHandler> rules;
 };
 
 struct RouterOptions {
