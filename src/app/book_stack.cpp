@@ -2,13 +2,19 @@
 
 #include "handler/account_handler.h"
 #include "handler/company_handler.h"
-#include "handler/reconciliation_handler.h"
-#include "store/reconciliation_store.h"
-#include "handler/journal_handler.h"
-#include "store/account_store.h"
-#include "store/journal_store.h"
 #include "handler/forecast_handler.h"
+#include "handler/import_handler.h"
+#include "handler/journal_handler.h"
+#include "handler/reconciliation_handler.h"
 #include "handler/report_handler.h"
+#include "handler/rule_handler.h"
+#include "store/account_store.h"
+#include "store/forecast_store.h"
+#include "store/import_store.h"
+#include "store/journal_store.h"
+#include "store/reconciliation_store.h"
+#include "store/report_store.h"
+#include "store/rule_store.h"
 
 namespace tallyfox::app {
 
@@ -21,6 +27,11 @@ std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_pt
   stack->settings = std::make_shared<store::SettingsStore>(db);
   auto accounts = std::make_shared<const store::AccountStore>(db);
   auto journal = std::make_shared<const store::JournalStore>(db);
+  auto rules = std::make_shared<const store::RuleStore>(db);
+  // Rules from before vendor keys existed get theirs; a failure only delays that to the
+  // next opening.
+  (void)rules->BackfillVendorKeys();
+  auto imports = std::make_shared<const store::ImportStore>(db, rules);
 
   router::HandlerGroups groups;
   groups.account = std::make_shared<const handler::AccountHandler>(accounts);
@@ -32,6 +43,8 @@ std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_pt
       std::make_shared<const store::ReportStore>(db));
   groups.forecast = std::make_shared<const handler::ForecastHandler>(
       std::make_shared<const store::ForecastStore>(db));
+  groups.imports = std::make_shared<const handler::ImportHandler>(imports);
+  groups.rules = std::make_shared<const handler::RuleHandler>(rules);
   stack->router = std::make_unique<router::Router>(std::move(groups), routerOptions);
   return stack;
 }

@@ -14,7 +14,15 @@ namespace {
 constexpr size_t kWorkerThreads = 12;
 constexpr size_t kKeepAliveRequests = 10000;
 
+// The library compresses text answers with Brotli at its slowest setting when the client
+// accepts it (2 s for the client's script); over loopback that only costs time. It decides
+// from the request after the handler, and its request object is not const.
+void refuseCompression(const httplib::Request& req) {
+  const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+}
+
 router::Request fromLibrary(const httplib::Request& in) {
+  refuseCompression(in);
   router::Request out;
   out.method = in.method;
   out.path = in.path;
@@ -27,6 +35,34 @@ router::Request fromLibrary(const httplib::Request& in) {
   for (const auto& [name, part] : in.files)
     out.form.push_back({part.name, part.filename, part.content_type, part.content});
   return out;
+}
+
+// Reads a posted body: a multipart form into its parts, or marks it unreadable so that the
+// endpoint answers with its own message (left to itself the library answers an empty 400);
+// any other body as it is. False when a plain body could not be read; the library has then
+// chosen the status.
+bool readBody(const httplib::Request& in, const httplib::ContentReader& reader,
+              router::Request& out) {
+  if (!in.is_multipart_form_data())
+    return reader([&out](const char* data, size_t size) {
+      out.body.append(data, size);
+      return true;
+    });
+  bool read = reader(
+      [&out](const httplib::MultipartFormData& part) {
+        out.form.push_back({part.name, part.filename, part.content_type, ""});
+        return true;
+      },
+      [&out](const char* data, size_t size) {
+        if (out.form.empty()) return false;
+        out.form.back().content.append(data, size);
+        return true;
+      });
+  if (!read) {
+    out.form.clear();
+    out.formError = "malformed multipart body";
+  }
+  return true;
 }
 
 void toLibrary(router::Response& in, httplib::Response& out) {
@@ -69,19 +105,28 @@ HttpServer::HttpServer(App& app) : impl_(std::make_unique<Impl>()) {
   });
   server.set_keep_alive_max_count(kKeepAliveRequests);
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-  auto handle = [&app](const httplib::Request& req, httplib::Response& res) {
-    // The library compresses text answers with Brotli at its slowest setting when the
-    // client accepts it (2 s for the client's script); over loopback that only costs time.
-    // It decides from the request after this handler, and its request object is not const.
-    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
-    auto request = fromLibrary(req);
+  auto serve = [&app](router::Request& request, httplib::Response& res) {
     router::Response response;
     app.serve(request, response);
     toLibrary(response, res);
   };
+  auto handle = [serve](const httplib::Request& req, httplib::Response& res) {
+    auto request = fromLibrary(req);
+    serve(request, res);
+  };
+  // Posted bodies are read here, so a malformed multipart form still reaches its endpoint.
+  auto handleWithBody = [serve](const httplib::Request& req, httplib::Response& res,
+                                const httplib::ContentReader& reader) {
+    auto request = fromLibrary(req);
+    if (!readBody(req, reader, request)) {
+      if (res.status == -1) res.status = 400;
+      return;
+    }
+    serve(request, res);
+  };
   const char* kAnyPath = ".*";
   server.Get(kAnyPath, handle);
-  server.Post(kAnyPath, handle);
+  server.Post(kAnyPath, handleWithBody);
   server.Put(kAnyPath, handle);
   server.Patch(kAnyPath, handle);
   server.Delete(kAnyPath, handle);

@@ -7,29 +7,6 @@
 namespace tallyfox::handler {
 namespace {
 
-// JSON texts only hold these characters inside strings, so replacing them is safe.
-std::string escapeForHTML(const std::string& json) {
-  std::string out;
-  out.reserve(json.size());
-  for (size_t i = 0; i < json.size(); ++i) {
-    char c = json[i];
-    if (c == '<') {
-      out += "\\u003c";
-    } else if (c == '>') {
-      out += "\\u003e";
-    } else if (c == '&') {
-      out += "\\u0026";
-    } else if (c == '\xE2' && i + 2 < json.size() && json[i + 1] == '\x80' &&
-               (json[i + 2] == '\xA8' || json[i + 2] == '\xA9')) {
-      out += json[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 std::optional<int64_t> parseInt64(std::string_view text) {
   int64_t value = 0;
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -39,10 +16,6 @@ std::optional<int64_t> parseInt64(std::string_view text) {
 }
 
 }  // namespace
-
-std::string encodeJSON(const nlohmann::ordered_json& value) {
-  return escapeForHTML(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
 
 void writeJSON(Response& res, int status, const nlohmann::ordered_json& value) {
   res.status = status;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/json_writer.h"
 #include "router/http.h"
 
 namespace tallyfox::handler {
@@ -32,6 +33,6 @@ std::optional<int64_t> parseId(const Request& req);
 std::optional<int64_t> queryInt(const Request& req, std::string_view name);
 
 // The JSON text of `value` as writeJSON sends it, without the newline.
-std::string encodeJSON(const nlohmann::ordered_json& value);
+using model::encodeJSON;
 
 }  // namespace tallyfox::handler

@@ -29,6 +29,7 @@ struct Request {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::vector<FormPart> form;  // the parts of a multipart body
+  std::string formError;       // why a multipart body could not be read; empty otherwise
   std::unordered_map<std::string, std::string> params;  // path parameters such as {id}
 
   // First value of a header, ignoring letter case; empty when absent.

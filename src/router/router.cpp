@@ -3,9 +3,11 @@
 #include "handler/account_handler.h"
 #include "handler/company_handler.h"
 #include "handler/forecast_handler.h"
+#include "handler/import_handler.h"
 #include "handler/journal_handler.h"
 #include "handler/reconciliation_handler.h"
 #include "handler/report_handler.h"
+#include "handler/rule_handler.h"
 #include "router/middleware.h"
 
 namespace tallyfox::router {
@@ -73,6 +75,20 @@ void addForecastRoutes(RouteTable& api, const std::shared_ptr<const handler::For
   api.add("GET", "/forecast/recurring", bind(h, &ForecastHandler::Recurring));
 }
 
+void addImportRoutes(RouteTable& api, const std::shared_ptr<const handler::ImportHandler>& h) {
+  using handler::ImportHandler;
+  api.add("POST", "/imports/headers", bind(h, &ImportHandler::Headers));
+  api.add("POST", "/imports/preview", bind(h, &ImportHandler::Preview));
+}
+
+void addRuleRoutes(RouteTable& api, const std::shared_ptr<const handler::RuleHandler>& h) {
+  using handler::RuleHandler;
+  api.add("GET", "/rules", bind(h, &RuleHandler::List));
+  api.add("GET", "/rules/{id}", bind(h, &RuleHandler::Get));
+  api.add("PUT", "/rules/{id}", bind(h, &RuleHandler::Update));
+  api.add("DELETE", "/rules/{id}", bind(h, &RuleHandler::Delete));
+}
+
 }  // namespace
 
 Router::Router(HandlerGroups groups, const RouterOptions& options)
@@ -83,6 +99,8 @@ Router::Router(HandlerGroups groups, const RouterOptions& options)
   if (groups_.journal) addJournalRoutes(api_, groups_.journal);
   if (groups_.reports) addReportRoutes(api_, groups_.reports);
   if (groups_.forecast) addForecastRoutes(api_, groups_.forecast);
+  if (groups_.imports) addImportRoutes(api_, groups_.imports);
+  if (groups_.rules) addRuleRoutes(api_, groups_.rules);
   if (options.frontend != nullptr) client_.emplace(*options.frontend);
 }
 

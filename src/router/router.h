@@ -17,6 +17,8 @@ class ReconciliationHandler;
 class JournalHandler;
 class ForecastHandler;
 class ReportHandler;
+class ImportHandler;
+class RuleHandler;
 }
 
 namespace tallyfox::router {
@@ -29,6 +31,8 @@ struct HandlerGroups {
   std::shared_ptr<const handler::JournalHandler> journal;
   std::shared_ptr<const handler::ReportHandler> reports;
   std::shared_ptr<const handler::ForecastHandler> forecast;
+  std::shared_ptr<const handler::ImportHandler> imports;
+  std::shared_ptr<const handler::RuleHandler> rules;
 };
 
 struct RouterOptions {

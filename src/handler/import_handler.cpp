@@ -1,0 +1,99 @@
+#include "handler/import_handler.h"
+
+#include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "csvparse/chase.h"
+#include "csvparse/generic.h"
+#include "csvparse/stripe.h"
+#include "model/import.h"
+
+namespace tallyfox::handler {
+namespace {
+
+using router::FormPart;
+using Rows = std::vector<csvparse::ParsedTransaction>;
+
+// Why the body is not a readable multipart form; empty when it is one. The server reads
+// multipart bodies only under this content type and reports the ones it could not read.
+std::string formProblem(const Request& req) {
+  if (!req.formError.empty()) return req.formError;
+  if (!req.header("Content-Type").starts_with("multipart/form-data"))
+    return "request Content-Type isn't multipart/form-data";
+  return "";
+}
+
+// The first text field `name`; empty when absent. File parts are not text fields.
+std::string formValue(const Request& req, std::string_view name) {
+  for (const auto& part : req.form)
+    if (part.name == name && part.filename.empty()) return part.content;
+  return "";
+}
+
+// The first file part `name`; null when absent.
+const FormPart* formFile(const Request& req, std::string_view name) {
+  for (const auto& part : req.form)
+    if (part.name == name && !part.filename.empty()) return &part;
+  return nullptr;
+}
+
+// Leading spaces, an optional sign and digits, up to the first other character; 0 when that
+// yields no integer within 64 bits.
+int64_t leadingInteger(std::string_view text) {
+  text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+  if (text.starts_with('+')) text.remove_prefix(1);
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() ? value : 0;
+}
+
+// The rows by the parser of `format`; nullopt for a format code that names none.
+std::optional<Result<Rows>> parseStatement(const Request& req, const std::string& format,
+                                           std::string_view content) {
+  if (format == "chase_checking") return csvparse::ParseChaseChecking(content);
+  if (format == "chase_credit") return csvparse::ParseChaseCredit(content);
+  if (format == "stripe_payout") return csvparse::ParseStripePayout(content);
+  if (format != "generic") return std::nullopt;
+  csvparse::ColumnMapping mapping{formValue(req, "date_col"), formValue(req, "desc_col"),
+                                  formValue(req, "amount_col"), formValue(req, "debit_col"),
+                                  formValue(req, "credit_col")};
+  if (mapping.DateCol.empty() || mapping.DescCol.empty()) return csvparse::ParseGeneric(content);
+  return csvparse::ParseGenericMapped(content, mapping);
+}
+
+}  // namespace
+
+void ImportHandler::Headers(const Request& req, Response& res) const {
+  if (auto problem = formProblem(req); !problem.empty())
+    return writeError(res, 400, "failed to parse form: " + problem);
+  const FormPart* file = formFile(req, "file");
+  if (file == nullptr) return writeError(res, 400, "file is required");
+  auto headers = csvparse::ReadHeaders(file->content);
+  if (!headers) return writeError(res, 400, "parse error: " + headers.error().message);
+  model::ImportHeadersResponse answer{*headers, csvparse::DetectMapping(*headers)};
+  writeJSON(res, 200, model::toJSON(answer));
+}
+
+void ImportHandler::Preview(const Request& req, Response& res) const {
+  if (auto problem = formProblem(req); !problem.empty())
+    return writeError(res, 400, "failed to parse form: " + problem);
+  const std::string format = formValue(req, "format");
+  const std::string accountText = formValue(req, "account_id");
+  if (format.empty() || accountText.empty())
+    return writeError(res, 400, "format and account_id are required");
+  // The id only enters the hashes; the account is not looked up.
+  const int64_t accountId = leadingInteger(accountText);
+  const FormPart* file = formFile(req, "file");
+  if (file == nullptr) return writeError(res, 400, "file is required");
+
+  auto rows = parseStatement(req, format, file->content);
+  if (!rows) return writeError(res, 400, "unknown format: " + format);
+  if (!*rows) return writeError(res, 400, "parse error: " + rows->error().message);
+  auto preview = imports_->Preview(accountId, **rows);
+  if (!preview) return writeError(res, 500, preview.error().message);
+  writeJSON(res, 200, model::previewToJSON(*preview));
+}
+
+}  // namespace tallyfox::handler

@@ -1,0 +1,52 @@
+// Statement imports of one book: the row hash, duplicate lookup and the preview of parsed rows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "csvparse/records.h"
+#include "db/database.h"
+#include "model/import.h"
+#include "store/in_list.h"
+#include "store/rule_store.h"
+#include "util/result.h"
+
+namespace tallyfox::store {
+
+// The row hash books keep in `import_hashes.line_hash`: SHA-256 of
+// "<account id>|<date>|<trimmed description>|<amount in cents>" as 64 lowercase hex digits.
+// Stored hashes depend on every byte of this layout, so it never changes.
+std::string computeHash(int64_t accountId, std::string_view date, std::string_view description,
+                        int64_t amount);
+
+// Imports of one book, with the book's rules for suggestions. Holds only shared handles, so
+// any thread may call it.
+class ImportStore {
+ public:
+  ImportStore(std::shared_ptr<db::Database> db, std::shared_ptr<const RuleStore> rules,
+              size_t hashBatchSize = kInListBatch)
+      : db_(std::move(db)), rules_(std::move(rules)), hashBatchSize_(hashBatchSize) {}
+
+  // The hashes among `hashes` that earlier imports recorded.
+  Result<std::unordered_set<std::string>> CheckDuplicates(
+      std::span<const std::string> hashes) const;
+
+  // One preview row per parsed row, in order: its hash for `accountId`, whether an earlier
+  // import recorded it, and a suggestion from an exact or vendor-key rule (duplicates too)
+  // or, for other rows, from fuzzy matching. Fails only when the duplicate lookup fails;
+  // a failed rule lookup just leaves its suggestions out.
+  Result<std::vector<model::ImportPreviewRow>> Preview(
+      int64_t accountId, std::span<const csvparse::ParsedTransaction> rows) const;
+
+ private:
+  std::shared_ptr<db::Database> db_;
+  std::shared_ptr<const RuleStore> rules_;
+  size_t hashBatchSize_;
+};
+
+}  // namespace tallyfox::store
