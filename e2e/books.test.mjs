@@ -4,7 +4,7 @@ import { execFileSync } from "node:child_process";
 import { mkdir, readFile, rm } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { startApp } from "./harness.mjs";
+import { localDateText, startApp } from "./harness.mjs";
 
 let app;
 before(async () => {
@@ -34,11 +34,6 @@ async function openDialog(page) {
 
 function sqlite(file, sql) {
   return execFileSync("sqlite3", [file, sql], { encoding: "utf8" }).trim();
-}
-
-function localDate(date) {
-  const pad = (n) => String(n).padStart(2, "0");
-  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 }
 
 test("a recent book opens from the Recent tab", async (t) => {
@@ -162,7 +157,7 @@ test("Backup downloads a zip named after the book and the day", async (t) => {
   release();
 
   const download = await downloaded;
-  assert.equal(download.suggestedFilename(), `book-${localDate(new Date())}.zip`);
+  assert.equal(download.suggestedFilename(), `book-${localDateText(new Date())}.zip`);
   const saved = path.join(app.dir, "download.zip");
   await download.saveAs(saved);
   const bytes = await readFile(saved);

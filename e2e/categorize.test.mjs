@@ -1,28 +1,13 @@
 // The categorizing screens on imported statements: the queue, the picker, splits, smart batches, recategorizing.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { startApp } from "./harness.mjs";
+import { nextRequest, startApp, typeMoney } from "./harness.mjs";
 
 // Each test gets a fresh book, so queue counts and new account codes start from the default chart.
 async function freshApp(t) {
   const app = await startApp();
   t.after(() => app.stop());
-  const api = async (method, path, body) => {
-    const response = await fetch(`${app.baseURL}/api${path}`, {
-      method,
-      headers: { "Content-Type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const text = await response.text();
-    if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${text}`);
-    return JSON.parse(text);
-  };
-  const accountId = async (code) => {
-    const account = (await api("GET", "/accounts")).find((a) => a.code === code);
-    assert.ok(account, `account ${code}`);
-    return account.id;
-  };
-  return { app, api, accountId, page: await app.newPage(t) };
+  return { app, api: app.api, accountId: app.accountId, page: await app.newPage(t) };
 }
 
 // Puts a statement of [date, description, dollars] rows on Checking through the import endpoints,
@@ -31,13 +16,7 @@ async function freshApp(t) {
 async function importStatement({ app, api, accountId }, rows) {
   const checking = await accountId("1010");
   const csv = ["Date,Description,Amount", ...rows.map((row) => row.join(","))].join("\n");
-  const form = new FormData();
-  form.append("file", new Blob([csv], { type: "text/csv" }), "statement.csv");
-  form.append("format", "generic");
-  form.append("account_id", String(checking));
-  const response = await fetch(`${app.baseURL}/api/imports/preview`, { method: "POST", body: form });
-  const preview = await response.json();
-  assert.equal(response.status, 200, JSON.stringify(preview));
+  const preview = await app.previewStatement("statement.csv", csv, "generic", checking);
   await api("POST", "/imports/commit", {
     format: "generic",
     account_id: checking,
@@ -79,15 +58,6 @@ async function pick(page, scope, label, search, keys = ["Enter"]) {
   const field = page.getByPlaceholder("Type to search...");
   await field.fill(search);
   for (const key of keys) await field.press(key);
-}
-
-async function typeMoney(field, text) {
-  await field.fill(text);
-  await field.press("Tab");
-}
-
-function nextRequest(page, method, path) {
-  return page.waitForRequest((r) => r.method() === method && new URL(r.url()).pathname === `/api${path}`);
 }
 
 test("a row is categorized with the picker and a note; a refused save puts it back", async (t) => {

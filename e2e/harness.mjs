@@ -1,9 +1,11 @@
-// Runs the built program on a fresh book in a temporary folder and drives it with Debian's Chromium.
+// Runs the built program on a fresh book in a temporary folder and drives it with Debian's Chromium;
+// also the few steps every browser test takes the same way.
 import { spawn } from "node:child_process";
 import { once } from "node:events";
 import { mkdtemp, rm } from "node:fs/promises";
 import net from "node:net";
 import os from "node:os";
+import assert from "node:assert/strict";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -58,9 +60,38 @@ export async function startApp() {
   }
 
   const baseURL = `http://127.0.0.1:${port}`;
+  // Sets up books through the API, as the screens' own requests would; a form body goes as multipart.
+  const api = async (method, apiPath, body) => {
+    const form = body instanceof FormData;
+    const response = await fetch(`${baseURL}/api${apiPath}`, {
+      method,
+      headers: form ? undefined : { "Content-Type": "application/json" },
+      body: body === undefined || form ? body : JSON.stringify(body),
+    });
+    const text = await response.text();
+    if (!response.ok) throw new Error(`${method} ${apiPath}: ${response.status} ${text}`);
+    return JSON.parse(text);
+  };
+  const accountIds = async () => Object.fromEntries((await api("GET", "/accounts")).map((a) => [a.code, a.id]));
   return {
     baseURL,
     dir,
+    api,
+    // Account ids of the book by code.
+    accountIds,
+    async accountId(code) {
+      const id = (await accountIds())[code];
+      assert.ok(id, `account ${code}`);
+      return id;
+    },
+    // Sends a statement file to the import preview, as the import screen does.
+    previewStatement(fileName, content, format, accountId) {
+      const form = new FormData();
+      form.append("file", new Blob([content], { type: "text/csv" }), fileName);
+      form.append("format", format);
+      form.append("account_id", String(accountId));
+      return api("POST", "/imports/preview", form);
+    },
     // A page in a context of its own, closed when the test `t` ends.
     async newPage(t) {
       const context = await browser.newContext({ baseURL });
@@ -69,6 +100,22 @@ export async function startApp() {
     },
     stop,
   };
+}
+
+// A local calendar date as YYYY-MM-DD, the way the screens write dates.
+export function localDateText(date) {
+  return [date.getFullYear(), date.getMonth() + 1, date.getDate()].map((n) => String(n).padStart(2, "0")).join("-");
+}
+
+// Fills a money field and leaves it, which is when it takes the amount.
+export async function typeMoney(field, text) {
+  await field.fill(text);
+  await field.press("Tab");
+}
+
+// Waits for the page's next `method` request to `apiPath` under /api.
+export function nextRequest(page, method, apiPath) {
+  return page.waitForRequest((r) => r.method() === method && new URL(r.url()).pathname === `/api${apiPath}`);
 }
 
 async function freePort() {

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { startApp } from "./harness.mjs";
+import { nextRequest, startApp } from "./harness.mjs";
 
 const bankFile = "walletwhisper-chase-checking-Chase5678_Activity.CSV";
 const debitCreditFile = "csv2ofx-capitalone-card-debit-credit-iso-dates.csv";
@@ -15,7 +15,7 @@ let app;
 let ids;
 before(async () => {
   app = await startApp();
-  ids = Object.fromEntries((await api("GET", "/accounts")).map((a) => [a.code, a.id]));
+  ids = await app.accountIds();
 });
 after(() => app?.stop());
 
@@ -23,28 +23,11 @@ function fixturePath(name) {
   return fileURLToPath(new URL(`./fixtures/${name}`, import.meta.url));
 }
 
-// Setting up books through the API, as the screens' own requests would; a form body goes as multipart.
-async function api(method, path, body) {
-  const form = body instanceof FormData;
-  const response = await fetch(`${app.baseURL}/api${path}`, {
-    method,
-    headers: form ? undefined : { "Content-Type": "application/json" },
-    body: body === undefined || form ? body : JSON.stringify(body),
-  });
-  const text = await response.text();
-  if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${text}`);
-  return JSON.parse(text);
-}
-
 // Previews a statement through the API and commits it: `choose(row, i)` gives each row's contra account
 // (null for none) or false to skip it.
 async function importThroughApi(fileName, content, format, accountId, choose) {
-  const form = new FormData();
-  form.append("file", new Blob([content], { type: "text/csv" }), fileName);
-  form.append("format", format);
-  form.append("account_id", String(accountId));
-  const { rows } = await api("POST", "/imports/preview", form);
-  return api("POST", "/imports/commit", {
+  const { rows } = await app.previewStatement(fileName, content, format, accountId);
+  return app.api("POST", "/imports/commit", {
     format,
     account_id: accountId,
     filename: fileName,
@@ -60,7 +43,7 @@ function pick(object, keys) {
 }
 
 async function entriesOf(accountId) {
-  return (await api("GET", `/journal-entries?account_id=${accountId}&per_page=500`)).data;
+  return (await app.api("GET", `/journal-entries?account_id=${accountId}&per_page=500`)).data;
 }
 
 // The simple fields of a multipart request, by name; file parts are left out.
@@ -100,7 +83,7 @@ async function counterText(page, expected) {
 // The body of the commit that `click` sends.
 async function commitBody(page, click) {
   const [request] = await Promise.all([
-    page.waitForRequest((r) => r.method() === "POST" && new URL(r.url()).pathname === "/api/imports/commit"),
+    nextRequest(page, "POST", "/imports/commit"),
     click(),
   ]);
   return request.postDataJSON();
@@ -390,16 +373,16 @@ function learnRules() {
   learned ??= (async () => {
     const csv = `Date,Description,Amount\n2024-03-14,${coffeeMemo},-4.50\n2024-03-15,${storeMemo},-100.00\n`;
     await importThroughApi("learn.csv", csv, "generic", ids["1010"], () => null);
-    const queue = await api("GET", "/uncategorized");
+    const queue = await app.api("GET", "/uncategorized");
     const lineOf = (memo) => queue.find((row) => row.memo === memo).line_id;
-    await api("PATCH", `/uncategorized/${lineOf(coffeeMemo)}`, { account_id: ids["6450"], memo: "" });
-    await api("POST", `/uncategorized/${lineOf(storeMemo)}/split`, {
+    await app.api("PATCH", `/uncategorized/${lineOf(coffeeMemo)}`, { account_id: ids["6450"], memo: "" });
+    await app.api("POST", `/uncategorized/${lineOf(storeMemo)}/split`, {
       splits: [
         { account_id: ids["6500"], amount: 6000, memo: "" },
         { account_id: ids["6750"], amount: 4000, memo: "" },
       ],
     });
-    const rules = await api("GET", "/rules");
+    const rules = await app.api("GET", "/rules");
     return {
       coffee: rules.find((rule) => rule.normalized_memo === "SQ *BLUE BOTTLE COFFEE"),
       store: rules.find((rule) => rule.normalized_memo === storeMemo),
@@ -492,7 +475,7 @@ test("rules are searched, changed to a single account and deleted in place", asy
   await storeRow.getByRole("button", { name: "Save" }).click();
   await storeRow.getByTitle("Click to edit").getByText("Office Supplies", { exact: true }).waitFor();
   assert.equal((await cells(storeRow))[2], "Single");
-  const changed = (await api("GET", "/rules")).find((rule) => rule.id === store.id);
+  const changed = (await app.api("GET", "/rules")).find((rule) => rule.id === store.id);
   assert.equal(changed.rule_type, "single");
   assert.equal(changed.account_id, ids["6500"]);
   assert.ok(!("splits" in changed));
@@ -510,7 +493,7 @@ test("rules are searched, changed to a single account and deleted in place", asy
   await coffeeRow.getByTitle("Delete rule").click();
   await coffeeRow.getByRole("button", { name: "Confirm" }).click();
   await coffeeRow.waitFor({ state: "detached" });
-  assert.deepEqual((await api("GET", "/rules")).map((rule) => rule.id), [store.id]);
+  assert.deepEqual((await app.api("GET", "/rules")).map((rule) => rule.id), [store.id]);
 
   await storeRow.getByTitle("Delete rule").click();
   await storeRow.getByRole("button", { name: "Confirm" }).click();

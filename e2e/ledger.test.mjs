@@ -1,7 +1,7 @@
 // The ledger screens: chart of accounts, new and edited entries, reversal and deletion, ledger paging, reconciliation.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { startApp } from "./harness.mjs";
+import { localDateText, nextRequest, startApp, typeMoney } from "./harness.mjs";
 
 let app;
 before(async () => {
@@ -9,31 +9,13 @@ before(async () => {
 });
 after(() => app?.stop());
 
-// Setting up books through the API, as the screens' own requests would.
-async function api(method, path, body) {
-  const response = await fetch(`${app.baseURL}/api${path}`, {
-    method,
-    headers: { "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await response.text();
-  if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${text}`);
-  return JSON.parse(text);
-}
-
-async function accountId(code) {
-  const account = (await api("GET", "/accounts")).find((a) => a.code === code);
-  assert.ok(account, `account ${code}`);
-  return account.id;
-}
-
 async function createAccount(code, name, accountType) {
-  return (await api("POST", "/accounts", { code, name, account_type: accountType })).id;
+  return (await app.api("POST", "/accounts", { code, name, account_type: accountType })).id;
 }
 
 // Lines as [account id, debit, credit, line memo].
 function postEntry(date, memo, lines) {
-  return api("POST", "/journal-entries", {
+  return app.api("POST", "/journal-entries", {
     date,
     memo,
     lines: lines.map(([account_id, debit, credit, lineMemo = ""]) => ({ account_id, debit, credit, memo: lineMemo })),
@@ -50,25 +32,14 @@ function answerDialogs(page, accept = () => true) {
   return messages;
 }
 
-function localToday() {
-  const now = new Date();
-  return [now.getFullYear(), now.getMonth() + 1, now.getDate()].map((n) => String(n).padStart(2, "0")).join("-");
-}
-
 // Waits until the page's table body has exactly `count` rows.
 function rowCount(page, count) {
   return page.waitForFunction((n) => document.querySelectorAll("tbody tr").length === n, count);
 }
 
-// Fills a money field and leaves it, which is when it takes the amount.
-async function typeMoney(field, text) {
-  await field.fill(text);
-  await field.press("Tab");
-}
-
 test("accounts are added, filtered and renamed in place", async (t) => {
   const page = await app.newPage(t);
-  await api("PUT", `/accounts/${await accountId("1540")}`, { active: false });
+  await app.api("PUT", `/accounts/${await app.accountId("1540")}`, { active: false });
   await page.goto("/accounts");
   await page.getByRole("heading", { name: "Chart of Accounts" }).waitFor();
 
@@ -110,7 +81,7 @@ test("accounts are added, filtered and renamed in place", async (t) => {
   await field.press("Escape");
   await page.reload();
   await codeRow("1060").getByRole("link", { name: "Cash Drawer", exact: true }).waitFor();
-  const stored = (await api("GET", "/accounts")).find((a) => a.code === "1060");
+  const stored = (await app.api("GET", "/accounts")).find((a) => a.code === "1060");
   assert.equal(stored.name, "Cash Drawer");
 
   await page.getByRole("button", { name: "Liability", exact: true }).click();
@@ -130,7 +101,7 @@ test("a balanced entry is posted through the form; too few lines or unequal tota
   });
   await page.goto("/journal-entries/new");
   await page.getByRole("heading", { name: "New Journal Entry" }).waitFor();
-  assert.equal(await page.getByLabel("Date", { exact: true }).inputValue(), localToday());
+  assert.equal(await page.getByLabel("Date", { exact: true }).inputValue(), localDateText(new Date()));
   await page.getByLabel("Date", { exact: true }).fill("2024-07-15");
   await page.getByLabel("Memo", { exact: true }).fill("Office chairs");
 
@@ -177,8 +148,8 @@ test("a balanced entry is posted through the form; too few lines or unequal tota
       date: "2024-07-15",
       memo: "Office chairs",
       lines: [
-        { account_id: await accountId("1510"), debit: 12500, credit: 0, memo: "" },
-        { account_id: await accountId("1010"), debit: 0, credit: 12500, memo: "Paid by cheque" },
+        { account_id: await app.accountId("1510"), debit: 12500, credit: 0, memo: "" },
+        { account_id: await app.accountId("1010"), debit: 0, credit: 12500, memo: "Paid by cheque" },
       ],
     },
   ]);
@@ -186,7 +157,7 @@ test("a balanced entry is posted through the form; too few lines or unequal tota
 
 test("an entry's date, amounts and line account are edited in place", async (t) => {
   const page = await app.newPage(t);
-  const [supplies, checking, card, savings] = await Promise.all(["6500", "1010", "2100", "1020"].map(accountId));
+  const [supplies, checking, card, savings] = await Promise.all(["6500", "1010", "2100", "1020"].map(app.accountId));
   const entry = await postEntry("2024-05-10", "Supplies split", [
     [supplies, 10000, 0],
     [checking, 0, 6000],
@@ -200,7 +171,7 @@ test("an entry's date, amounts and line account are edited in place", async (t) 
   await page.getByLabel("Entry date").fill("2024-05-12");
   await page.getByLabel("Entry date").press("Enter");
   await page.getByTitle("Click to edit date").getByText("2024-05-12").waitFor();
-  assert.equal((await api("GET", `/journal-entries/${entry.id}`)).date, "2024-05-12");
+  assert.equal((await app.api("GET", `/journal-entries/${entry.id}`)).date, "2024-05-12");
 
   const rows = page.locator("tbody tr");
   const status = page.getByRole("status");
@@ -212,9 +183,7 @@ test("an entry's date, amounts and line account are edited in place", async (t) 
   await typeMoney(rows.nth(2).getByLabel("Credit"), "60");
   await status.getByText("Balanced").waitFor();
 
-  const put = page.waitForRequest(
-    (r) => r.method() === "PUT" && new URL(r.url()).pathname === `/api/journal-entries/${entry.id}`,
-  );
+  const put = nextRequest(page, "PUT", `/journal-entries/${entry.id}`);
   await save.click();
   assert.deepEqual((await put).postDataJSON(), {
     lines: [
@@ -224,7 +193,7 @@ test("an entry's date, amounts and line account are edited in place", async (t) 
   });
   await rows.nth(0).getByText("$120.00").waitFor();
   assert.equal(await page.getByLabel("Debit").count(), 0, "edit mode ends");
-  const saved = await api("GET", `/journal-entries/${entry.id}`);
+  const saved = await app.api("GET", `/journal-entries/${entry.id}`);
   assert.deepEqual(
     saved.lines.map((l) => [l.debit, l.credit]),
     [
@@ -244,18 +213,18 @@ test("an entry's date, amounts and line account are edited in place", async (t) 
   await rows.nth(1).getByLabel("Account").selectOption({ label: "1020 - Savings" });
   await rows.nth(1).getByTitle("Save account").click();
   await rows.nth(1).getByRole("link", { name: "Savings" }).waitFor();
-  const moved = (await api("GET", `/journal-entries/${entry.id}`)).lines.find((l) => l.id === second);
+  const moved = (await app.api("GET", `/journal-entries/${entry.id}`)).lines.find((l) => l.id === second);
   assert.equal(moved.account_id, savings);
 });
 
 test("entries are reversed after confirmation and deleted", async (t) => {
   const page = await app.newPage(t);
-  const [rent, checking] = await Promise.all(["6700", "1010"].map(accountId));
+  const [rent, checking] = await Promise.all(["6700", "1010"].map(app.accountId));
   const entry = await postEntry("2024-06-01", "Rent June", [
     [rent, 150000, 0],
     [checking, 0, 150000],
   ]);
-  const onDate = async () => (await api("GET", "/journal-entries?from=2024-06-01&to=2024-06-01")).data;
+  const onDate = async () => (await app.api("GET", "/journal-entries?from=2024-06-01&to=2024-06-01")).data;
   let accept = false;
   const dialogs = answerDialogs(page, () => accept);
 
@@ -284,7 +253,7 @@ test("entries are reversed after confirmation and deleted", async (t) => {
   await page.getByRole("button", { name: "Delete" }).click();
   await page.waitForURL((url) => url.pathname === "/journal-entries");
   assert.equal(dialogs.at(-1), "Permanently delete this journal entry? This cannot be undone.");
-  await assert.rejects(api("GET", `/journal-entries/${reversal.id}`), /404/);
+  await assert.rejects(app.api("GET", `/journal-entries/${reversal.id}`), /404/);
   await page.goto(`/journal-entries/${reversal.id}`);
   await page.getByText("Journal entry not found").waitFor();
 
@@ -304,7 +273,7 @@ test("entries are reversed after confirmation and deleted", async (t) => {
 test("a ledger of more than one page is paged, sorted and filtered", async (t) => {
   const page = await app.newPage(t);
   const bank = await createAccount("1070", "Paging Bank", "asset");
-  const sales = await accountId("4000");
+  const sales = await app.accountId("4000");
   const lineCount = 55;
   // Deposit n of n dollars on the n-th day of 2023.
   for (let n = 1; n <= lineCount; n++) {
@@ -357,7 +326,7 @@ test("a ledger of more than one page is paged, sorted and filtered", async (t) =
 test("an account is reconciled to a zero difference and finished", async (t) => {
   const page = await app.newPage(t);
   const bank = await createAccount("1080", "Recon Bank", "asset");
-  const [equity, fees, service] = await Promise.all(["3000", "6100", "4100"].map(accountId));
+  const [equity, fees, service] = await Promise.all(["3000", "6100", "4100"].map(app.accountId));
   await postEntry("2024-03-01", "Opening deposit", [
     [bank, 50000, 0, "Deposit"],
     [equity, 0, 50000],

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, test } from "node:test";
-import { startApp } from "./harness.mjs";
+import { localDateText, startApp } from "./harness.mjs";
 
 const businessName = "Acme & Sons, LLC";
 const fileNamePrefix = "acme-sons-llc-";
@@ -15,38 +15,24 @@ const posted = { salesByMonth: [], rentPerMonth: 200_000, repairs: 900_000, soft
 
 before(async () => {
   app = await startApp();
-  await api("PUT", "/company", { business_name: businessName });
-  const accounts = await api("GET", "/accounts");
-  ids = Object.fromEntries(accounts.map((a) => [a.code, a.id]));
+  await app.api("PUT", "/company", { business_name: businessName });
+  ids = await app.accountIds();
   await postYearOfEntries();
 });
 after(() => app?.stop());
 
-async function api(method, path, body) {
-  const response = await fetch(`${app.baseURL}/api${path}`, {
-    method,
-    headers: { "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await response.text();
-  if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${text}`);
-  return JSON.parse(text);
-}
-
 // The local calendar date `monthsBack` months before this one, on `day`, as YYYY-MM-DD.
 function localDate(monthsBack, day) {
   const now = new Date();
-  const date = new Date(now.getFullYear(), now.getMonth() - monthsBack, day);
-  return [date.getFullYear(), date.getMonth() + 1, date.getDate()].map((n) => String(n).padStart(2, "0")).join("-");
+  return localDateText(new Date(now.getFullYear(), now.getMonth() - monthsBack, day));
 }
 
 function todayText() {
-  const now = new Date();
-  return localDate(0, now.getDate());
+  return localDateText(new Date());
 }
 
 function entry(date, memo, debitCode, creditCode, cents) {
-  return api("POST", "/journal-entries", {
+  return app.api("POST", "/journal-entries", {
     date,
     memo,
     lines: [
@@ -83,6 +69,12 @@ function sum(values) {
 
 async function cardText(page, label, index = 0) {
   return page.getByRole("group", { name: label, exact: true }).nth(index).innerText();
+}
+
+async function showProfitAndLoss(page, range) {
+  await page.goto("/reports/pnl");
+  await page.getByLabel("from", { exact: true }).fill(range.from);
+  await page.getByLabel("to", { exact: true }).fill(range.to);
 }
 
 test("the dashboard of a year of entries shows its cards and charts", async (t) => {
@@ -146,9 +138,7 @@ test("the dashboard of a year of entries shows its cards and charts", async (t) 
 test("the profit and loss range survives a reload and reaches the ledger links", async (t) => {
   const page = await app.newPage(t);
   const range = { from: localDate(2, 1), to: todayText() };
-  await page.goto("/reports/pnl");
-  await page.getByLabel("from", { exact: true }).fill(range.from);
-  await page.getByLabel("to", { exact: true }).fill(range.to);
+  await showProfitAndLoss(page, range);
 
   const sales = posted.salesByMonth.slice(-3);
   const expenses = 3 * (posted.rentPerMonth + posted.softwarePerMonth);
@@ -176,9 +166,7 @@ async function downloadPdf(page) {
 test("both statements download as PDFs named after the business and the dates", async (t) => {
   const page = await app.newPage(t);
   const range = { from: localDate(11, 1), to: todayText() };
-  await page.goto("/reports/pnl");
-  await page.getByLabel("from", { exact: true }).fill(range.from);
-  await page.getByLabel("to", { exact: true }).fill(range.to);
+  await showProfitAndLoss(page, range);
   await page.getByRole("link", { name: "Rent or Lease" }).waitFor();
 
   const pnl = await downloadPdf(page);

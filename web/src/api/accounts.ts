@@ -7,16 +7,28 @@ import { withQuery, type Pagination } from "./query";
 
 export type AccountType = "asset" | "liability" | "equity" | "income" | "cogs" | "expense" | "other_income" | "other_expense";
 
-// The order and labels in which lists show the account types.
-export const accountTypes: readonly { type: AccountType; label: string }[] = [
-  { type: "asset", label: "Asset" },
-  { type: "liability", label: "Liability" },
-  { type: "equity", label: "Equity" },
-  { type: "income", label: "Income" },
-  { type: "cogs", label: "COGS" },
-  { type: "expense", label: "Expense" },
-  { type: "other_income", label: "Other Income" },
-  { type: "other_expense", label: "Other Expense" },
+// How the screens name each account type: `label` for one account's type, `group` over a list of such accounts.
+export const accountTypeNames: Readonly<Record<AccountType, { label: string; group: string }>> = {
+  asset: { label: "Asset", group: "Assets" },
+  liability: { label: "Liability", group: "Liabilities" },
+  equity: { label: "Equity", group: "Equity" },
+  income: { label: "Income", group: "Income" },
+  cogs: { label: "COGS", group: "Cost of Goods Sold" },
+  expense: { label: "Expense", group: "Expenses" },
+  other_income: { label: "Other Income", group: "Other Income" },
+  other_expense: { label: "Other Expense", group: "Other Expense" },
+};
+
+// The order in which lists show the account types.
+export const accountTypeOrder: readonly AccountType[] = [
+  "asset",
+  "liability",
+  "equity",
+  "income",
+  "cogs",
+  "expense",
+  "other_income",
+  "other_expense",
 ];
 
 export interface Account {

@@ -2,6 +2,7 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { postForm, request } from "./client";
 import { lineKeys, queryKeys } from "./keys";
+import { invalidateKeys } from "./query-client";
 
 export type StatementFormat = "chase_checking" | "chase_credit" | "stripe_payout" | "generic";
 
@@ -116,7 +117,7 @@ export function useCommitImport(onDone: (answer: Import, commit: ImportCommitReq
     mutationFn: commitImport,
     onSuccess: (answer, commit) => {
       onDone(answer, commit);
-      return Promise.all(importedKeys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+      return invalidateKeys(queryClient, importedKeys);
     },
   });
 }

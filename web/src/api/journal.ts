@@ -1,8 +1,9 @@
 // Journal entries and their lines.
-import { useMutation, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { request } from "./client";
 import { lineKeys } from "./keys";
 import { withQuery, type Paginated } from "./query";
+import { invalidateKeys } from "./query-client";
 
 export type ReconStatus = "uncleared" | "cleared" | "reconciled";
 
@@ -98,11 +99,6 @@ export function updateLineAccount(lineId: number, accountId: number): Promise<St
   return request("PATCH", `/journal-lines/${lineId}/account`, { account_id: accountId });
 }
 
-// After lines were posted, changed, moved or removed: balances, ledgers and entries reload.
-function invalidateLines(queryClient: QueryClient): Promise<unknown> {
-  return Promise.all(lineKeys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
-}
-
 // A change to journal lines. `onDone` runs first, so a screen can leave a deleted entry
 // before its data is reloaded; the mutation stays pending until the reload is done.
 export function useLinesMutation<TData, TVariables>(
@@ -114,7 +110,8 @@ export function useLinesMutation<TData, TVariables>(
     mutationFn,
     onSuccess: (data, variables) => {
       onDone?.(data, variables);
-      return invalidateLines(queryClient);
+      // Balances, ledgers and entries reload.
+      return invalidateKeys(queryClient, lineKeys);
     },
   });
 }

@@ -6,6 +6,7 @@ import type { CountAnswer, UncategorizedCount, UncategorizedTransaction } from "
 import type { StatusAnswer } from "./journal";
 import { categoryMoveKeys, queryKeys } from "./keys";
 import { withQuery } from "./query";
+import { invalidateKeys } from "./query-client";
 
 export interface RecategorizeItem {
   line_id: number;
@@ -57,7 +58,7 @@ export function useLineMoves(countsQueue: boolean) {
     },
     onSuccess: (_answer, move) => move.onDone?.(),
     onSettled: async (_answer, error, move) => {
-      await Promise.all(categoryMoveKeys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+      await invalidateKeys(queryClient, categoryMoveKeys);
       if (!error) setGone((now) => without(now, move.lineIds));
     },
   });

@@ -11,3 +11,8 @@ export function createQueryClient(): QueryClient {
 export function invalidateAll(queryClient: QueryClient): Promise<void> {
   return queryClient.invalidateQueries();
 }
+
+// After a change: every query under the key prefixes given is fetched again; resolves once the shown ones are.
+export function invalidateKeys(queryClient: QueryClient, keys: readonly (readonly unknown[])[]): Promise<unknown> {
+  return Promise.all(keys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+}

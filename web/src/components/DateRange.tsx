@@ -2,8 +2,7 @@
 import { Menu, MenuButton, MenuItem, MenuItems } from "@headlessui/react";
 import { ChevronDown } from "lucide-react";
 import { datePresets, type DateRange as Range } from "../lib/dates";
-
-const fieldClass = "rounded border border-stone-300 bg-white px-2 py-1 text-sm";
+import { fieldClass } from "./classes";
 
 export function DateRange({ value, onChange }: { value: Range; onChange: (range: Range) => void }) {
   return (

@@ -1,10 +1,10 @@
 // Spreads one uncategorized transaction over several categories; saved only when it adds up.
-import { X } from "lucide-react";
 import type { Account } from "../api/accounts";
 import type { SplitLineItem, UncategorizedTransaction } from "../api/uncategorized";
 import { splitRemaining, splitShares, emptySplitRow, type SplitRow } from "../lib/split";
 import { AccountPicker } from "./AccountPicker";
 import { fieldClass, plainButton, primaryButton } from "./classes";
+import { DismissButton } from "./DismissButton";
 import { Money } from "./Money";
 import { MoneyInput } from "./MoneyInput";
 
@@ -76,14 +76,7 @@ export function SplitEditor({ transaction, accounts, rows, onRowsChange, onSave,
               </td>
               <td className="pb-2">
                 {rows.length > 1 && (
-                  <button
-                    type="button"
-                    title="Remove row"
-                    onClick={() => onRowsChange(rows.filter((_, j) => j !== i))}
-                    className="text-stone-400 hover:text-stone-800"
-                  >
-                    <X className="size-4" aria-hidden />
-                  </button>
+                  <DismissButton title="Remove row" onClick={() => onRowsChange(rows.filter((_, j) => j !== i))} />
                 )}
               </td>
             </tr>

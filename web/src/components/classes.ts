@@ -1,4 +1,4 @@
-// The look of fields and buttons shared by the categorizing screens.
+// The look of fields and buttons the screens share.
 export const fieldClass = "rounded border border-stone-300 bg-white px-2 py-1 text-sm";
 export const plainButton = "rounded border border-stone-300 bg-white px-3 py-1.5 text-sm hover:bg-stone-100 disabled:opacity-50";
 export const smallButton = "rounded border border-stone-300 bg-white px-2 py-1 text-xs hover:bg-stone-100 disabled:opacity-50";

@@ -2,6 +2,8 @@
 import { useRef, useState, type ChangeEvent } from "react";
 import { clickTick, withTicks } from "../lib/ticks";
 
+export type Ticks<T> = ReturnType<typeof useTicks<T>>;
+
 // `order` is the rows as shown; ticks outside it stay until cleared.
 export function useTicks<T>(order: readonly T[]) {
   const [ticks, setTicks] = useState<ReadonlySet<T>>(() => new Set());

@@ -1,6 +1,16 @@
 import { describe, expect, it } from "vitest";
 import type { CategorizeSuggestions, FuzzySuggestion } from "../api/uncategorized";
-import { chosenAccount, distinctLineIds, plural, rowKeys, rowSuggestion, sharedCategory, wholePercent } from "./categorize";
+import {
+  chosenAccount,
+  distinctLineIds,
+  plural,
+  rowKeys,
+  rowSuggestion,
+  sharedCategory,
+  wholePercent,
+  withChoice,
+  without,
+} from "./categorize";
 
 const fuzzy = (account_id: number): FuzzySuggestion => ({
   account_id,
@@ -60,6 +70,26 @@ describe("chosenAccount", () => {
     expect(chosenAccount(choices, 1, 5)).toBe(8);
     expect(chosenAccount(choices, 2, 5)).toBe(0);
     expect(chosenAccount(choices, 3, 5)).toBe(5);
+  });
+});
+
+describe("withChoice and without", () => {
+  it("sets a choice on each line given and drops the lines saved, leaving the others as they were", () => {
+    const before = new Map([
+      [1, 10],
+      [2, 20],
+    ]);
+    const chosen = withChoice(before, [2, 3], 30);
+    expect([...chosen]).toEqual([
+      [1, 10],
+      [2, 30],
+      [3, 30],
+    ]);
+    expect([...without(chosen, [1, 3, 4])]).toEqual([[2, 30]]);
+    expect([...before]).toEqual([
+      [1, 10],
+      [2, 20],
+    ]);
   });
 });
 

@@ -44,6 +44,18 @@ export function distinctLineIds(rows: readonly { line_id: number }[]): number[] 
   return [...new Set(rows.map((row) => row.line_id))];
 }
 
+// The choices with every one of `lineIds` given `accountId`.
+export function withChoice(choices: ReadonlyMap<number, number>, lineIds: readonly number[], accountId: number): Map<number, number> {
+  return new Map([...choices, ...lineIds.map((id) => [id, accountId] as const)]);
+}
+
+// The map without the entries of `ids`: what is kept of a line once it is saved.
+export function without<V>(map: ReadonlyMap<number, V>, ids: readonly number[]): Map<number, V> {
+  const left = new Map(map);
+  for (const id of ids) left.delete(id);
+  return left;
+}
+
 // The category that every one of the rows has, else 0.
 export function sharedCategory<K>(keys: readonly K[], categoryOf: (key: K) => number): number {
   const categories = new Set(keys.map(categoryOf));

@@ -1,16 +1,16 @@
 // What the account picker offers for a search: groups by type, clearing, and a new expense account.
-import type { Account, AccountType } from "../api/accounts";
+import { accountTypeNames, type Account, type AccountType } from "../api/accounts";
 
 // Categories come first: the picker mostly files spending.
-export const pickerGroupOrder: readonly { type: AccountType; label: string }[] = [
-  { type: "expense", label: "Expenses" },
-  { type: "cogs", label: "Cost of Goods Sold" },
-  { type: "income", label: "Income" },
-  { type: "other_income", label: "Other Income" },
-  { type: "other_expense", label: "Other Expense" },
-  { type: "asset", label: "Assets" },
-  { type: "liability", label: "Liabilities" },
-  { type: "equity", label: "Equity" },
+const pickerTypeOrder: readonly AccountType[] = [
+  "expense",
+  "cogs",
+  "income",
+  "other_income",
+  "other_expense",
+  "asset",
+  "liability",
+  "equity",
 ];
 
 export interface PickerGroup {
@@ -39,8 +39,11 @@ export function pickerOffer({ accounts, search, chosenId, allowCreate }: PickerI
   const matching = accounts.filter(
     (account) => account.name.toLowerCase().includes(needle) || account.code.toLowerCase().includes(needle),
   );
-  const groups = pickerGroupOrder
-    .map(({ type, label }) => ({ label, accounts: matching.filter((account) => account.account_type === type) }))
+  const groups = pickerTypeOrder
+    .map((type) => ({
+      label: accountTypeNames[type].group,
+      accounts: matching.filter((account) => account.account_type === type),
+    }))
     .filter((group) => group.accounts.length > 0);
 
   const items: PickerItem[] = [];

@@ -3,15 +3,20 @@ import { useId, useState, type FormEvent } from "react";
 import { Link } from "react-router";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Pencil, Plus } from "lucide-react";
-import { accountTypes, accountsQuery, createAccount, updateAccount, type Account, type AccountType } from "../api/accounts";
+import {
+  accountTypeNames,
+  accountTypeOrder,
+  accountsQuery,
+  createAccount,
+  updateAccount,
+  type Account,
+  type AccountType,
+} from "../api/accounts";
 import { queryKeys } from "../api/keys";
+import { fieldClass, plainButton, primaryButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
-
-const fieldClass = "rounded border border-stone-300 bg-white px-2 py-1 text-sm";
-const primaryButton = "rounded bg-orange-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-orange-700 disabled:opacity-50";
-const plainButton = "rounded border border-stone-300 bg-white px-3 py-1.5 text-sm hover:bg-stone-100";
 
 export function AccountsPage() {
   const [type, setType] = useState<AccountType | undefined>(undefined);
@@ -32,15 +37,15 @@ export function AccountsPage() {
       {adding && <AddAccountForm onClose={() => setAdding(false)} />}
       <div className="mb-6 flex flex-wrap gap-2" role="group" aria-label="Account type">
         <FilterButton label="All" chosen={type === undefined} onClick={() => setType(undefined)} />
-        {accountTypes.map((t) => (
-          <FilterButton key={t.type} label={t.label} chosen={type === t.type} onClick={() => setType(t.type)} />
+        {accountTypeOrder.map((t) => (
+          <FilterButton key={t} label={accountTypeNames[t].label} chosen={type === t} onClick={() => setType(t)} />
         ))}
       </div>
       <ErrorMessage message={accounts.error?.message} />
       {accounts.data &&
-        accountTypes.map((t) => {
-          const ofType = accounts.data.filter((a) => a.account_type === t.type);
-          return ofType.length > 0 && <AccountGroup key={t.type} label={t.label} accounts={ofType} />;
+        accountTypeOrder.map((t) => {
+          const ofType = accounts.data.filter((a) => a.account_type === t);
+          return ofType.length > 0 && <AccountGroup key={t} label={accountTypeNames[t].label} accounts={ofType} />;
         })}
     </div>
   );
@@ -99,9 +104,9 @@ function AddAccountForm({ onClose }: { onClose: () => void }) {
             onChange={(e) => setAccountType(e.target.value as AccountType)}
             className={fieldClass}
           >
-            {accountTypes.map((t) => (
-              <option key={t.type} value={t.type}>
-                {t.label}
+            {accountTypeOrder.map((t) => (
+              <option key={t} value={t}>
+                {accountTypeNames[t].label}
               </option>
             ))}
           </select>

@@ -1,10 +1,10 @@
 // The queue of uncategorized transactions: one by one, ticked batches, splits, or the learned rules at once.
 import { Fragment, useState } from "react";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { X } from "lucide-react";
 import { accountsQuery, isPostable, type Account } from "../api/accounts";
 import { categoryMoveKeys, queryKeys } from "../api/keys";
 import { useLineMoves } from "../api/lines";
+import { invalidateKeys } from "../api/query-client";
 import {
   applyRules,
   batchCategorize,
@@ -17,10 +17,13 @@ import {
   type SplitLineItem,
   type UncategorizedTransaction,
 } from "../api/uncategorized";
-import { AccountPicker } from "../components/AccountPicker";
 import { BulkBar } from "../components/BulkBar";
-import { fieldClass, plainButton, smallButton, smallPrimaryButton } from "../components/classes";
+import { CategoryPicker } from "../components/CategoryPicker";
+import { CaughtUp } from "../components/CaughtUp";
+import { fieldClass, plainButton, smallButton } from "../components/classes";
+import { DismissButton } from "../components/DismissButton";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { columnCount, LineTable, RowButtons, TickCell, type Heading } from "../components/LineTable";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
 import { newSplit, SplitEditor } from "../components/SplitEditor";
@@ -31,13 +34,22 @@ import {
   plural,
   rowKeys,
   rowSuggestion,
-  sharedCategory,
   wholePercent,
+  withChoice,
+  without,
   type RowSuggestion,
 } from "../lib/categorize";
 import type { SplitRow } from "../lib/split";
 
-const columns = 8;
+const headings: readonly Heading[] = [
+  { label: "Date", className: "w-28" },
+  { label: "Description" },
+  { label: "Notes" },
+  { label: "Amount", className: "w-28 text-right" },
+  { label: "Bank Account" },
+  { label: "Category" },
+];
+const columns = columnCount(headings);
 
 // A queue row as shown: the same line appears once per other line of its entry.
 interface QueueRow {
@@ -83,7 +95,6 @@ export function CategorizePage() {
   const categoryOf = (lineId: number) => chosenAccount(choices, lineId, preselected.get(lineId) ?? 0);
   const noteOf = (lineId: number) => notes.get(lineId) ?? "";
   const ticked = distinctLineIds(present).filter((lineId) => ticks.ticks.has(lineId));
-  const ready = ticked.filter((lineId) => categoryOf(lineId) !== 0);
 
   // Once saved, a line's choice, note and tick are of no more use.
   function forget(lineIds: readonly number[]) {
@@ -93,7 +104,7 @@ export function CategorizePage() {
   }
 
   function choose(lineIds: readonly number[], accountId: number) {
-    setChoices((now) => new Map([...now, ...lineIds.map((id) => [id, accountId] as const)]));
+    setChoices((now) => withChoice(now, lineIds, accountId));
   }
 
   function saveOne(lineId: number) {
@@ -102,7 +113,7 @@ export function CategorizePage() {
     moves.move({ lineIds: [lineId], send: () => categorizeTransaction(lineId, accountId, note), onDone: () => forget([lineId]) });
   }
 
-  function saveTicked() {
+  function saveTicked(ready: number[]) {
     const items = ready.map((lineId) => ({ line_id: lineId, account_id: categoryOf(lineId), memo: noteOf(lineId) }));
     moves.move({ lineIds: ready, send: () => batchCategorize(items), onDone: () => forget(ready) });
   }
@@ -143,11 +154,7 @@ export function CategorizePage() {
                 onChange={(e) => setFilter(e.target.value)}
                 className={`${fieldClass} w-64`}
               />
-              {filter !== "" && (
-                <button type="button" title="Clear filter" onClick={() => setFilter("")} className="text-stone-400 hover:text-stone-800">
-                  <X className="size-4" aria-hidden />
-                </button>
-              )}
+              {filter !== "" && <DismissButton title="Clear filter" onClick={() => setFilter("")} />}
             </div>
           </>
         )}
@@ -156,133 +163,87 @@ export function CategorizePage() {
       {rules.result && <AppliedRules result={rules.result} onDismiss={rules.dismiss} />}
 
       {present.length === 0 ? (
-        <CaughtUp />
+        <CaughtUp>All transactions are categorized.</CaughtUp>
       ) : (
         <>
-          {ticked.length > 0 && (
-            <BulkBar
-              ticked={ticked.length}
-              accounts={postable}
-              value={sharedCategory(ticked, categoryOf)}
-              onChoose={(accountId) => choose(ticked, accountId)}
-              allowCreate
-              ready={ready.length}
-              onSave={saveTicked}
-            />
-          )}
-          <table className="w-full rounded bg-white text-sm shadow-sm">
-            <thead className="border-b border-stone-200 text-left text-stone-500">
-              <tr>
-                <th className="w-8 px-3 py-2">
-                  <input
-                    type="checkbox"
-                    aria-label="Select all"
-                    checked={ticks.allTicked}
-                    onChange={(e) => ticks.setAll(e.target.checked)}
-                  />
-                </th>
-                <th className="w-28 px-3 py-2 font-medium">Date</th>
-                <th className="px-3 py-2 font-medium">Description</th>
-                <th className="px-3 py-2 font-medium">Notes</th>
-                <th className="w-28 px-3 py-2 text-right font-medium">Amount</th>
-                <th className="px-3 py-2 font-medium">Bank Account</th>
-                <th className="px-3 py-2 font-medium">Category</th>
-                <th className="px-3 py-2" />
-              </tr>
-            </thead>
-            <tbody>
-              {shown.map((row) => {
-                const { transaction } = row;
-                const lineId = transaction.line_id;
-                const splitting = split?.rowKey === row.key ? split : null;
-                return (
-                  <Fragment key={row.key}>
-                    <tr className="border-b border-stone-100 align-top">
-                      <td className="px-3 py-2">
-                        <input
-                          type="checkbox"
-                          aria-label={`Select ${transaction.memo}`}
-                          checked={ticks.ticks.has(lineId)}
-                          onChange={(e) => ticks.onRowChange(lineId, e)}
+          <BulkBar
+            ticked={ticked}
+            accounts={postable}
+            categoryOf={categoryOf}
+            onChoose={choose}
+            allowCreate
+            onSave={saveTicked}
+          />
+          <LineTable
+            headings={headings}
+            ticks={ticks}
+            rows={shown}
+            empty="No transactions match the filter."
+            renderRow={(row) => {
+              const { transaction } = row;
+              const lineId = transaction.line_id;
+              const splitting = split?.rowKey === row.key ? split : null;
+              return (
+                <Fragment key={row.key}>
+                  <tr className="border-b border-stone-100 align-top">
+                    <TickCell ticks={ticks} line={transaction} />
+                    <td className="px-3 py-2 whitespace-nowrap">{transaction.date}</td>
+                    <td className="px-3 py-2">{transaction.memo}</td>
+                    <td className="px-3 py-2">
+                      <input
+                        type="text"
+                        placeholder="Add note..."
+                        aria-label={`Note for ${transaction.memo}`}
+                        value={noteOf(lineId)}
+                        onChange={(e) => {
+                          const note = e.target.value;
+                          setNotes((now) => new Map([...now, [lineId, note]]));
+                        }}
+                        className={`${fieldClass} w-40`}
+                      />
+                    </td>
+                    <td className="px-3 py-2 text-right whitespace-nowrap">
+                      <Money cents={transaction.amount} />
+                    </td>
+                    <td className="px-3 py-2 text-stone-600">{transaction.bank_account}</td>
+                    <td className="w-72 px-3 py-2">
+                      {!splitting && (
+                        <CategoryChoice
+                          accounts={postable}
+                          value={categoryOf(lineId)}
+                          suggestion={row.suggestion}
+                          onChange={(accountId) => choose([lineId], accountId)}
                         />
-                      </td>
-                      <td className="px-3 py-2 whitespace-nowrap">{transaction.date}</td>
-                      <td className="px-3 py-2">{transaction.memo}</td>
-                      <td className="px-3 py-2">
-                        <input
-                          type="text"
-                          placeholder="Add note..."
-                          aria-label={`Note for ${transaction.memo}`}
-                          value={noteOf(lineId)}
-                          onChange={(e) => {
-                            const note = e.target.value;
-                            setNotes((now) => new Map([...now, [lineId, note]]));
-                          }}
-                          className={`${fieldClass} w-40`}
+                      )}
+                    </td>
+                    <RowButtons canSave={categoryOf(lineId) !== 0} onSave={splitting ? undefined : () => saveOne(lineId)}>
+                      <button
+                        type="button"
+                        onClick={() => setSplit(splitting ? null : { rowKey: row.key, rows: newSplit })}
+                        className={smallButton}
+                      >
+                        {splitting ? "Cancel" : "Split"}
+                      </button>
+                    </RowButtons>
+                  </tr>
+                  {splitting && (
+                    <tr className="border-b border-stone-100">
+                      <td colSpan={columns} className="px-3 py-3">
+                        <SplitEditor
+                          transaction={transaction}
+                          accounts={postable}
+                          rows={splitting.rows}
+                          onRowsChange={(rows) => setSplit({ rowKey: row.key, rows })}
+                          onSave={(shares) => saveSplit(lineId, shares)}
+                          onCancel={() => setSplit(null)}
                         />
-                      </td>
-                      <td className="px-3 py-2 text-right whitespace-nowrap">
-                        <Money cents={transaction.amount} />
-                      </td>
-                      <td className="px-3 py-2 text-stone-600">{transaction.bank_account}</td>
-                      <td className="w-72 px-3 py-2">
-                        {!splitting && (
-                          <CategoryChoice
-                            accounts={postable}
-                            value={categoryOf(lineId)}
-                            suggestion={row.suggestion}
-                            onChange={(accountId) => choose([lineId], accountId)}
-                          />
-                        )}
-                      </td>
-                      <td className="px-3 py-2 whitespace-nowrap">
-                        <div className="flex gap-1">
-                          {!splitting && (
-                            <button
-                              type="button"
-                              disabled={categoryOf(lineId) === 0}
-                              onClick={() => saveOne(lineId)}
-                              className={smallPrimaryButton}
-                            >
-                              Save
-                            </button>
-                          )}
-                          <button
-                            type="button"
-                            onClick={() => setSplit(splitting ? null : { rowKey: row.key, rows: newSplit })}
-                            className={smallButton}
-                          >
-                            {splitting ? "Cancel" : "Split"}
-                          </button>
-                        </div>
                       </td>
                     </tr>
-                    {splitting && (
-                      <tr className="border-b border-stone-100">
-                        <td colSpan={columns} className="px-3 py-3">
-                          <SplitEditor
-                            transaction={transaction}
-                            accounts={postable}
-                            rows={splitting.rows}
-                            onRowsChange={(rows) => setSplit({ rowKey: row.key, rows })}
-                            onSave={(shares) => saveSplit(lineId, shares)}
-                            onCancel={() => setSplit(null)}
-                          />
-                        </td>
-                      </tr>
-                    )}
-                  </Fragment>
-                );
-              })}
-              {shown.length === 0 && (
-                <tr>
-                  <td colSpan={columns} className="px-3 py-6 text-center text-stone-500">
-                    No transactions match the filter.
-                  </td>
-                </tr>
-              )}
-            </tbody>
-          </table>
+                  )}
+                </Fragment>
+              );
+            }}
+          />
         </>
       )}
     </div>
@@ -294,15 +255,6 @@ function Heading({ error }: { error?: string }) {
     <div>
       <PageHeading>Categorize Transactions</PageHeading>
       {error ? <ErrorMessage message={error} /> : <p className="text-stone-500">Loading...</p>}
-    </div>
-  );
-}
-
-function CaughtUp() {
-  return (
-    <div className="rounded bg-white px-6 py-12 text-center shadow-sm">
-      <p className="text-lg font-semibold">All caught up!</p>
-      <p className="text-stone-500">All transactions are categorized.</p>
     </div>
   );
 }
@@ -322,14 +274,7 @@ function CategoryChoice({
   const { exactId, fuzzy } = suggestion;
   return (
     <div>
-      <div className="flex items-center gap-2">
-        <div className="flex-1">
-          <AccountPicker accounts={accounts} value={value} onChange={onChange} label="Category" allowCreate />
-        </div>
-        {value !== 0 && value === exactId && (
-          <span className="rounded bg-green-100 px-1.5 py-0.5 text-xs text-green-800">Suggested</span>
-        )}
-      </div>
+      <CategoryPicker accounts={accounts} value={value} onChange={onChange} suggested={value !== 0 && value === exactId} />
       {value !== 0 && fuzzy && value === fuzzy.account_id && (
         <p className="mt-1 text-xs text-stone-500" title={`Similar to: ${fuzzy.matched_memo}`}>
           ~{wholePercent(fuzzy.score)}% match: {fuzzy.matched_memo}
@@ -347,7 +292,7 @@ function useApplyRules() {
     mutationFn: applyRules,
     onSuccess: (answer) => {
       setResult(answer);
-      return Promise.all(categoryMoveKeys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+      return invalidateKeys(queryClient, categoryMoveKeys);
     },
   });
   return { apply, result, dismiss: () => setResult(null) };
@@ -363,9 +308,7 @@ function AppliedRules({ result, onDismiss }: { result: ApplyRulesResult; onDismi
         <span className="font-medium text-green-800">
           Auto-categorized {result.applied} {plural(result.applied, "transaction")}
         </span>
-        <button type="button" title="Dismiss" onClick={onDismiss} className="text-stone-400 hover:text-stone-800">
-          <X className="size-4" aria-hidden />
-        </button>
+        <DismissButton title="Dismiss" onClick={onDismiss} />
       </div>
       <table className="w-full">
         <tbody>
@@ -383,10 +326,4 @@ function AppliedRules({ result, onDismiss }: { result: ApplyRulesResult; onDismi
       </table>
     </div>
   );
-}
-
-function without<V>(map: ReadonlyMap<number, V>, ids: readonly number[]): Map<number, V> {
-  const left = new Map(map);
-  for (const id of ids) left.delete(id);
-  return left;
 }

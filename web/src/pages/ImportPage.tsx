@@ -13,13 +13,14 @@ import {
   type PreviewRequest,
   type StatementFormat,
 } from "../api/imports";
+import { AccountSelect } from "../components/AccountSelect";
+import { fieldClass, plainButton, primaryButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
-import { AccountSelect } from "../components/import/AccountSelect";
 import { ColumnMapping } from "../components/import/ColumnMapping";
 import { PayoutSummary } from "../components/import/PayoutSummary";
-import { PreviewPager } from "../components/import/PreviewPager";
 import { PreviewTable } from "../components/import/PreviewTable";
 import { PageHeading } from "../components/PageHeading";
+import { PageSteps } from "../components/Pager";
 import {
   commitRows,
   importCounts,
@@ -41,10 +42,6 @@ import {
   type PayoutAccounts,
   type RowChoices,
 } from "../lib/imports";
-
-const fieldClass = "rounded border border-stone-300 bg-white px-2 py-1 text-sm";
-const plainButton = "rounded border border-stone-300 bg-white px-3 py-1.5 text-sm hover:bg-stone-100 disabled:opacity-50";
-const primaryButton = "rounded bg-orange-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-orange-700 disabled:opacity-50";
 
 const formats: readonly { value: StatementFormat; label: string }[] = [
   { value: "chase_checking", label: "Chase Checking" },
@@ -196,7 +193,6 @@ export function ImportPage() {
             <AccountSelect
               id={id}
               accounts={postable}
-              none="Select account..."
               value={accountId}
               onChange={(next) => {
                 setAccountId(next);
@@ -208,42 +204,24 @@ export function ImportPage() {
         </Field>
         {payout && (
           <>
-            <Field label="Revenue Account">
-              {(id) => (
-                <AccountSelect
-                  id={id}
-                  accounts={ofType(postable, "income")}
-                  none="Categorize later"
-                  value={payoutAccounts.revenue}
-                  onChange={(revenue) => choosePayoutAccounts({ ...payoutAccounts, revenue })}
-                  className={fieldClass}
-                />
-              )}
-            </Field>
-            <Field label="Returns & Allowances">
-              {(id) => (
-                <AccountSelect
-                  id={id}
-                  accounts={ofType(postable, "income")}
-                  none="Categorize later"
-                  value={payoutAccounts.returns}
-                  onChange={(returns) => choosePayoutAccounts({ ...payoutAccounts, returns })}
-                  className={fieldClass}
-                />
-              )}
-            </Field>
-            <Field label="Stripe Fees Account">
-              {(id) => (
-                <AccountSelect
-                  id={id}
-                  accounts={ofType(postable, "expense")}
-                  none="Categorize later"
-                  value={feeAccountId}
-                  onChange={setFeeAccountId}
-                  className={fieldClass}
-                />
-              )}
-            </Field>
+            <PayoutAccountField
+              label="Revenue Account"
+              accounts={ofType(postable, "income")}
+              value={payoutAccounts.revenue}
+              onChange={(revenue) => choosePayoutAccounts({ ...payoutAccounts, revenue })}
+            />
+            <PayoutAccountField
+              label="Returns & Allowances"
+              accounts={ofType(postable, "income")}
+              value={payoutAccounts.returns}
+              onChange={(returns) => choosePayoutAccounts({ ...payoutAccounts, returns })}
+            />
+            <PayoutAccountField
+              label="Stripe Fees Account"
+              accounts={ofType(postable, "expense")}
+              value={feeAccountId}
+              onChange={setFeeAccountId}
+            />
           </>
         )}
         <FileChooser key={fileInputKey} file={file} onChoose={chooseFile} />
@@ -313,6 +291,24 @@ function Field({ label, children }: { label: string; children: (id: string) => R
 }
 
 // The file input hides behind a button-like label that names the chosen file.
+interface PayoutAccountProps {
+  label: string;
+  accounts: readonly Account[];
+  value: number;
+  onChange: (accountId: number) => void;
+}
+
+// One of the accounts a payout's rows are posted to; left empty, those rows are categorized later.
+function PayoutAccountField({ label, accounts, value, onChange }: PayoutAccountProps) {
+  return (
+    <Field label={label}>
+      {(id) => (
+        <AccountSelect id={id} accounts={accounts} none="Categorize later" value={value} onChange={onChange} className={fieldClass} />
+      )}
+    </Field>
+  );
+}
+
 function FileChooser({ file, onChoose }: { file: File | null; onChoose: (file: File | null) => void }) {
   const labelId = useId();
   return (
@@ -419,7 +415,13 @@ function Review(props: ReviewProps) {
         onCategory={onCategory}
         onDismissSplit={onDismissSplit}
       />
-      <PreviewPager page={page} pages={pages} rows={rows.length} onPage={props.onPage} />
+      <PageSteps
+        page={page}
+        pages={pages}
+        onPage={props.onPage}
+        previous="Previous"
+        note={`(${rows.length} rows)`}
+      />
 
       {summary && <PayoutSummary summary={summary} />}
 

@@ -3,7 +3,7 @@ import { useState } from "react";
 import { Link, useNavigate, useParams } from "react-router";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Check, Pencil, X } from "lucide-react";
-import { accountLabel, accountsQuery, isPostable } from "../api/accounts";
+import { accountsQuery, isPostable } from "../api/accounts";
 import { ApiError } from "../api/client";
 import {
   deleteJournalEntry,
@@ -17,6 +17,8 @@ import {
   type LineAmounts,
 } from "../api/journal";
 import { queryKeys } from "../api/keys";
+import { AccountSelect } from "../components/AccountSelect";
+import { fieldClass, plainButton, primaryButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
@@ -24,9 +26,6 @@ import { formatMoney } from "../lib/money";
 import { changedAmounts, confirmReverse, totals, withCredit, withDebit, type Amounts } from "../lib/journal";
 
 const confirmDelete = "Permanently delete this journal entry? This cannot be undone.";
-const fieldClass = "rounded border border-stone-300 bg-white px-2 py-1 text-sm";
-const plainButton = "rounded border border-stone-300 bg-white px-3 py-1.5 text-sm hover:bg-stone-100 disabled:opacity-50";
-const primaryButton = "rounded bg-orange-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-orange-700 disabled:opacity-50";
 const iconButton = "text-stone-400 hover:text-stone-800";
 
 export function JournalEntryPage() {
@@ -294,20 +293,14 @@ function LineAccount({ line, moving, onMove }: { line: JournalLine; moving: bool
 
   return (
     <span className="flex items-center gap-2">
-      <select
+      <AccountSelect
         aria-label="Account"
+        accounts={accounts.data?.filter(isPostable) ?? []}
         value={choice}
         disabled={moving}
-        onChange={(e) => setChoice(Number(e.target.value))}
+        onChange={setChoice}
         className={fieldClass}
-      >
-        <option value={0}>Select account...</option>
-        {accounts.data?.filter(isPostable).map((account) => (
-          <option key={account.id} value={account.id}>
-            {accountLabel(account)}
-          </option>
-        ))}
-      </select>
+      />
       <button type="button" title="Save account" onClick={() => confirm(choice)} className={iconButton}>
         <Check className="size-4" aria-hidden />
       </button>

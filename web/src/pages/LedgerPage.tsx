@@ -3,9 +3,10 @@ import { useState } from "react";
 import { Link, useParams, useSearchParams } from "react-router";
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { ArrowDown, ArrowUp } from "lucide-react";
-import { accountLabel, accountTypes, getAccount, getAccountLedger, type LedgerQuery, type LedgerRow } from "../api/accounts";
+import { accountLabel, accountTypeNames, getAccount, getAccountLedger, type LedgerQuery, type LedgerRow } from "../api/accounts";
 import type { ReconStatus } from "../api/journal";
 import { queryKeys } from "../api/keys";
+import { fieldClass } from "../components/classes";
 import { DateRange } from "../components/DateRange";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
@@ -14,7 +15,6 @@ import type { DateRange as Range } from "../lib/dates";
 import { parseMoneyEntry } from "../lib/money";
 
 const perPage = 50;
-const fieldClass = "rounded border border-stone-300 bg-white px-2 py-1 text-sm";
 
 const statusLetters: Record<ReconStatus, string> = { reconciled: "R", cleared: "C", uncleared: "" };
 
@@ -53,7 +53,7 @@ export function LedgerPage() {
     setPage(1);
   }
 
-  const typeLabel = accountTypes.find((t) => t.type === account.data?.account_type)?.label;
+  const typeLabel = account.data && accountTypeNames[account.data.account_type].label;
   const pagination = ledger.data?.pagination;
 
   return (

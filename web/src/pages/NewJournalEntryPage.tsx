@@ -3,8 +3,10 @@ import { useRef, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
 import { useQuery } from "@tanstack/react-query";
 import { Plus, Trash2 } from "lucide-react";
-import { accountLabel, accountsQuery, isPostable } from "../api/accounts";
+import { accountsQuery, isPostable } from "../api/accounts";
 import { createJournalEntry, useLinesMutation } from "../api/journal";
+import { AccountSelect } from "../components/AccountSelect";
+import { fieldClass, plainButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
@@ -14,8 +16,6 @@ import { emptyLine, linesToPost, totals, withCredit, withDebit, type DraftLine }
 import { formatMoney } from "../lib/money";
 
 const minLines = 2;
-const fieldClass = "rounded border border-stone-300 bg-white px-2 py-1 text-sm";
-const plainButton = "rounded border border-stone-300 bg-white px-3 py-1.5 text-sm hover:bg-stone-100";
 
 // A line of the form with the key React keeps it by while lines are removed.
 type Row = DraftLine & { key: number };
@@ -82,19 +82,13 @@ export function NewJournalEntryPage() {
           {rows.map((row) => (
             <tr key={row.key} className="border-b border-stone-100">
               <td className="px-3 py-2">
-                <select
+                <AccountSelect
                   aria-label="Account"
+                  accounts={postable}
                   value={row.accountId}
-                  onChange={(e) => setRow(row.key, (r) => ({ ...r, accountId: Number(e.target.value) }))}
+                  onChange={(accountId) => setRow(row.key, (r) => ({ ...r, accountId }))}
                   className={`${fieldClass} w-full`}
-                >
-                  <option value={0}>Select account...</option>
-                  {postable.map((account) => (
-                    <option key={account.id} value={account.id}>
-                      {accountLabel(account)}
-                    </option>
-                  ))}
-                </select>
+                />
               </td>
               <td className="px-3 py-2">
                 <MoneyInput

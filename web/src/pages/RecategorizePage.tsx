@@ -1,20 +1,28 @@
 // Moving lines from one income or expense account to another, or back to the uncategorized queue.
 import { useId, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { accountLabel, accountsQuery, isPostable, uncategorizedCode, type Account, type AccountType } from "../api/accounts";
+import { accountsQuery, isPostable, uncategorizedCode, type Account, type AccountType } from "../api/accounts";
 import { updateLineAccount } from "../api/journal";
 import { queryKeys } from "../api/keys";
 import { batchRecategorize, recategorizeTransaction, searchJournalLines, useLineMoves } from "../api/lines";
 import { AccountPicker } from "../components/AccountPicker";
+import { AccountSelect } from "../components/AccountSelect";
 import { BulkBar } from "../components/BulkBar";
-import { fieldClass, smallButton, smallPrimaryButton } from "../components/classes";
+import { fieldClass, smallButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { LineTable, RowButtons, TickCell, type Heading } from "../components/LineTable";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
 import { useTicks } from "../components/useTicks";
-import { distinctLineIds, rowKeys, sharedCategory } from "../lib/categorize";
+import { distinctLineIds, rowKeys, withChoice, without } from "../lib/categorize";
 
-const columns = 7;
+const headings: readonly Heading[] = [
+  { label: "Date", className: "w-28" },
+  { label: "Description" },
+  { label: "Amount", className: "w-28 text-right" },
+  { label: "Current Account" },
+  { label: "New Category", className: "w-72" },
+];
 const profitAndLossTypes: readonly AccountType[] = ["expense", "income", "cogs", "other_income", "other_expense"];
 
 // Lines can be moved off any account that takes postings and shows on the profit and loss.
@@ -48,7 +56,6 @@ export function RecategorizePage() {
   const ticks = useTicks(order);
   const categoryOf = (lineId: number) => choices.get(lineId) ?? 0;
   const ticked = order.filter((lineId) => ticks.ticks.has(lineId));
-  const ready = ticked.filter((lineId) => categoryOf(lineId) !== 0);
 
   function chooseSource(accountId: number) {
     setSourceId(accountId);
@@ -57,15 +64,11 @@ export function RecategorizePage() {
   }
 
   function choose(lineIds: readonly number[], accountId: number) {
-    setChoices((now) => new Map([...now, ...lineIds.map((id) => [id, accountId] as const)]));
+    setChoices((now) => withChoice(now, lineIds, accountId));
   }
 
   function forget(lineIds: readonly number[]) {
-    setChoices((now) => {
-      const left = new Map(now);
-      for (const id of lineIds) left.delete(id);
-      return left;
-    });
+    setChoices((now) => without(now, lineIds));
     ticks.forget(lineIds);
   }
 
@@ -73,7 +76,7 @@ export function RecategorizePage() {
     moves.move({ lineIds, send, onDone: () => forget(lineIds) });
   }
 
-  function saveTicked() {
+  function saveTicked(ready: number[]) {
     const items = ready.map((lineId) => ({ line_id: lineId, account_id: categoryOf(lineId) }));
     move(ready, () => batchRecategorize(items));
   }
@@ -83,19 +86,14 @@ export function RecategorizePage() {
       <PageHeading>Recategorize Transactions</PageHeading>
       <div className="mb-4 flex flex-wrap items-center gap-4 text-sm">
         <label htmlFor={sourceFieldId}>Source account:</label>
-        <select
+        <AccountSelect
           id={sourceFieldId}
+          accounts={all.filter(isSource)}
+          none="Select an account..."
           value={sourceId}
-          onChange={(e) => chooseSource(Number(e.target.value))}
+          onChange={chooseSource}
           className={fieldClass}
-        >
-          <option value={0}>Select an account...</option>
-          {all.filter(isSource).map((account) => (
-            <option key={account.id} value={account.id}>
-              {accountLabel(account)}
-            </option>
-          ))}
-        </select>
+        />
         {sourceId !== 0 && (
           <input
             type="search"
@@ -114,96 +112,49 @@ export function RecategorizePage() {
         <p className="text-stone-500">Loading...</p>
       ) : (
         <>
-          {ticked.length > 0 && (
-            <BulkBar
-              ticked={ticked.length}
-              accounts={postable}
-              value={sharedCategory(ticked, categoryOf)}
-              onChoose={(accountId) => choose(ticked, accountId)}
-              ready={ready.length}
-              onSave={saveTicked}
-            />
-          )}
-          <table className="w-full rounded bg-white text-sm shadow-sm">
-            <thead className="border-b border-stone-200 text-left text-stone-500">
-              <tr>
-                <th className="w-8 px-3 py-2">
-                  <input
-                    type="checkbox"
-                    aria-label="Select all"
-                    checked={ticks.allTicked}
-                    onChange={(e) => ticks.setAll(e.target.checked)}
+          <BulkBar ticked={ticked} accounts={postable} categoryOf={categoryOf} onChoose={choose} onSave={saveTicked} />
+          <LineTable
+            headings={headings}
+            ticks={ticks}
+            rows={present}
+            empty="No transactions found for this account."
+            renderRow={(line, i) => (
+              <tr key={keys[i]} className="border-b border-stone-100 last:border-0">
+                <TickCell ticks={ticks} line={line} />
+                <td className="px-3 py-2 whitespace-nowrap">{line.date}</td>
+                <td className="px-3 py-2">{line.memo}</td>
+                <td className="px-3 py-2 text-right whitespace-nowrap">
+                  <Money cents={line.amount} />
+                </td>
+                <td className="px-3 py-2 text-stone-600">{source?.name}</td>
+                <td className="px-3 py-2">
+                  <AccountPicker
+                    accounts={postable}
+                    value={categoryOf(line.line_id)}
+                    onChange={(accountId) => choose([line.line_id], accountId)}
+                    label="New category"
                   />
-                </th>
-                <th className="w-28 px-3 py-2 font-medium">Date</th>
-                <th className="px-3 py-2 font-medium">Description</th>
-                <th className="w-28 px-3 py-2 text-right font-medium">Amount</th>
-                <th className="px-3 py-2 font-medium">Current Account</th>
-                <th className="w-72 px-3 py-2 font-medium">New Category</th>
-                <th className="px-3 py-2" />
+                </td>
+                <RowButtons
+                  canSave={categoryOf(line.line_id) !== 0}
+                  onSave={() => {
+                    const accountId = categoryOf(line.line_id);
+                    move([line.line_id], () => recategorizeTransaction(line.line_id, accountId));
+                  }}
+                >
+                  {uncategorized && uncategorized.id !== sourceId && (
+                    <button
+                      type="button"
+                      onClick={() => move([line.line_id], () => updateLineAccount(line.line_id, uncategorized.id))}
+                      className={smallButton}
+                    >
+                      Uncategorize
+                    </button>
+                  )}
+                </RowButtons>
               </tr>
-            </thead>
-            <tbody>
-              {present.length === 0 ? (
-                <tr>
-                  <td colSpan={columns} className="px-3 py-6 text-center text-stone-500">
-                    No transactions found for this account.
-                  </td>
-                </tr>
-              ) : (
-                present.map((line, i) => (
-                  <tr key={keys[i]} className="border-b border-stone-100 last:border-0">
-                    <td className="px-3 py-2">
-                      <input
-                        type="checkbox"
-                        aria-label={`Select ${line.memo}`}
-                        checked={ticks.ticks.has(line.line_id)}
-                        onChange={(e) => ticks.onRowChange(line.line_id, e)}
-                      />
-                    </td>
-                    <td className="px-3 py-2 whitespace-nowrap">{line.date}</td>
-                    <td className="px-3 py-2">{line.memo}</td>
-                    <td className="px-3 py-2 text-right whitespace-nowrap">
-                      <Money cents={line.amount} />
-                    </td>
-                    <td className="px-3 py-2 text-stone-600">{source?.name}</td>
-                    <td className="px-3 py-2">
-                      <AccountPicker
-                        accounts={postable}
-                        value={categoryOf(line.line_id)}
-                        onChange={(accountId) => choose([line.line_id], accountId)}
-                        label="New category"
-                      />
-                    </td>
-                    <td className="px-3 py-2 whitespace-nowrap">
-                      <div className="flex gap-1">
-                        <button
-                          type="button"
-                          disabled={categoryOf(line.line_id) === 0}
-                          onClick={() => {
-                            const accountId = categoryOf(line.line_id);
-                            move([line.line_id], () => recategorizeTransaction(line.line_id, accountId));
-                          }}
-                          className={smallPrimaryButton}
-                        >
-                          Save
-                        </button>
-                        {uncategorized && uncategorized.id !== sourceId && (
-                          <button
-                            type="button"
-                            onClick={() => move([line.line_id], () => updateLineAccount(line.line_id, uncategorized.id))}
-                            className={smallButton}
-                          >
-                            Uncategorize
-                          </button>
-                        )}
-                      </div>
-                    </td>
-                  </tr>
-                ))
-              )}
-            </tbody>
-          </table>
+            )}
+          />
         </>
       )}
     </div>

@@ -1,7 +1,7 @@
 // Reconciling a bank or card account against a statement: tick the lines on it until nothing is left over.
 import { useId, useState, type FormEvent } from "react";
 import { useMutation, useQuery } from "@tanstack/react-query";
-import { accountLabel, accountsQuery, type Account } from "../api/accounts";
+import { accountsQuery, type Account } from "../api/accounts";
 import { useLinesMutation } from "../api/journal";
 import { queryKeys } from "../api/keys";
 import {
@@ -12,16 +12,14 @@ import {
   type ReconciliationDetail,
   type UpdateReconciliationRequest,
 } from "../api/reconciliations";
+import { AccountSelect } from "../components/AccountSelect";
+import { fieldClass, plainButton, primaryButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
 import { PageHeading } from "../components/PageHeading";
 import { todayText } from "../lib/dates";
 import { clearedBalance, clearedLineIds } from "../lib/reconcile";
-
-const fieldClass = "rounded border border-stone-300 bg-white px-2 py-1 text-sm";
-const plainButton = "rounded border border-stone-300 bg-white px-3 py-1.5 text-sm hover:bg-stone-100 disabled:opacity-50";
-const primaryButton = "rounded bg-orange-600 px-3 py-1.5 text-sm font-medium text-white hover:bg-orange-700 disabled:opacity-50";
 
 // Statements come for money held or owed: bank and card accounts that take postings.
 function reconcilable(account: Account): boolean {
@@ -77,19 +75,13 @@ function StartForm({ onStarted }: { onStarted: (started: Reconciliation) => void
       {/* Beside the choice, not around it: a label around a list would be named by its options too. */}
       <div className="flex flex-col gap-1 text-sm">
         <label htmlFor={accountFieldId}>Account</label>
-        <select
+        <AccountSelect
           id={accountFieldId}
+          accounts={accounts.data?.filter(reconcilable) ?? []}
           value={accountId}
-          onChange={(e) => setAccountId(Number(e.target.value))}
+          onChange={setAccountId}
           className={fieldClass}
-        >
-          <option value={0}>Select account...</option>
-          {accounts.data?.filter(reconcilable).map((account) => (
-            <option key={account.id} value={account.id}>
-              {accountLabel(account)}
-            </option>
-          ))}
-        </select>
+        />
       </div>
       <label className="flex flex-col gap-1 text-sm">
         Statement Date

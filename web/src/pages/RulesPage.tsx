@@ -5,12 +5,12 @@ import { Trash2 } from "lucide-react";
 import { accountsQuery, isPostable, type Account } from "../api/accounts";
 import { queryKeys } from "../api/keys";
 import { deleteRule, listRules, updateRule, type Rule } from "../api/rules";
+import { AccountSelect } from "../components/AccountSelect";
+import { fieldClass } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
-import { AccountSelect } from "../components/import/AccountSelect";
 import { PageHeading } from "../components/PageHeading";
 import { filterRules, ruleAccountName, splitPartLabel, utcTimestamp } from "../lib/rules";
 
-const fieldClass = "rounded border border-stone-300 bg-white px-2 py-1 text-sm";
 const smallButton = "rounded border border-stone-300 bg-white px-2 py-0.5 text-xs hover:bg-stone-100 disabled:opacity-50";
 const headClass = "px-3 py-2 font-medium";
 const cellClass = "px-3 py-2";

@@ -1,9 +1,10 @@
 // Groups of similar uncategorized transactions, each given one category and approved together.
 import { Fragment, useState } from "react";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { ChevronDown, ChevronRight, X } from "lucide-react";
+import { ChevronDown, ChevronRight } from "lucide-react";
 import { accountsQuery, isPostable } from "../api/accounts";
 import { categoryMoveKeys, queryKeys } from "../api/keys";
+import { invalidateKeys } from "../api/query-client";
 import {
   approveSmartBatch,
   getSmartBatchGroups,
@@ -11,9 +12,12 @@ import {
   type SmartBatchApproval,
   type SmartBatchApproveResult,
 } from "../api/uncategorized";
-import { AccountPicker } from "../components/AccountPicker";
+import { CategoryPicker } from "../components/CategoryPicker";
+import { CaughtUp } from "../components/CaughtUp";
 import { primaryButton } from "../components/classes";
+import { DismissButton } from "../components/DismissButton";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { HeadTick } from "../components/HeadTick";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
 import { plural, wholePercent } from "../lib/categorize";
@@ -37,7 +41,7 @@ export function SmartBatchPage() {
     mutationFn: (approvals: SmartBatchApproval[]) => approveSmartBatch(approvals),
     // The choices are dropped once the groups have been read again, so the approved ones never show unticked.
     onSuccess: async (answer) => {
-      await Promise.all(categoryMoveKeys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+      await invalidateKeys(queryClient, categoryMoveKeys);
       setResult(answer);
       setChoices(new Map());
       setTicked(null);
@@ -82,19 +86,19 @@ export function SmartBatchPage() {
       {batch.isPending ? (
         <p className="text-stone-500">Analyzing transactions...</p>
       ) : batch.data && groups.length === 0 ? (
-        <div className="rounded bg-white px-6 py-12 text-center shadow-sm">
-          <p className="text-lg font-semibold">All caught up!</p>
-          <p className="text-stone-500">No uncategorized transactions to group.</p>
-        </div>
+        <CaughtUp>No uncategorized transactions to group.</CaughtUp>
       ) : (
         batch.data && (
           <>
             <table className="mb-4 w-full rounded bg-white text-sm shadow-sm">
               <thead className="border-b border-stone-200 text-left text-stone-500">
                 <tr>
-                  <th className="w-8 px-3 py-2">
-                    <input type="checkbox" aria-label="Select all" checked={allTicked} onChange={(e) => tick(patterns, e.target.checked)} />
-                  </th>
+                  <HeadTick
+                    label="Select all"
+                    all={allTicked}
+                    onChange={(checked) => tick(patterns, checked)}
+                    className="w-8 px-3 py-2"
+                  />
                   <th className="px-3 py-2 font-medium">Pattern</th>
                   <th className="w-20 px-3 py-2 text-right font-medium">Count</th>
                   <th className="w-32 px-3 py-2 text-right font-medium">Total</th>
@@ -138,20 +142,12 @@ export function SmartBatchPage() {
                           <Source group={group} />
                         </td>
                         <td className="px-3 py-2">
-                          <div className="flex items-center gap-2">
-                            <div className="flex-1">
-                              <AccountPicker
-                                accounts={postable}
-                                value={category}
-                                onChange={(accountId) => choose(pattern, accountId)}
-                                label="Category"
-                                allowCreate
-                              />
-                            </div>
-                            {group.suggestion_source === "rule" && category === group.suggested_account_id && (
-                              <span className="rounded bg-green-100 px-1.5 py-0.5 text-xs text-green-800">Suggested</span>
-                            )}
-                          </div>
+                          <CategoryPicker
+                            accounts={postable}
+                            value={category}
+                            onChange={(accountId) => choose(pattern, accountId)}
+                            suggested={group.suggestion_source === "rule" && category === group.suggested_account_id}
+                          />
                         </td>
                       </tr>
                       {open && (
@@ -213,9 +209,7 @@ function Approved({ result, onDismiss }: { result: SmartBatchApproveResult; onDi
         Categorized {result.categorized} {plural(result.categorized, "transaction")}, created {result.rules_created}{" "}
         {plural(result.rules_created, "rule")}
       </span>
-      <button type="button" title="Dismiss" onClick={onDismiss} className="text-stone-400 hover:text-stone-800">
-        <X className="size-4" aria-hidden />
-      </button>
+      <DismissButton title="Dismiss" onClick={onDismiss} />
     </div>
   );
 }

@@ -2,8 +2,7 @@
 import { useId } from "react";
 import type { ColumnMapping as Mapping } from "../../api/imports";
 import type { AmountMode } from "../../lib/imports";
-
-const fieldClass = "rounded border border-stone-300 bg-white px-2 py-1 text-sm";
+import { fieldClass } from "../classes";
 
 interface Props {
   headers: readonly string[];

@@ -6,8 +6,9 @@ import { X } from "lucide-react";
 import type { Account } from "../../api/accounts";
 import type { ImportPreviewRow } from "../../api/imports";
 import { inclusionOf, rowStatus, type RowChoices, type RowStatus } from "../../lib/imports";
+import { AccountSelect } from "../AccountSelect";
+import { HeadTick } from "../HeadTick";
 import { Money } from "../Money";
-import { AccountSelect } from "./AccountSelect";
 
 const cellClass = "px-3 py-1.5";
 const headClass = "px-3 py-2 font-medium";
@@ -56,17 +57,13 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
       <table className={`w-full table-fixed rounded bg-white text-sm shadow-sm ${payout ? "min-w-[68rem]" : "min-w-[56rem]"}`}>
         <thead className="border-b border-stone-200 text-left text-stone-500">
           <tr>
-            <th className="w-10 px-3 py-2">
-              <input
-                type="checkbox"
-                aria-label="Include page"
-                checked={pageState === "all"}
-                ref={(box) => {
-                  if (box) box.indeterminate = pageState === "some";
-                }}
-                onChange={() => onIncludePage(pageState !== "all")}
-              />
-            </th>
+            <HeadTick
+              label="Include page"
+              all={pageState === "all"}
+              some={pageState === "some"}
+              onChange={onIncludePage}
+              className="w-10 px-3 py-2"
+            />
             <th className={`${headClass} w-28`}>Date</th>
             <th className={headClass}>Description</th>
             {payout ? (

@@ -1,0 +1,87 @@
+// The table of journal lines on the categorizing screens: a tick box on every line, the screen's columns,
+// and the row's buttons; a message stands in place of the rows when there are none.
+import type { ReactNode } from "react";
+import { smallPrimaryButton } from "./classes";
+import { HeadTick } from "./HeadTick";
+import type { Ticks } from "./useTicks";
+
+const headClass = "px-3 py-2 font-medium";
+
+// A column between the tick boxes and the buttons; `className` adds its width and alignment.
+export interface Heading {
+  label: string;
+  className?: string;
+}
+
+// How many columns the table has: the headings, the tick boxes and the buttons.
+export function columnCount(headings: readonly Heading[]): number {
+  return headings.length + 2;
+}
+
+interface Props<T> {
+  headings: readonly Heading[];
+  ticks: Ticks<number>;
+  rows: readonly T[];
+  renderRow: (row: T, index: number) => ReactNode;
+  // Shown in place of the rows when there are none.
+  empty: string;
+}
+
+export function LineTable<T>({ headings, ticks, rows, renderRow, empty }: Props<T>) {
+  return (
+    <table className="w-full rounded bg-white text-sm shadow-sm">
+      <thead className="border-b border-stone-200 text-left text-stone-500">
+        <tr>
+          <HeadTick label="Select all" all={ticks.allTicked} onChange={ticks.setAll} className="w-8 px-3 py-2" />
+          {headings.map(({ label, className }) => (
+            <th key={label} className={className ? `${className} ${headClass}` : headClass}>
+              {label}
+            </th>
+          ))}
+          <th className="px-3 py-2" />
+        </tr>
+      </thead>
+      <tbody>
+        {rows.length === 0 ? (
+          <tr>
+            <td colSpan={columnCount(headings)} className="px-3 py-6 text-center text-stone-500">
+              {empty}
+            </td>
+          </tr>
+        ) : (
+          rows.map(renderRow)
+        )}
+      </tbody>
+    </table>
+  );
+}
+
+// A line's tick box, named after its description.
+export function TickCell({ ticks, line }: { ticks: Ticks<number>; line: { line_id: number; memo: string } }) {
+  return (
+    <td className="px-3 py-2">
+      <input
+        type="checkbox"
+        aria-label={`Select ${line.memo}`}
+        checked={ticks.ticks.has(line.line_id)}
+        onChange={(e) => ticks.onRowChange(line.line_id, e)}
+      />
+    </td>
+  );
+}
+
+// The buttons at the end of a line's row: Save, unless `onSave` is left out, then the screen's own.
+export function RowButtons({ canSave, onSave, children }: { canSave: boolean; onSave?: () => void; children?: ReactNode }) {
+  return (
+    <td className="px-3 py-2 whitespace-nowrap">
+      <div className="flex gap-1">
+        {onSave && (
+          <button type="button" disabled={!canSave} onClick={onSave} className={smallPrimaryButton}>
+            Save
+          </button>
+        )}
+        {children}
+      </div>
+    </td>
+  );
+}
