@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 VERSION := $(shell printf '%s.%s' "$$(date +%y.%m%d)" "$$(git rev-parse --short HEAD 2>/dev/null || echo dev)")
 
-.PHONY: all deps web build run test clean
+.PHONY: all deps web build run test bench clean
 
 all: build
 
@@ -23,6 +23,13 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 	cd web && npm test
 	cd e2e && npm test
+
+# Times the import of a generated 10,000-row statement against 1,000 rules; not a test. Needs
+# the C++ packages of `make deps`, not the client.
+bench:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DTALLYFOX_BENCH=ON
+	cmake --build $(BUILD_DIR) --target tallyfox_bench_import
+	./$(BUILD_DIR)/tallyfox_bench_import
 
 clean:
 	rm -rf $(BUILD_DIR) web/dist

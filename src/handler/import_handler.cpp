@@ -96,4 +96,12 @@ void ImportHandler::Preview(const Request& req, Response& res) const {
   writeJSON(res, 200, model::previewToJSON(*preview));
 }
 
+void ImportHandler::Commit(const Request& req, Response& res) const {
+  auto request = model::parseImportCommitRequest(req.body);
+  if (!request) return writeError(res, 400, "invalid JSON");
+  auto stored = imports_->Commit(*request);
+  if (!stored) return writeError(res, 400, stored.error().message);
+  writeJSON(res, 201, model::toJSON(*stored));
+}
+
 }  // namespace tallyfox::handler

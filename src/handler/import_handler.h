@@ -1,4 +1,4 @@
-// The /api/imports endpoints of the statement upload dialogue: header reading and the preview.
+// The /api/imports endpoints of the statement upload dialogue: headers, preview and commit.
 #pragma once
 
 #include <memory>
@@ -8,7 +8,8 @@
 
 namespace tallyfox::handler {
 
-// Both endpoints take a multipart form with the statement as the file part "file".
+// Headers and Preview take a multipart form with the statement as the file part "file";
+// Commit takes the reviewed rows as JSON.
 class ImportHandler {
  public:
   explicit ImportHandler(std::shared_ptr<const store::ImportStore> imports)
@@ -18,6 +19,8 @@ class ImportHandler {
   void Headers(const Request& req, Response& res) const;
   // The parsed rows with hashes, duplicate flags and suggestions; nothing is stored.
   void Preview(const Request& req, Response& res) const;
+  // Writes the reviewed rows as one import; 201 with the stored import, any failure 400.
+  void Commit(const Request& req, Response& res) const;
 
  private:
   std::shared_ptr<const store::ImportStore> imports_;

@@ -16,12 +16,8 @@ using router::FormPart;
 using testutil::makeFormRequest;
 using testutil::ServedBook;
 
-FormPart field(std::string name, std::string value) {
-  return {std::move(name), "", "", std::move(value)};
-}
-FormPart file(std::string content) {
-  return {"file", "statement.csv", "text/csv", std::move(content)};
-}
+const auto field = testutil::formField;
+const auto file = testutil::formFile;
 
 constexpr const char* kChaseHeader = "Details,Posting Date,Description,Amount,Type\n";
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/json_list.h"
+
 namespace tallyfox::model {
 
 using nlohmann::ordered_json;
@@ -40,6 +42,41 @@ ordered_json previewToJSON(std::span<const ImportPreviewRow> rows) {
   auto list = ordered_json::array();
   for (const auto& row : rows) list.push_back(toJSON(row));
   return {{"rows", std::move(list)}};
+}
+
+Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body) {
+  auto object = parseObject(body);
+  if (!object) return std::unexpected(object.error());
+  FieldReader fields(*object);
+  ImportCommitRequest request;
+  request.format = fields.text("format").value_or("");
+  request.accountId = fields.integer("account_id").value_or(0);
+  request.filename = fields.text("filename").value_or("");
+  request.feeAccountId = fields.integer("fee_account_id");
+  auto rows = readList(fields, "rows", [](FieldReader& row) {
+    return ImportCommitRow{.date = row.text("date").value_or(""),
+                           .description = row.text("description").value_or(""),
+                           .amount = row.integer("amount").value_or(0),
+                           .hash = row.text("hash").value_or(""),
+                           .contraAccountId = row.integer("contra_account_id"),
+                           .skip = row.boolean("skip").value_or(false),
+                           .gross = row.integer("gross").value_or(0),
+                           .fee = row.integer("fee").value_or(0),
+                           .noAutoRule = row.boolean("no_auto_rule").value_or(false)};
+  });
+  if (!rows || !fields.ok()) return fail("invalid JSON");
+  request.rows = std::move(*rows);
+  return request;
+}
+
+ordered_json toJSON(const Import& stored) {
+  return {{"id", stored.id},
+          {"filename", stored.filename},
+          {"account_id", stored.accountId},
+          {"format", stored.format},
+          {"row_count", stored.rowCount},
+          {"imported_at", stored.importedAt},
+          {"auto_categorized", stored.autoCategorized}};
 }
 
 }  // namespace tallyfox::model

@@ -79,6 +79,7 @@ void addImportRoutes(RouteTable& api, const std::shared_ptr<const handler::Impor
   using handler::ImportHandler;
   api.add("POST", "/imports/headers", bind(h, &ImportHandler::Headers));
   api.add("POST", "/imports/preview", bind(h, &ImportHandler::Preview));
+  api.add("POST", "/imports/commit", bind(h, &ImportHandler::Commit));
 }
 
 void addRuleRoutes(RouteTable& api, const std::shared_ptr<const handler::RuleHandler>& h) {

@@ -2,7 +2,14 @@
 
 #include <openssl/evp.h>
 
+#include <fmt/format.h>
+
+#include "seed/chart_of_accounts.h"
+#include "store/import_lines.h"
+#include "store/journal_store.h"
 #include "store/memo_key.h"
+#include "store/query.h"
+#include "util/quote.h"
 #include "util/unicode.h"
 
 namespace tallyfox::store {
@@ -10,6 +17,20 @@ namespace {
 
 constexpr const char* kRecordedHashesHead =
     "SELECT line_hash FROM import_hashes WHERE line_hash IN ";
+
+constexpr const char* kSelectAccountByCode = "SELECT id FROM accounts WHERE code = ?";
+constexpr const char* kInsertImport =
+    "INSERT INTO imports (filename, account_id, format, row_count) VALUES (?, ?, ?, ?)";
+constexpr const char* kRecordHash =
+    "INSERT OR IGNORE INTO import_hashes (import_id, line_hash, journal_line_id) "
+    "VALUES (?, ?, ?)";
+constexpr const char* kSelectImport =
+    "SELECT id, filename, account_id, format, row_count, imported_at FROM imports WHERE id = ?";
+// Fresh planner statistics once a large import has changed the tables' sizes.
+constexpr const char* kOptimize = "PRAGMA optimize";
+constexpr int64_t kOptimizeAfterRows = 1000;
+
+constexpr const char* kPayoutFormat = "stripe_payout";
 
 std::string lowerHex(const unsigned char* bytes, size_t size) {
   constexpr char kDigits[] = "0123456789abcdef";
@@ -32,6 +53,125 @@ void suggestRule(const model::Rule& rule, model::ImportPreviewRow& row) {
     row.autoSplit = true;
     row.autoCategory = model::kAutoSplitCategory;
   }
+}
+
+// The id of the account every import falls back to, found by its code.
+Result<int64_t> uncategorizedAccount(db::Connection& conn) {
+  constexpr const char* kMissing = "uncategorized account 9000 not found";
+  auto id = selectInt(conn, kSelectAccountByCode, seed::kUncategorizedCode);
+  if (!id) return failWrapped(kMissing, id.error());
+  if (!*id) return failWrapped(kMissing, Error{"sql: no rows in result set"});
+  return **id;
+}
+
+// What every row of one commit shares.
+struct CommitContext {
+  db::Connection& conn;
+  const model::ImportCommitRequest& request;
+  const RuleMatches& rules;
+  int64_t uncategorized = 0;
+  int64_t feeAccount = 0;
+  ImportAccounts accounts;
+};
+
+// How one row is posted, and the rule that placed it, if one did.
+struct Layout {
+  enum class Kind { kStandard, kPayout, kSplit };
+  Kind kind = Kind::kStandard;
+  int64_t contra = 0;  // standard and payout layouts
+  const model::Rule* rule = nullptr;
+};
+
+// How a message names a row: its place in the request, counted from 1, date and memo.
+std::string rowLabel(size_t index, const model::ImportCommitRow& row) {
+  return fmt::format("row {} ({} {})", index + 1, row.date, util::quote(row.description));
+}
+
+// The chosen category, else the row's rule when its accounts can take postings, else the
+// uncategorized account.
+Result<Layout> chooseLayout(CommitContext& ctx, const model::ImportCommitRow& row,
+                            const std::string& memo) {
+  Layout layout{
+      ctx.request.format == kPayoutFormat ? Layout::Kind::kPayout : Layout::Kind::kStandard,
+      row.contraAccountId.value_or(0) != 0 ? *row.contraAccountId : ctx.uncategorized};
+  if (row.noAutoRule || layout.contra != ctx.uncategorized) return layout;
+  auto match = ctx.rules.find(memo);
+  if (match == ctx.rules.end()) return layout;
+  const model::Rule& rule = match->second;
+  if (rule.ruleType == model::kRuleSingle && rule.accountId) {
+    auto postable = ctx.accounts.postable(*rule.accountId);
+    if (!postable) return std::unexpected(postable.error());
+    if (*postable) {
+      layout.contra = *rule.accountId;
+      layout.rule = &rule;
+    }
+  } else if (rule.ruleType == model::kRuleSplit && !rule.splits.empty()) {
+    auto usable = ctx.accounts.splitUsable(rule.splits);
+    if (!usable) return std::unexpected(usable.error());
+    // A split that cannot post leaves the row whole on the uncategorized account.
+    layout = *usable ? Layout{Layout::Kind::kSplit, 0, &rule}
+                     : Layout{Layout::Kind::kStandard, ctx.uncategorized, nullptr};
+  }
+  return layout;
+}
+
+// Writes the row's entry and lines; returns the id of the line on the imported account.
+Result<int64_t> postRow(CommitContext& ctx, const model::ImportCommitRow& row,
+                        const Layout& layout) {
+  auto entryId = JournalStore::insertEntryInTx(
+      ctx.conn, {row.date, row.description, model::kSourceImport, std::nullopt});
+  if (!entryId) return std::unexpected(entryId.error());
+  const int64_t imported = ctx.request.accountId;
+  switch (layout.kind) {
+    case Layout::Kind::kSplit:
+      return commitSplitRuleLines(ctx.conn, *entryId, imported, layout.rule->splits, row);
+    case Layout::Kind::kPayout:
+      return commitStripeLines(ctx.conn, *entryId, imported, layout.contra, ctx.feeAccount,
+                               ctx.uncategorized, row);
+    case Layout::Kind::kStandard:
+      break;
+  }
+  return commitStandardLines(ctx.conn, *entryId, imported, layout.contra, row);
+}
+
+// Posts every row not skipped and records its hash; returns the normalized memos of the
+// rules used, one per row they placed, in row order.
+Result<std::vector<std::string>> postRows(CommitContext& ctx, int64_t importId,
+                                          std::span<const std::string> memos) {
+  std::vector<std::string> used;
+  const auto& rows = ctx.request.rows;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& row = rows[i];
+    if (row.skip) continue;
+    if (auto inRange = checkAmountRange(row); !inRange)
+      return failWrapped(rowLabel(i, row), inRange.error());
+    auto layout = chooseLayout(ctx, row, memos[i]);
+    if (!layout) return std::unexpected(layout.error());
+    if (layout->kind == Layout::Kind::kPayout) {
+      if (auto balanced = checkPayoutBalance(row); !balanced)
+        return failWrapped(rowLabel(i, row), balanced.error());
+    }
+    auto firstLine = postRow(ctx, row, *layout);
+    if (!firstLine) return std::unexpected(firstLine.error());
+    if (layout->rule != nullptr) used.push_back(layout->rule->normalizedMemo);
+    if (auto recorded = change(ctx.conn, kRecordHash, importId, row.hash, *firstLine); !recorded)
+      return std::unexpected(recorded.error());
+  }
+  return used;
+}
+
+Result<model::Import> readImport(db::Connection& conn, int64_t id) {
+  auto stmt = conn.prepare(kSelectImport);
+  if (!stmt) return std::unexpected(stmt.error());
+  auto row = stmt->bindAll(id).step();
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return fail(fmt::format("import {} not found", id));
+  return model::Import{.id = stmt->int64(0),
+                       .filename = stmt->text(1),
+                       .accountId = stmt->int64(2),
+                       .format = stmt->text(3),
+                       .rowCount = stmt->int64(4),
+                       .importedAt = stmt->text(5)};
 }
 
 }  // namespace
@@ -112,6 +252,46 @@ Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
     }
   }
   return preview;
+}
+
+Result<model::Import> ImportStore::Commit(const model::ImportCommitRequest& request) const {
+  auto conn = db_->acquire();
+  if (!conn) return std::unexpected(conn.error());
+  auto uncategorized = uncategorizedAccount(**conn);
+  if (!uncategorized) return std::unexpected(uncategorized.error());
+
+  // One lookup for all rows; skipped rows keep an empty memo, which matches nothing.
+  std::vector<std::string> memos(request.rows.size());
+  int64_t rowCount = 0;
+  for (size_t i = 0; i < request.rows.size(); ++i) {
+    if (request.rows[i].skip) continue;
+    memos[i] = NormalizeMemo(request.rows[i].description);
+    ++rowCount;
+  }
+  // Rules only save the user work: without them every row still posts.
+  const RuleMatches rules = rules_->MatchRules(memos).value_or(RuleMatches{});
+
+  auto tx = db::Transaction::begin(**conn);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto inserted = change(**conn, kInsertImport, request.filename, request.accountId,
+                             request.format, rowCount);
+      !inserted)
+    return std::unexpected(inserted.error());
+  const int64_t importId = (*conn)->lastInsertId();
+  const int64_t feeAccount =
+      request.feeAccountId.value_or(0) != 0 ? *request.feeAccountId : *uncategorized;
+  CommitContext ctx{**conn, request, rules, *uncategorized, feeAccount, ImportAccounts(**conn)};
+  auto used = postRows(ctx, importId, memos);
+  if (!used) return std::unexpected(used.error());
+  if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
+
+  // Hits count uses of rules; losing some never undoes the import.
+  (void)rules_->IncrementHitCounts(*used);
+  if (rowCount >= kOptimizeAfterRows) (void)(*conn)->exec(kOptimize);
+  auto stored = readImport(**conn, importId);
+  if (!stored) return std::unexpected(stored.error());
+  stored->autoCategorized = static_cast<int64_t>(used->size());
+  return stored;
 }
 
 }  // namespace tallyfox::store

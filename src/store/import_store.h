@@ -1,4 +1,4 @@
-// Statement imports of one book: the row hash, duplicate lookup and the preview of parsed rows.
+// Statement imports of one book: the row hash, duplicate lookup, the preview and the commit.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,17 @@ class ImportStore {
   // a failed rule lookup just leaves its suggestions out.
   Result<std::vector<model::ImportPreviewRow>> Preview(
       int64_t accountId, std::span<const csvparse::ParsedTransaction> rows) const;
+
+  // Writes the rows not skipped in one transaction: the `imports` record, one "import" entry
+  // per row and the row's hash (kept as first recorded when an earlier row has it). A row
+  // without a chosen category takes the account of its matching single rule, else the
+  // shares of its matching split rule, else the uncategorized account; `noAutoRule` rows
+  // take no rule. A rule whose account is gone, inactive or a placeholder, or whose
+  // percents are negative or above the whole in total, is passed over. The rules used
+  // gain their hits after the commit, failures ignored. Any failure writes nothing: a row
+  // with an amount of 0 (the database refuses its lines), or a payout row whose lines
+  // would not balance (named in the message).
+  Result<model::Import> Commit(const model::ImportCommitRequest& request) const;
 
  private:
   std::shared_ptr<db::Database> db_;

@@ -256,6 +256,20 @@ Status RuleStore::IncrementHitCount(std::string_view normalizedMemo) const {
   return stmt->bindAll(normalizedMemo).run();
 }
 
+Status RuleStore::IncrementHitCounts(std::span<const std::string> normalizedMemos) const {
+  if (normalizedMemos.empty()) return {};
+  auto conn = db_->acquire();
+  if (!conn) return std::unexpected(conn.error());
+  auto tx = db::Transaction::begin(**conn);
+  if (!tx) return std::unexpected(tx.error());
+  for (const auto& memo : normalizedMemos) {
+    auto stmt = (*conn)->prepare(kIncrementHits);
+    if (!stmt) return std::unexpected(stmt.error());
+    if (auto ran = stmt->bindAll(memo).run(); !ran) return ran;
+  }
+  return tx->commit();
+}
+
 Result<std::vector<model::Rule>> RuleStore::List() const {
   auto conn = db_->acquire();
   if (!conn) return std::unexpected(conn.error());

@@ -59,6 +59,11 @@ class RuleStore {
   // such rule is no change and no error.
   Status IncrementHitCount(std::string_view normalizedMemo) const;
 
+  // IncrementHitCount for every memo listed, one statement per use (a memo listed five
+  // times gains 5), all in one transaction so that a large import pays for one commit.
+  // The first failure rolls every count back and is returned.
+  Status IncrementHitCounts(std::span<const std::string> normalizedMemos) const;
+
   // Every rule, most hit first, then most recently updated; split items named from the
   // chart. Fails with "unmarshal splits: ..." on an undecodable splits text.
   Result<std::vector<model::Rule>> List() const;

@@ -83,6 +83,14 @@ class ServedBook {
   std::shared_ptr<db::Database> sql_;
 };
 
+// A text field and a statement file part of a multipart form.
+inline router::FormPart formField(std::string name, std::string value) {
+  return {std::move(name), "", "", std::move(value)};
+}
+inline router::FormPart formFile(std::string content) {
+  return {"file", "statement.csv", "text/csv", std::move(content)};
+}
+
 // A multipart form request to `target` with these parts (a part with a file name is a file).
 inline router::Request makeFormRequest(std::string target, std::vector<router::FormPart> parts) {
   auto req = makeRequest("POST", std::move(target));
