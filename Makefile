@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 VERSION := $(shell printf '%s.%s' "$$(date +%y.%m%d)" "$$(git rev-parse --short HEAD 2>/dev/null || echo dev)")
 
-.PHONY: all deps web build run test clean
+.PHONY: all deps web build run test bench clean
 
 all: build
 
@@ -23,6 +23,10 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 	cd web && npm test
 	cd e2e && npm test
+
+bench: build
+	cmake --build $(BUILD_DIR) --target tallyfox_bench_categorize
+	./$(BUILD_DIR)/tallyfox_bench_categorize
 
 clean:
 	rm -rf $(BUILD_DIR) web/dist

@@ -2,30 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/json_list.h"
 #include "model/json_reader.h"
 
 namespace tallyfox::model {
-namespace {
-
-// Reads every element of the array member `key` (absent or null: none) with `readOne`.
-// An element must be an object (null reads as an empty one); nullopt when one is not or
-// holds a member of the wrong type.
-template <class ReadOne>
-auto readList(FieldReader& fields, std::string_view key, ReadOne readOne)
-    -> std::optional<std::vector<decltype(readOne(fields))>> {
-  std::vector<decltype(readOne(fields))> records;
-  const auto* list = fields.array(key);
-  if (list == nullptr) return records;
-  for (const auto& element : *list) {
-    if (!element.is_object() && !element.is_null()) return std::nullopt;
-    FieldReader member(element);
-    records.push_back(readOne(member));
-    if (!member.ok()) return std::nullopt;
-  }
-  return records;
-}
-
-}  // namespace
 
 Result<CreateJournalEntryRequest> parseCreateJournalEntryRequest(std::string_view body) {
   auto object = parseObject(body);

@@ -1,9 +1,14 @@
-// JSON lists of API records; include from .cpp files only (it needs the full JSON library).
+// JSON lists of API records, written and read; include from .cpp files only (it needs the full
+// JSON library).
 #pragma once
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "model/json_reader.h"
 
 namespace tallyfox::model {
 
@@ -15,6 +20,24 @@ nlohmann::ordered_json listOrNull(const std::vector<T>& items) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const auto& item : items) list.push_back(toJSON(item));
   return list;
+}
+
+// Reads every element of the array member `key` (absent or null: none) with `readOne`.
+// An element must be an object (null reads as an empty one); nullopt when one is not or
+// holds a member of the wrong type.
+template <class ReadOne>
+auto readList(FieldReader& fields, std::string_view key, ReadOne readOne)
+    -> std::optional<std::vector<decltype(readOne(fields))>> {
+  std::vector<decltype(readOne(fields))> records;
+  const auto* list = fields.array(key);
+  if (list == nullptr) return records;
+  for (const auto& element : *list) {
+    if (!element.is_object() && !element.is_null()) return std::nullopt;
+    FieldReader member(element);
+    records.push_back(readOne(member));
+    if (!member.ok()) return std::nullopt;
+  }
+  return records;
 }
 
 }  // namespace tallyfox::model
