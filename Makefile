@@ -24,12 +24,13 @@ test: build
 	cd web && npm test
 	cd e2e && npm test
 
-# Times the import of a generated 10,000-row statement against 1,000 rules; not a test. Needs
-# the C++ packages of `make deps`, not the client.
+# Times import and categorization on generated books and statements; not a test. Needs the
+# C++ packages of `make deps`, not the client.
 bench:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DTALLYFOX_BENCH=ON
-	cmake --build $(BUILD_DIR) --target tallyfox_bench_import
+	cmake --build $(BUILD_DIR) --target tallyfox_bench_import tallyfox_bench_categorize
 	./$(BUILD_DIR)/tallyfox_bench_import
+	./$(BUILD_DIR)/tallyfox_bench_categorize
 
 clean:
 	rm -rf $(BUILD_DIR) web/dist

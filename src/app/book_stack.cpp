@@ -1,6 +1,7 @@
 #include "app/book_stack.h"
 
 #include "handler/account_handler.h"
+#include "handler/categorize_handler.h"
 #include "handler/company_handler.h"
 #include "handler/forecast_handler.h"
 #include "handler/import_handler.h"
@@ -9,6 +10,7 @@
 #include "handler/report_handler.h"
 #include "handler/rule_handler.h"
 #include "store/account_store.h"
+#include "store/categorize_store.h"
 #include "store/forecast_store.h"
 #include "store/import_store.h"
 #include "store/journal_store.h"
@@ -45,6 +47,8 @@ std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_pt
       std::make_shared<const store::ForecastStore>(db));
   groups.imports = std::make_shared<const handler::ImportHandler>(imports);
   groups.rules = std::make_shared<const handler::RuleHandler>(rules);
+  groups.categorize = std::make_shared<const handler::CategorizeHandler>(
+      std::make_shared<const store::CategorizeStore>(db, rules));
   stack->router = std::make_unique<router::Router>(std::move(groups), routerOptions);
   return stack;
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/json_list.h"
+#include "model/json_reader.h"
 
 namespace tallyfox::model {
 

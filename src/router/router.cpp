@@ -1,6 +1,7 @@
 #include "router/router.h"
 
 #include "handler/account_handler.h"
+#include "handler/categorize_handler.h"
 #include "handler/company_handler.h"
 #include "handler/forecast_handler.h"
 #include "handler/import_handler.h"
@@ -90,6 +91,25 @@ void addRuleRoutes(RouteTable& api, const std::shared_ptr<const handler::RuleHan
   api.add("DELETE", "/rules/{id}", bind(h, &RuleHandler::Delete));
 }
 
+void addCategorizeRoutes(RouteTable& api,
+                         const std::shared_ptr<const handler::CategorizeHandler>& h) {
+  using handler::CategorizeHandler;
+  api.add("GET", "/uncategorized", bind(h, &CategorizeHandler::List));
+  api.add("GET", "/uncategorized/count", bind(h, &CategorizeHandler::Count));
+  api.add("GET", "/uncategorized/suggestions", bind(h, &CategorizeHandler::Suggestions));
+  api.add("GET", "/uncategorized/fuzzy-suggestions", bind(h, &CategorizeHandler::FuzzySuggestions));
+  api.add("POST", "/uncategorized/apply-rules", bind(h, &CategorizeHandler::ApplyRules));
+  api.add("GET", "/uncategorized/smart-batch", bind(h, &CategorizeHandler::SmartBatchGroups));
+  api.add("POST", "/uncategorized/smart-batch", bind(h, &CategorizeHandler::SmartBatchApprove));
+  api.add("PATCH", "/uncategorized/batch", bind(h, &CategorizeHandler::BatchCategorize));
+  api.add("POST", "/uncategorized/{id}/split", bind(h, &CategorizeHandler::Split));
+  api.add("PATCH", "/uncategorized/{id}", bind(h, &CategorizeHandler::Categorize));
+  api.add("GET", "/journal-lines/search", bind(h, &CategorizeHandler::SearchLines));
+  api.add("PATCH", "/journal-lines/batch-recategorize",
+          bind(h, &CategorizeHandler::BatchRecategorize));
+  api.add("PATCH", "/journal-lines/{id}/recategorize", bind(h, &CategorizeHandler::Recategorize));
+}
+
 }  // namespace
 
 Router::Router(HandlerGroups groups, const RouterOptions& options)
@@ -102,6 +122,7 @@ Router::Router(HandlerGroups groups, const RouterOptions& options)
   if (groups_.forecast) addForecastRoutes(api_, groups_.forecast);
   if (groups_.imports) addImportRoutes(api_, groups_.imports);
   if (groups_.rules) addRuleRoutes(api_, groups_.rules);
+  if (groups_.categorize) addCategorizeRoutes(api_, groups_.categorize);
   if (options.frontend != nullptr) client_.emplace(*options.frontend);
 }
 

@@ -19,6 +19,7 @@ class ForecastHandler;
 class ReportHandler;
 class ImportHandler;
 class RuleHandler;
+class CategorizeHandler;
 }
 
 namespace tallyfox::router {
@@ -33,6 +34,7 @@ struct HandlerGroups {
   std::shared_ptr<const handler::ForecastHandler> forecast;
   std::shared_ptr<const handler::ImportHandler> imports;
   std::shared_ptr<const handler::RuleHandler> rules;
+  std::shared_ptr<const handler::CategorizeHandler> categorize;
 };
 
 struct RouterOptions {

@@ -140,14 +140,9 @@ std::vector<model::RuleSplitItem> splitPercents(std::span<const model::SplitLine
   return items;
 }
 
-}  // namespace
-
-Status RuleStore::upsert(std::string_view key, std::string_view ruleType,
-                         std::optional<int64_t> accountId,
-                         std::optional<std::string> splits) const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto stmt = (*conn)->prepare(kUpsert);
+Status upsertOn(db::Connection& conn, std::string_view key, std::string_view ruleType,
+                std::optional<int64_t> accountId, std::optional<std::string> splits) {
+  auto stmt = conn.prepare(kUpsert);
   if (!stmt) return std::unexpected(stmt.error());
   stmt->bindAll(key, ruleType, accountId);
   if (splits) {
@@ -158,10 +153,53 @@ Status RuleStore::upsert(std::string_view key, std::string_view ruleType,
   return stmt->bind(5, VendorKey(key)).run();
 }
 
-Status RuleStore::UpsertFromCategorize(std::string_view memo, int64_t accountId) const {
+// A single rule for the memo's normalized form; nothing for an empty one.
+Status learnSingle(db::Connection& conn, std::string_view memo, int64_t accountId) {
   const std::string key = NormalizeMemo(memo);
   if (key.empty()) return {};
-  return upsert(key, model::kRuleSingle, accountId, std::nullopt);
+  return upsertOn(conn, key, model::kRuleSingle, accountId, std::nullopt);
+}
+
+Status incrementOn(db::Connection& conn, std::string_view normalizedMemo) {
+  auto stmt = conn.prepare(kIncrementHits);
+  if (!stmt) return std::unexpected(stmt.error());
+  return stmt->bindAll(normalizedMemo).run();
+}
+
+// Runs `write(conn, item)` for every item in one transaction, so many small writes cost one
+// write of the book. A write that fails is skipped (the engine undoes only that statement);
+// a failed begin or commit is returned.
+template <class Item, class Write>
+Status eachInOneTransaction(db::Database& db, std::span<const Item> items, Write write) {
+  if (items.empty()) return {};
+  auto conn = db.acquire();
+  if (!conn) return std::unexpected(conn.error());
+  auto tx = db::Transaction::begin(**conn);
+  if (!tx) return std::unexpected(tx.error());
+  for (const auto& item : items) (void)write(**conn, item);
+  return tx->commit();
+}
+
+}  // namespace
+
+Status RuleStore::upsert(std::string_view key, std::string_view ruleType,
+                         std::optional<int64_t> accountId,
+                         std::optional<std::string> splits) const {
+  auto conn = db_->acquire();
+  if (!conn) return std::unexpected(conn.error());
+  return upsertOn(**conn, key, ruleType, accountId, std::move(splits));
+}
+
+Status RuleStore::UpsertFromCategorize(std::string_view memo, int64_t accountId) const {
+  auto conn = db_->acquire();
+  if (!conn) return std::unexpected(conn.error());
+  return learnSingle(**conn, memo, accountId);
+}
+
+Status RuleStore::UpsertManyFromCategorize(std::span<const LearnedChoice> choices) const {
+  return eachInOneTransaction(*db_, choices, [](db::Connection& conn, const LearnedChoice& choice) {
+    return learnSingle(conn, choice.memo, choice.accountId);
+  });
 }
 
 Status RuleStore::UpsertFromSplit(std::string_view memo,
@@ -251,23 +289,13 @@ Result<FuzzyMatches> RuleStore::FuzzyMatchRules(std::span<const std::string> mem
 Status RuleStore::IncrementHitCount(std::string_view normalizedMemo) const {
   auto conn = db_->acquire();
   if (!conn) return std::unexpected(conn.error());
-  auto stmt = (*conn)->prepare(kIncrementHits);
-  if (!stmt) return std::unexpected(stmt.error());
-  return stmt->bindAll(normalizedMemo).run();
+  return incrementOn(**conn, normalizedMemo);
 }
 
 Status RuleStore::IncrementHitCounts(std::span<const std::string> normalizedMemos) const {
-  if (normalizedMemos.empty()) return {};
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto tx = db::Transaction::begin(**conn);
-  if (!tx) return std::unexpected(tx.error());
-  for (const auto& memo : normalizedMemos) {
-    auto stmt = (*conn)->prepare(kIncrementHits);
-    if (!stmt) return std::unexpected(stmt.error());
-    if (auto ran = stmt->bindAll(memo).run(); !ran) return ran;
-  }
-  return tx->commit();
+  return eachInOneTransaction(
+      *db_, normalizedMemos,
+      [](db::Connection& conn, const std::string& memo) { return incrementOn(conn, memo); });
 }
 
 Result<std::vector<model::Rule>> RuleStore::List() const {

@@ -25,8 +25,15 @@ using FuzzyMatches = std::unordered_map<std::string, model::FuzzySuggestion>;
 // The minimum score every caller of FuzzyMatchRules uses.
 inline constexpr double kFuzzyMinScore = 0.4;
 
+// One categorization to learn from: an entry memo and the account its line went to.
+struct LearnedChoice {
+  std::string memo;
+  int64_t accountId = 0;
+};
+
 // The `categorize_rules` table of one book. Holds only the book handle, so any thread may
-// call it; no operation opens a transaction, and each upsert is a single statement.
+// call it; each upsert is a single statement, and only the two batch operations (many
+// learnings, many hit counts) open a transaction.
 class RuleStore {
  public:
   // `matchBatchSize` bounds the keys bound by one matching query (tests make it small).
@@ -37,6 +44,11 @@ class RuleStore {
   // rule, or the existing one turned single with this account and a fresh vendor key; its
   // id, hit count and last match stay.
   Status UpsertFromCategorize(std::string_view memo, int64_t accountId) const;
+
+  // UpsertFromCategorize for each choice in order, all in one transaction so that a long batch
+  // writes the book once; the last choice for a memo decides its rule. A choice the book
+  // refuses is skipped and the others are kept; only a failed begin or commit is returned.
+  Status UpsertManyFromCategorize(std::span<const LearnedChoice> choices) const;
 
   // Learns a split rule from the lines of a committed split of `totalAmount` cents: each
   // line's share in hundredths of a percent, truncated, the last taking the remainder so
@@ -59,9 +71,8 @@ class RuleStore {
   // such rule is no change and no error.
   Status IncrementHitCount(std::string_view normalizedMemo) const;
 
-  // IncrementHitCount for every memo listed, one statement per use (a memo listed five
-  // times gains 5), all in one transaction so that a large import pays for one commit.
-  // The first failure rolls every count back and is returned.
+  // IncrementHitCount for each memo in order, in one transaction: a memo listed n times gains
+  // n. Only a failed begin or commit is returned.
   Status IncrementHitCounts(std::span<const std::string> normalizedMemos) const;
 
   // Every rule, most hit first, then most recently updated; split items named from the

@@ -93,6 +93,22 @@ TEST_F(RuleStoreTest, LearnsSingleRulesKeyedByTheNormalizedMemo) {
                                 "03/14|03/14|single|" + std::to_string(meals) + "|NULL|0|NULL"}));
 }
 
+TEST_F(RuleStoreTest, LearnsManyChoicesAndCountsManyHitsAtOnce) {
+  RuleStore store(db_);
+  const int64_t meals = account("6450"), office = account("6500");
+  const LearnedChoice choices[] = {
+      {"Coffee 03/01", meals}, {"Paper", 424242}, {"  ", meals}, {"Coffee 03/02", office}};
+  ASSERT_TRUE(store.UpsertManyFromCategorize(choices).has_value());
+  EXPECT_EQ(rows("SELECT normalized_memo, account_id FROM categorize_rules", 2),
+            (std::vector<std::string>{"Coffee|" + std::to_string(office)}))
+      << "the last choice wins; a refused one is skipped, the rest kept";
+
+  const std::string hits[] = {"Coffee", "Nothing", "Coffee"};
+  ASSERT_TRUE(store.IncrementHitCounts(hits).has_value());
+  EXPECT_EQ(rows("SELECT hit_count, last_matched_at IS NOT NULL FROM categorize_rules", 2),
+            (std::vector<std::string>{"2|1"}));
+}
+
 TEST_F(RuleStoreTest, LearnsSplitPercentsThatSumToTheWhole) {
   RuleStore store(db_);
   const int64_t a = account("6450"), b = account("6500"), c = account("6700");

@@ -1,0 +1,211 @@
+// Moving lines to categories: single and batch moves of queue lines and of profit-and-loss
+// lines, and splits of a queue line.
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "seed/chart_of_accounts.h"
+#include "store/categorize_store.h"
+#include "store/journal_store.h"
+#include "store/query.h"
+
+namespace tallyfox::store {
+namespace {
+
+constexpr const char* kSelectLine =
+    "SELECT jl.entry_id, jl.debit, jl.credit, COALESCE(a.code, ''), "
+    "COALESCE(a.account_type, ''), COALESCE(je.memo, '') FROM journal_lines jl "
+    "LEFT JOIN accounts a ON a.id = jl.account_id "
+    "LEFT JOIN journal_entries je ON je.id = jl.entry_id WHERE jl.id = ?";
+constexpr const char* kSelectAccountFlags = "SELECT active, placeholder FROM accounts WHERE id = ?";
+constexpr const char* kMoveLine = "UPDATE journal_lines SET account_id = ?, memo = ? WHERE id = ?";
+constexpr const char* kRewriteLine =
+    "UPDATE journal_lines SET account_id = ?, debit = ?, credit = ?, memo = ? WHERE id = ?";
+
+constexpr std::array<std::string_view, 5> kProfitAndLossTypes = {"income", "cogs", "expense",
+                                                                 "other_income", "other_expense"};
+
+// What a move or split needs to know of the line it changes.
+struct LineFacts {
+  int64_t entryId = 0;
+  int64_t debit = 0;
+  int64_t credit = 0;
+  std::string accountCode;
+  std::string accountType;
+  std::string entryMemo;
+};
+
+// Where a line must sit before it may move.
+enum class Origin { kQueue, kProfitAndLoss };
+
+// How refusals of a target account name it: split shares by id, moves without.
+enum class Naming { kPlain, kWithId };
+
+Result<LineFacts> readLine(db::Connection& conn, int64_t lineId) {
+  auto stmt = conn.prepare(kSelectLine);
+  if (!stmt) return std::unexpected(stmt.error());
+  auto row = stmt->bindAll(lineId).step();
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return fail(fmt::format("journal line {} not found", lineId));
+  return LineFacts{stmt->int64(0), stmt->int64(1), stmt->int64(2),
+                   stmt->text(3),  stmt->text(4),  stmt->text(5)};
+}
+
+Status checkOrigin(Origin origin, const LineFacts& line, int64_t lineId) {
+  if (origin == Origin::kQueue) {
+    if (line.accountCode == seed::kUncategorizedCode) return {};
+    return fail(fmt::format("journal line {} is not on the uncategorized account", lineId));
+  }
+  if (std::ranges::find(kProfitAndLossTypes, line.accountType) != kProfitAndLossTypes.end())
+    return {};
+  return fail(fmt::format("journal line {} is not on a P&L account", lineId));
+}
+
+// The account must exist, be active and not be a placeholder; its type is free.
+Status checkTarget(db::Connection& conn, int64_t accountId, Naming naming) {
+  auto flags = conn.prepare(kSelectAccountFlags);
+  if (!flags) return std::unexpected(flags.error());
+  auto found = flags->bindAll(accountId).step();
+  if (!found) return std::unexpected(found.error());
+  if (!*found) return fail(fmt::format("target account {} not found", accountId));
+  const std::string subject = naming == Naming::kWithId
+                                  ? fmt::format("target account {}", accountId)
+                                  : std::string("target account");
+  if (flags->int64(0) == 0) return fail(subject + " is not active");
+  if (flags->int64(1) != 0) return fail(subject + " is a placeholder");
+  return {};
+}
+
+// Checks and moves one line; returns its entry memo, to learn from once the move has committed.
+Result<std::string> moveLine(db::Connection& conn, Origin origin, int64_t lineId, int64_t accountId,
+                             const std::string& memo) {
+  auto line = readLine(conn, lineId);
+  if (!line) return std::unexpected(line.error());
+  if (auto placed = checkOrigin(origin, *line, lineId); !placed)
+    return std::unexpected(placed.error());
+  if (auto usable = checkTarget(conn, accountId, Naming::kPlain); !usable)
+    return std::unexpected(usable.error());
+  if (auto moved = change(conn, kMoveLine, accountId, memo, lineId); !moved)
+    return std::unexpected(moved.error());
+  return std::move(line->entryMemo);
+}
+
+// One move without a transaction, then its lesson.
+Status moveOne(db::Database& db, const RuleStore& rules, Origin origin, int64_t lineId,
+               const model::CategorizeRequest& request) {
+  std::string entryMemo;
+  {
+    auto conn = db.acquire();
+    if (!conn) return std::unexpected(conn.error());
+    auto moved = moveLine(**conn, origin, lineId, request.accountId, request.memo);
+    if (!moved) return std::unexpected(moved.error());
+    entryMemo = std::move(*moved);
+  }
+  (void)rules.UpsertFromCategorize(entryMemo, request.accountId);
+  return {};
+}
+
+// Every move in one transaction, all or nothing, then the lessons in order.
+Status moveBatch(db::Database& db, const RuleStore& rules, Origin origin,
+                 std::span<const model::BatchCategorizeItem> items) {
+  std::vector<LearnedChoice> lessons;
+  {
+    auto conn = db.acquire();
+    if (!conn) return std::unexpected(conn.error());
+    auto tx = db::Transaction::begin(**conn);
+    if (!tx) return std::unexpected(tx.error());
+    for (const auto& item : items) {
+      auto moved = moveLine(**conn, origin, item.lineId, item.accountId, item.memo);
+      if (!moved) return std::unexpected(moved.error());
+      lessons.push_back({std::move(*moved), item.accountId});
+    }
+    if (auto committed = tx->commit(); !committed) return committed;
+  }
+  (void)rules.UpsertManyFromCategorize(lessons);
+  return {};
+}
+
+// Every share positive and, together, exactly the line's amount. The sum is taken in 128 bits:
+// shares whose 64-bit sum would wrap around must not pass for the right total.
+Status checkShares(std::span<const model::SplitLineItem> splits, int64_t lineAmount) {
+  __int128 total = 0;
+  for (const auto& split : splits) {
+    if (split.amount < 1) return fail("split amount must be positive");
+    total += split.amount;
+  }
+  if (total != lineAmount)
+    return fail(
+        fmt::format("splits total {} does not equal original amount {}", total, lineAmount));
+  return {};
+}
+
+}  // namespace
+
+Status CategorizeStore::Categorize(int64_t lineId, const model::CategorizeRequest& request) const {
+  return moveOne(*db_, *rules_, Origin::kQueue, lineId, request);
+}
+
+Status CategorizeStore::BatchCategorize(std::span<const model::BatchCategorizeItem> items) const {
+  return moveBatch(*db_, *rules_, Origin::kQueue, items);
+}
+
+Status CategorizeStore::Recategorize(int64_t lineId,
+                                     const model::CategorizeRequest& request) const {
+  return moveOne(*db_, *rules_, Origin::kProfitAndLoss, lineId, request);
+}
+
+Status CategorizeStore::BatchRecategorize(std::span<const model::BatchCategorizeItem> items) const {
+  return moveBatch(*db_, *rules_, Origin::kProfitAndLoss, items);
+}
+
+Status CategorizeStore::SplitCategorize(int64_t lineId,
+                                        std::span<const model::SplitLineItem> splits) const {
+  if (splits.empty()) return fail("at least one split is required");
+  LineFacts line;
+  int64_t lineAmount = 0;
+  {
+    auto conn = db_->acquire();
+    if (!conn) return std::unexpected(conn.error());
+    auto tx = db::Transaction::begin(**conn);
+    if (!tx) return std::unexpected(tx.error());
+
+    auto read = readLine(**conn, lineId);
+    if (!read) return std::unexpected(read.error());
+    line = std::move(*read);
+    if (auto queued = checkOrigin(Origin::kQueue, line, lineId); !queued) return queued;
+    const bool debitSide = line.debit >= 1;
+    lineAmount = debitSide ? line.debit : line.credit;
+    if (auto shares = checkShares(splits, lineAmount); !shares) return shares;
+    for (const auto& split : splits) {
+      if (auto usable = checkTarget(**conn, split.accountId, Naming::kWithId); !usable)
+        return usable;
+    }
+
+    // Every share sits on the line's own side, so the entry's other lines stay as they are.
+    auto sided = [&](const model::SplitLineItem& split) {
+      return model::CreateJournalLineRequest{split.accountId, debitSide ? split.amount : 0,
+                                             debitSide ? 0 : split.amount, split.memo};
+    };
+    const auto first = sided(splits.front());
+    if (auto rewritten = change(**conn, kRewriteLine, first.accountId, first.debit, first.credit,
+                                first.memo, lineId);
+        !rewritten)
+      return std::unexpected(rewritten.error());
+    for (const auto& split : splits.subspan(1)) {
+      if (auto added = JournalStore::insertLineInTx(**conn, line.entryId, sided(split)); !added)
+        return std::unexpected(added.error());
+    }
+    // Also catches an entry that was out of balance before the split.
+    auto totals = JournalStore::totalsInTx(**conn, line.entryId);
+    if (!totals) return std::unexpected(totals.error());
+    if (totals->debits != totals->credits)
+      return fail(fmt::format("entry is unbalanced after split: debits={} credits={}",
+                              totals->debits, totals->credits));
+    if (auto committed = tx->commit(); !committed) return committed;
+  }
+  (void)rules_->UpsertFromSplit(line.entryMemo, splits, lineAmount);
+  return {};
+}
+
+}  // namespace tallyfox::store
