@@ -22,6 +22,7 @@ class ServedBook : public TempBook {
     int status = 0;
     std::string raw;      // the body as sent, for bytes and key order
     nlohmann::json body;  // null when the answer is not JSON
+    router::Response response;  // the whole answer, for its headers
   };
 
   ServedBook() { reopen(); }
@@ -39,7 +40,7 @@ class ServedBook : public TempBook {
     router::Response res;
     app_.serve(req, res);
     auto json = nlohmann::json::parse(res.body, nullptr, /*allow_exceptions=*/false);
-    return {res.status, res.body, json.is_discarded() ? nlohmann::json() : json};
+    return {res.status, res.body, json.is_discarded() ? nlohmann::json() : json, std::move(res)};
   }
   // One request to `target` ("/api/accounts?type=asset"), as makeRequest builds it.
   Reply call(std::string method, std::string target, std::string body = "") const {

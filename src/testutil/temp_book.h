@@ -74,6 +74,16 @@ class TempBook {
     return stmt->int64(0);
   }
 
+  // One INSERT with bound values; returns the new row's id.
+  template <class... Args>
+  int64_t insert(const char* sql, const Args&... args) const {
+    auto conn = db_->acquire();
+    if (!conn) return failed(conn.error());
+    auto stmt = (*conn)->prepare(sql);
+    if (!stmt) return failed(stmt.error());
+    if (auto done = stmt->bindAll(args...).run(); !done) return failed(done.error());
+    return (*conn)->lastInsertId();
+  }
   // Any statement, for what no helper here does.
   void exec(const std::string& sql) const {
     auto conn = db_->acquire();
@@ -106,16 +116,6 @@ class TempBook {
   }
 
  private:
-  template <class... Args>
-  int64_t insert(const char* sql, const Args&... args) const {
-    auto conn = db_->acquire();
-    if (!conn) return failed(conn.error());
-    auto stmt = (*conn)->prepare(sql);
-    if (!stmt) return failed(stmt.error());
-    if (auto done = stmt->bindAll(args...).run(); !done) return failed(done.error());
-    return (*conn)->lastInsertId();
-  }
-
   static void expectOK(const Status& status) {
     if (!status) ADD_FAILURE() << status.error().message;
   }
