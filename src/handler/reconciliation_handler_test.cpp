@@ -195,7 +195,8 @@ TEST_F(ReconciliationApi, FinalizeReconcilesWhenClearedBalanceMatches) {
     auto res = put(id, lines, true);
     ASSERT_EQ(res.status, 200) << res.raw;
     auto json = ordered_json::parse(res.raw);
-    std::string stored = book_.text("SELECT reconciled_at FROM reconciliations WHERE id = " + std::to_string(id));
+    std::string stored =
+        book_.text("SELECT reconciled_at FROM reconciliations WHERE id = " + std::to_string(id));
     ASSERT_EQ(stored.size(), 19u);
     EXPECT_EQ(json["reconciled_at"], stored.substr(0, 10) + "T" + stored.substr(11) + "Z");
     EXPECT_EQ(json["cleared_bal"], c.statementBal);
