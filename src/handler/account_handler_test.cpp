@@ -8,25 +8,25 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "testutil/api_book.h"
+#include "testutil/served_book.h"
 
 namespace tallyfox::handler {
 namespace {
 
 using nlohmann::json;
-using testutil::ApiBook;
+using testutil::ServedBook;
 
 json line(int64_t accountId, int64_t debit, int64_t credit, const std::string& memo = "") {
   return {{"account_id", accountId}, {"debit", debit}, {"credit", credit}, {"memo", memo}};
 }
 
-int64_t countOf(const ApiBook& book, const std::string& where) {
+int64_t countOf(const ServedBook& book, const std::string& where) {
   return std::stoll(book.text("SELECT COUNT(*) FROM accounts" + where));
 }
 
 TEST(AccountApi, BalancesAreSignedByAccountType) {
-  ApiBook book;
-  int64_t cash = book.addAccount("A-CASH", "asset");
+  ServedBook book;
+  int64_t cash = book.postAccount("A-CASH", "Test account", "asset");
   struct Case {
     const char* type;
     int64_t balance;  // after a credit of 10000 and a debit of 2500
@@ -37,24 +37,24 @@ TEST(AccountApi, BalancesAreSignedByAccountType) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.type);
-    int64_t id = book.addAccount(std::string("T-") + c.type, c.type);
-    EXPECT_EQ(book.get("/accounts/" + std::to_string(id)).body["balance"], 0);
-    book.addEntry("2026-01-02", "sale", {line(cash, 10000, 0), line(id, 0, 10000)});
-    book.addEntry("2026-01-03", "refund", {line(id, 2500, 0), line(cash, 0, 2500)});
+    int64_t id = book.postAccount(std::string("T-") + c.type, "Test account", c.type);
+    EXPECT_EQ(book.get("/api/accounts/" + std::to_string(id)).body["balance"], 0);
+    book.postEntry("2026-01-02", "sale", {line(cash, 10000, 0), line(id, 0, 10000)});
+    book.postEntry("2026-01-03", "refund", {line(id, 2500, 0), line(cash, 0, 2500)});
 
-    EXPECT_EQ(book.get("/accounts/" + std::to_string(id)).body["balance"], c.balance);
-    auto listed = book.get(std::string("/accounts?type=") + c.type).body;
+    EXPECT_EQ(book.get("/api/accounts/" + std::to_string(id)).body["balance"], c.balance);
+    auto listed = book.get(std::string("/api/accounts?type=") + c.type).body;
     auto found = std::ranges::find_if(listed, [&](const json& a) { return a["id"] == id; });
     ASSERT_NE(found, listed.end());
     EXPECT_EQ((*found)["balance"], c.balance);
   }
-  EXPECT_EQ(book.get("/accounts/" + std::to_string(cash)).body["balance"], 8 * 7500);
+  EXPECT_EQ(book.get("/api/accounts/" + std::to_string(cash)).body["balance"], 8 * 7500);
 }
 
 TEST(AccountApi, ListFiltersByTypeAndActiveAndSortsByCode) {
-  ApiBook book;
-  int64_t retired = book.addAccount("6999", "expense");
-  ASSERT_EQ(book.put("/accounts/" + std::to_string(retired), {{"active", false}}).status, 200);
+  ServedBook book;
+  int64_t retired = book.postAccount("6999", "Test account", "expense");
+  ASSERT_EQ(book.put("/api/accounts/" + std::to_string(retired), {{"active", false}}).status, 200);
 
   struct Case {
     const char* query;
@@ -74,7 +74,7 @@ TEST(AccountApi, ListFiltersByTypeAndActiveAndSortsByCode) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.query);
-    auto reply = book.get(std::string("/accounts") + c.query);
+    auto reply = book.get(std::string("/api/accounts") + c.query);
     ASSERT_EQ(reply.status, 200);
     ASSERT_TRUE(reply.body.is_array());
     EXPECT_EQ(static_cast<int64_t>(reply.body.size()), countOf(book, c.where));
@@ -82,12 +82,12 @@ TEST(AccountApi, ListFiltersByTypeAndActiveAndSortsByCode) {
     for (const auto& account : reply.body) codes.push_back(account["code"]);
     EXPECT_TRUE(std::ranges::is_sorted(codes));
   }
-  EXPECT_EQ(book.get("/accounts?type=Asset").raw, "[]\n");
+  EXPECT_EQ(book.get("/api/accounts?type=Asset").raw, "[]\n");
 }
 
 TEST(AccountApi, CreateAnswersTheStoredAccount) {
-  ApiBook book;
-  auto reply = book.post("/accounts", {{"code", "6990"},
+  ServedBook book;
+  auto reply = book.post("/api/accounts", {{"code", "6990"},
                                        {"name", "Tools <small>"},
                                        {"account_type", "expense"},
                                        {"parent_id", 1},
@@ -99,11 +99,11 @@ TEST(AccountApi, CreateAnswersTheStoredAccount) {
                 ",\"code\":\"6990\",\"name\":\"Tools \\u003csmall\\u003e\",\"account_type\":"
                 "\"expense\",\"parent_id\":1,\"placeholder\":true,\"active\":true,\"balance\":0,");
   EXPECT_EQ(reply.body["created_at"], reply.body["updated_at"]);
-  EXPECT_EQ(book.get("/accounts/" + std::to_string(id)).body, reply.body);
+  EXPECT_EQ(book.get("/api/accounts/" + std::to_string(id)).body, reply.body);
 }
 
 TEST(AccountApi, RefusedCreateLeavesTheChartUnchanged) {
-  ApiBook book;
+  ServedBook book;
   struct Case {
     const char* name;
     std::string body;
@@ -132,7 +132,7 @@ TEST(AccountApi, RefusedCreateLeavesTheChartUnchanged) {
   std::string before = book.bookState();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    auto reply = book.call("POST", "/accounts", c.body);
+    auto reply = book.call("POST", "/api/accounts", c.body);
     EXPECT_EQ(reply.status, 400);
     EXPECT_EQ(reply.body["error"], c.message);
   }
@@ -140,9 +140,9 @@ TEST(AccountApi, RefusedCreateLeavesTheChartUnchanged) {
 }
 
 TEST(AccountApi, UpdateSetsOnlyPresentFieldsAndTouchesTimeOnlyOnChange) {
-  ApiBook book;
-  int64_t id = book.addAccount("6990", "expense", "Tools");
-  std::string path = "/accounts/" + std::to_string(id);
+  ServedBook book;
+  int64_t id = book.postAccount("6990", "Tools", "expense");
+  std::string path = "/api/accounts/" + std::to_string(id);
   book.exec("UPDATE accounts SET updated_at = '2000-01-01 00:00:00', parent_id = 1 WHERE id = " +
             std::to_string(id));
 
@@ -165,7 +165,7 @@ TEST(AccountApi, UpdateSetsOnlyPresentFieldsAndTouchesTimeOnlyOnChange) {
 }
 
 TEST(AccountApi, MissingAndMalformedRequests) {
-  ApiBook book;
+  ServedBook book;
   struct Case {
     const char* method;
     const char* target;
@@ -174,15 +174,15 @@ TEST(AccountApi, MissingAndMalformedRequests) {
     const char* message;
   };
   const Case kCases[] = {
-      {"GET", "/accounts/abc", "", 400, "invalid id"},
-      {"GET", "/accounts/99999999999999999999", "", 400, "invalid id"},
-      {"PUT", "/accounts/1x", "{}", 400, "invalid id"},
-      {"GET", "/accounts/99999", "", 404, "account not found"},
-      {"PUT", "/accounts/99999", "{}", 404, "account not found"},
-      {"PUT", "/accounts/99999", R"({"name":"x"})", 404, "account not found"},
-      {"PUT", "/accounts/2", R"({"active":"no"})", 400, "invalid JSON"},
-      {"PUT", "/accounts/2", "{", 400, "invalid JSON"},
-      {"GET", "/accounts/abc/ledger", "", 400, "invalid id"},
+      {"GET", "/api/accounts/abc", "", 400, "invalid id"},
+      {"GET", "/api/accounts/99999999999999999999", "", 400, "invalid id"},
+      {"PUT", "/api/accounts/1x", "{}", 400, "invalid id"},
+      {"GET", "/api/accounts/99999", "", 404, "account not found"},
+      {"PUT", "/api/accounts/99999", "{}", 404, "account not found"},
+      {"PUT", "/api/accounts/99999", R"({"name":"x"})", 404, "account not found"},
+      {"PUT", "/api/accounts/2", R"({"active":"no"})", 400, "invalid JSON"},
+      {"PUT", "/api/accounts/2", "{", 400, "invalid JSON"},
+      {"GET", "/api/accounts/abc/ledger", "", 400, "invalid id"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.target + " " + c.body);
@@ -197,9 +197,9 @@ TEST(AccountApi, MissingAndMalformedRequests) {
 class LedgerApi : public ::testing::Test {
  protected:
   void SetUp() override {
-    asset_ = book_.addAccount("L-ASSET", "asset");
-    liability_ = book_.addAccount("L-CARD", "liability");
-    offset_ = book_.addAccount("L-OFFSET", "equity");
+    asset_ = book_.postAccount("L-ASSET", "Test account", "asset");
+    liability_ = book_.postAccount("L-CARD", "Test account", "liability");
+    offset_ = book_.postAccount("L-OFFSET", "Test account", "equity");
     lines_.push_back(post("2026-01-05", "Opening", 100, 0, "first"));
     lines_.push_back(post("2026-01-10", "Office rent", 50, 0, "second"));
     lines_.push_back(post("2026-01-10", "Refund", 0, 30, "third"));
@@ -208,7 +208,7 @@ class LedgerApi : public ::testing::Test {
   // One entry moving `debit`/`credit` on both accounts against the offset account.
   int64_t post(const std::string& date, const std::string& memo, int64_t debit, int64_t credit,
                const std::string& lineMemo) {
-    auto entry = book_.addEntry(
+    auto entry = book_.postEntry(
         date, memo,
         {line(asset_, debit, credit, lineMemo), line(liability_, debit, credit, lineMemo),
          line(offset_, 2 * credit, 2 * debit)});
@@ -216,7 +216,7 @@ class LedgerApi : public ::testing::Test {
   }
 
   json ledger(int64_t account, const std::string& query) const {
-    auto reply = book_.get("/accounts/" + std::to_string(account) + "/ledger" + query);
+    auto reply = book_.get("/api/accounts/" + std::to_string(account) + "/ledger" + query);
     EXPECT_EQ(reply.status, 200) << reply.raw;
     return reply.body;
   }
@@ -227,7 +227,7 @@ class LedgerApi : public ::testing::Test {
     return values;
   }
 
-  ApiBook book_;
+  ServedBook book_;
   int64_t asset_ = 0;
   int64_t liability_ = 0;
   int64_t offset_ = 0;
@@ -288,7 +288,7 @@ TEST_F(LedgerApi, ALineShowsOneBalanceOnEveryPageAndOrder) {
 }
 
 TEST_F(LedgerApi, RowsAndPagingDefaults) {
-  auto reply = book_.get("/accounts/" + std::to_string(asset_) + "/ledger?per_page=0&page=0");
+  auto reply = book_.get("/api/accounts/" + std::to_string(asset_) + "/ledger?per_page=0&page=0");
   auto first = reply.body["data"][0];
   EXPECT_EQ(reply.raw.substr(0, reply.raw.find(",\"date\"")),
             "{\"data\":[{\"line_id\":" + std::to_string(lines_[0]) +
@@ -307,7 +307,7 @@ TEST_F(LedgerApi, RowsAndPagingDefaults) {
             std::string::npos)
       << reply.raw;
 
-  auto unknown = book_.get("/accounts/99999/ledger");
+  auto unknown = book_.get("/api/accounts/99999/ledger");
   EXPECT_EQ(unknown.status, 200);
   EXPECT_EQ(unknown.raw,
             "{\"data\":[],\"filtered_balance\":0,\"pagination\":{\"page\":1,\"per_page\":50,"

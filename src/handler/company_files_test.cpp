@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "testutil/http.h"
 #include "testutil/scoped_env.h"
 #include "testutil/temp_dir.h"
 #include "testutil/zip_reader.h"
@@ -32,13 +33,8 @@ class CompanyFileEndpoints : public ::testing::Test {
     util::pinTodayForTesting(std::nullopt);
   }
 
-  Response get(const std::string& path, std::vector<std::pair<std::string, std::string>> query = {}) {
-    Request req;
-    req.method = "GET";
-    req.path = path;
-    req.target = path;
-    req.query = std::move(query);
-    req.headers = {{"Host", "localhost"}};
+  Response get(const std::string& target) {
+    auto req = testutil::makeRequest("GET", target);
     Response res;
     app_.serve(req, res);
     return res;
@@ -62,7 +58,7 @@ TEST_F(CompanyFileEndpoints, BooksWithoutAFolderListTheOpenBooksFolder) {
 }
 
 TEST_F(CompanyFileEndpoints, BrowseAnswersTheFolderAndItsErrors) {
-  auto home = get("/api/company/browse", {{"dir", "~"}});
+  auto home = get("/api/company/browse?dir=~");
   ASSERT_EQ(home.status, 200) << home.body;
   // Keys in their documented order; "active" only on the open book.
   EXPECT_EQ(home.body, R"({"path":")" + dir_.path().string() + R"(","parent":")" +
@@ -73,11 +69,11 @@ TEST_F(CompanyFileEndpoints, BrowseAnswersTheFolderAndItsErrors) {
                            dir_.file("acme.db") + R"(","active":true}]})"
                            "\n");
 
-  auto empty = get("/api/company/browse", {{"dir", dir_.file("tmp")}});
+  auto empty = get("/api/company/browse?dir=" + dir_.file("tmp"));
   ASSERT_EQ(empty.status, 200);
   EXPECT_EQ(json::parse(empty.body)["entries"], json::array());
 
-  auto missing = get("/api/company/browse", {{"dir", dir_.file("missing")}});
+  auto missing = get("/api/company/browse?dir=" + dir_.file("missing"));
   EXPECT_EQ(missing.status, 500);
   EXPECT_TRUE(json::parse(missing.body)["error"].get<std::string>().starts_with("read directory: "))
       << missing.body;
@@ -100,7 +96,8 @@ TEST_F(CompanyFileEndpoints, BackupStreamsAZipNamedAfterTheBookAndDay) {
   });
   std::string logged = testing::internal::GetCapturedStdout();
   // The request log waits for the stream, so it counts the bytes really sent.
-  EXPECT_NE(logged.find(fmt::format("/api/company/backup HTTP/1.1\" from  - 200 {}B in ", bytes.size())),
+  EXPECT_NE(logged.find(fmt::format(
+                "/api/company/backup HTTP/1.1\" from 127.0.0.1:50000 - 200 {}B in ", bytes.size())),
             std::string::npos)
       << logged;
   std::string error;

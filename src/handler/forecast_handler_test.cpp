@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "testutil/app_book.h"
+#include "testutil/served_book.h"
 #include "util/time.h"
 
 namespace tallyfox::handler {
@@ -15,12 +15,12 @@ class ForecastEndpoints : public ::testing::Test {
   void TearDown() override { util::pinTodayForTesting(std::nullopt); }
 
   ordered_json get(const std::string& target) {
-    auto answer = server_.call("GET", target);
-    EXPECT_EQ(answer.status, 200) << answer.body;
-    return ordered_json::parse(answer.body);
+    auto answer = book_.get(target);
+    EXPECT_EQ(answer.status, 200) << answer.raw;
+    return ordered_json::parse(answer.raw);
   }
 
-  testutil::AppBook server_;
+  testutil::ServedBook book_;
 };
 
 TEST_F(ForecastEndpoints, DaysOutsideOneToAYearMeanNinety) {
@@ -48,19 +48,18 @@ TEST_F(ForecastEndpoints, EmptyBook) {
             R"({"current_balance":0,"points":[{"date":"2024-06-10","balance":0},)"
             R"({"date":"2024-06-11","balance":0}],"recurring":null,"days_out":2,)"
             R"("projected_low":0,"projected_high":0,"runway_days":null})");
-  auto recurring = server_.call("GET", "/api/forecast/recurring");
+  auto recurring = book_.get("/api/forecast/recurring");
   EXPECT_EQ(recurring.status, 200);
-  EXPECT_EQ(recurring.body, "null\n");
+  EXPECT_EQ(recurring.raw, "null\n");
 }
 
 TEST_F(ForecastEndpoints, RecurringOutflowAndRunway) {
-  auto& book = server_.book();
-  int64_t bank = book.addAccount("T1000", "Bank", "asset");
-  int64_t capital = book.addAccount("T3000", "Capital", "equity");
-  int64_t rent = book.addAccount("T6000", "Rent", "expense");
-  book.addEntry("2024-01-01", "opening", "manual", {{bank, 5500, 0}, {capital, 0, 5500}});
+  int64_t bank = book_.addAccount("T1000", "Bank", "asset");
+  int64_t capital = book_.addAccount("T3000", "Capital", "equity");
+  int64_t rent = book_.addAccount("T6000", "Rent", "expense");
+  book_.addEntry("2024-01-01", "opening", "manual", {{bank, 5500, 0}, {capital, 0, 5500}});
   for (const auto* date : {"2024-03-16", "2024-04-15", "2024-05-16"}) {
-    book.addEntry(date, "LANDLORD RENT", "import", {{bank, 0, 1500}, {rent, 1500, 0}});
+    book_.addEntry(date, "LANDLORD RENT", "import", {{bank, 0, 1500}, {rent, 1500, 0}});
   }
 
   auto data = get("/api/forecast?days=10");

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "testutil/api_book.h"
+#include "testutil/served_book.h"
 
 namespace tallyfox::handler {
 namespace {
@@ -24,17 +24,17 @@ json line(int64_t accountId, int64_t debit, int64_t credit, const std::string& m
   return {{"account_id", accountId}, {"debit", debit}, {"credit", credit}, {"memo", memo}};
 }
 
-std::string entryPath(int64_t id) { return "/journal-entries/" + std::to_string(id); }
+std::string entryPath(int64_t id) { return "/api/journal-entries/" + std::to_string(id); }
 
 // A book with a rent entry (checking credit 1000, rent debit 1000) and a sale entry.
 class JournalApi : public ::testing::Test {
  protected:
   void SetUp() override {
-    rentAccount_ = book_.addAccount("6999", "expense", "Rent");
-    salesAccount_ = book_.addAccount("4999", "income", "Sales");
-    rent_ = book_.addEntry("2026-03-01", "Rent",
+    rentAccount_ = book_.postAccount("6999", "Rent", "expense");
+    salesAccount_ = book_.postAccount("4999", "Sales", "income");
+    rent_ = book_.postEntry("2026-03-01", "Rent",
                            {line(rentAccount_, 1000, 0, "march"), line(kChecking, 0, 1000)});
-    sale_ = book_.addEntry("2026-03-05", "Sale",
+    sale_ = book_.postEntry("2026-03-05", "Sale",
                            {line(kChecking, 2500, 0), line(salesAccount_, 0, 2500)});
   }
 
@@ -54,7 +54,7 @@ class JournalApi : public ::testing::Test {
     EXPECT_EQ(book_.bookState(), before);
   }
 
-  testutil::ApiBook book_;
+  testutil::ServedBook book_;
   int64_t rentAccount_ = 0;
   int64_t salesAccount_ = 0;
   json rent_;
@@ -120,7 +120,7 @@ TEST_F(JournalApi, RefusedCreateWritesNothing) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     json body = {{"date", "2026-04-01"}, {"memo", "x"}, {"lines", c.lines}};
-    expectRefused("POST", "/journal-entries", body.dump(), 400, c.message);
+    expectRefused("POST", "/api/journal-entries", body.dump(), 400, c.message);
   }
   const char* kBadBodies[] = {
       R"({"date":"2026-04-01","lines":[{"account_id":2,"debit":10.5,"credit":0}]})",
@@ -131,7 +131,7 @@ TEST_F(JournalApi, RefusedCreateWritesNothing) {
   };
   for (const char* body : kBadBodies) {
     SCOPED_TRACE(body);
-    expectRefused("POST", "/journal-entries", body, 400, "invalid JSON");
+    expectRefused("POST", "/api/journal-entries", body, 400, "invalid JSON");
   }
 }
 
@@ -221,7 +221,7 @@ TEST_F(JournalApi, ReverseSwapsEveryLine) {
     EXPECT_EQ(after["credit"], before["debit"]);
     EXPECT_EQ(after["recon_status"], "uncleared");
   }
-  EXPECT_EQ(book_.get("/accounts/" + std::to_string(rentAccount_)).body["balance"], 0);
+  EXPECT_EQ(book_.get("/api/accounts/" + std::to_string(rentAccount_)).body["balance"], 0);
 
   // The reversal refers to the original, so the database keeps the original.
   expectRefused("DELETE", entryPath(id), "", 400, "FOREIGN KEY constraint failed");
@@ -255,7 +255,7 @@ TEST_F(JournalApi, DeleteRemovesTheEntryUnlessItIsProtected) {
 TEST_F(JournalApi, MoveLineToAnotherAccount) {
   book_.exec("UPDATE journal_lines SET recon_status = 'reconciled' WHERE id = " +
              lineSql(rent_, 0));
-  auto reply = book_.patch("/journal-lines/" + lineSql(rent_, 0) + "/account",
+  auto reply = book_.patch("/api/journal-lines/" + lineSql(rent_, 0) + "/account",
                            {{"account_id", salesAccount_}, {"memo", "ignored"}});
   EXPECT_EQ(reply.status, 200) << reply.raw;
   EXPECT_EQ(reply.raw, "{\"status\":\"ok\"}\n");
@@ -267,7 +267,7 @@ TEST_F(JournalApi, MoveLineToAnotherAccount) {
   EXPECT_EQ(moved["recon_status"], "reconciled");
 
   book_.exec("UPDATE accounts SET active = 0 WHERE id = 3");
-  std::string target = "/journal-lines/" + lineSql(rent_, 1) + "/account";
+  std::string target = "/api/journal-lines/" + lineSql(rent_, 1) + "/account";
   struct Case {
     std::string target;
     std::string body;
@@ -278,10 +278,10 @@ TEST_F(JournalApi, MoveLineToAnotherAccount) {
       {target, R"({})", "account 0 not found"},
       {target, R"({"account_id":3})", "target account is not active"},
       {target, R"({"account_id":1})", "target account is a placeholder"},
-      {"/journal-lines/99999/account", R"({"account_id":2})", "journal line 99999 not found"},
+      {"/api/journal-lines/99999/account", R"({"account_id":2})", "journal line 99999 not found"},
       {target, R"({"account_id":"2"})", "invalid JSON"},
       {target, R"({"account_id":2,"memo":7})", "invalid JSON"},
-      {"/journal-lines/x/account", R"({"account_id":2})", "invalid id"},
+      {"/api/journal-lines/x/account", R"({"account_id":2})", "invalid id"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.target + " " + c.body);
@@ -290,7 +290,7 @@ TEST_F(JournalApi, MoveLineToAnotherAccount) {
 }
 
 TEST_F(JournalApi, ListPagesNewestFirstWithFilters) {
-  auto third = book_.addEntry("2026-03-05", "Second sale",
+  auto third = book_.postEntry("2026-03-05", "Second sale",
                               {line(kSavings, 700, 0), line(salesAccount_, 0, 700)});
   auto ids = [](const json& page) {
     std::vector<int64_t> values;
@@ -317,16 +317,16 @@ TEST_F(JournalApi, ListPagesNewestFirstWithFilters) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.query);
-    auto reply = book_.get("/journal-entries" + c.query);
+    auto reply = book_.get("/api/journal-entries" + c.query);
     ASSERT_EQ(reply.status, 200);
     EXPECT_EQ(ids(reply.body), c.ids);
     EXPECT_EQ(reply.body["pagination"],
               json({{"page", c.page}, {"per_page", c.perPage}, {"total", c.total}}));
   }
   // Every line of a listed entry comes along, not only the one on the account.
-  auto bySavings = book_.get("/journal-entries?account_id=" + std::to_string(kSavings));
+  auto bySavings = book_.get("/api/journal-entries?account_id=" + std::to_string(kSavings));
   EXPECT_EQ(bySavings.body["data"][0], third);
-  EXPECT_EQ(book_.get("/journal-entries?from=2030-01-01").raw,
+  EXPECT_EQ(book_.get("/api/journal-entries?from=2030-01-01").raw,
             "{\"data\":[],\"pagination\":{\"page\":1,\"per_page\":50,\"total\":0}}\n");
 }
 
@@ -338,11 +338,11 @@ TEST_F(JournalApi, MalformedIdsAndMissingEntries) {
     const char* message;
   };
   const Case kCases[] = {
-      {"GET", "/journal-entries/abc", 400, "invalid id"},
-      {"PUT", "/journal-entries/1.5", 400, "invalid id"},
-      {"DELETE", "/journal-entries/x", 400, "invalid id"},
-      {"POST", "/journal-entries/x/reverse", 400, "invalid id"},
-      {"GET", "/journal-entries/99999", 404, "journal entry not found"},
+      {"GET", "/api/journal-entries/abc", 400, "invalid id"},
+      {"PUT", "/api/journal-entries/1.5", 400, "invalid id"},
+      {"DELETE", "/api/journal-entries/x", 400, "invalid id"},
+      {"POST", "/api/journal-entries/x/reverse", 400, "invalid id"},
+      {"GET", "/api/journal-entries/99999", 404, "journal entry not found"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.target);

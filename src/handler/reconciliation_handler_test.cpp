@@ -3,15 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "db/open.h"
-#include "testutil/temp_dir.h"
+#include "testutil/served_book.h"
 
 namespace tallyfox::handler {
 namespace {
@@ -26,71 +22,29 @@ struct Posting {
   const char* status = "uncleared";
 };
 
-// A book opened through the application object, so requests pass the real router and
-// wiring; a second handle writes accounts and lines with plain SQL.
+// A served book (requests pass the real router and wiring) with an offset account for the
+// counterpart of every posting.
 class ReconciliationApi : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
-    auto opened = app_.Open(dir_.file("book.db"));
-    ASSERT_TRUE(opened.has_value()) << opened.error().message;
-    auto db = db::Open(dir_.file("book.db"));
-    ASSERT_TRUE(db.has_value()) << db.error().message;
-    db_ = *db;
-    offset_ = account("R3999", "Offsets", "equity");
-  }
-  void TearDown() override {
-    db_->close();
-    app_.Close();
-  }
+  void SetUp() override { offset_ = book_.addAccount("R3999", "Offsets", "equity"); }
 
-  router::Response call(const std::string& method, const std::string& path,
-                        const std::string& body = "") const {
-    router::Request req;
-    req.method = method;
-    req.path = "/api" + path;
-    req.target = req.path;
-    req.headers = {{"Host", "localhost"}};
-    req.body = body;
-    router::Response res;
-    app_.serve(req, res);
-    return res;
-  }
-
-  template <class... Args>
-  int64_t insert(const char* sql, const Args&... args) const {
-    auto conn = db_->acquire();
-    EXPECT_TRUE(conn.has_value());
-    auto stmt = (*conn)->prepare(sql);
-    EXPECT_TRUE(stmt.has_value()) << sql;
-    auto done = stmt->bindAll(args...).run();
-    EXPECT_TRUE(done.has_value()) << done.error().message;
-    return (*conn)->lastInsertId();
-  }
-
-  template <class... Args>
-  std::string queryText(const char* sql, const Args&... args) const {
-    auto conn = db_->acquire();
-    auto stmt = (*conn)->prepare(sql);
-    EXPECT_TRUE(stmt.has_value()) << sql;
-    return stmt->bindAll(args...).step().value_or(false) ? stmt->text(0) : "missing";
-  }
-
-  int64_t account(const char* code, const char* name, const char* type) const {
-    return insert("INSERT INTO accounts (code, name, account_type) VALUES (?, ?, ?)", code, name,
-                  type);
+  testutil::ServedBook::Reply call(const std::string& method, const std::string& path,
+                                   const std::string& body = "") const {
+    return book_.call(method, "/api" + path, body);
   }
 
   // One entry with the posting on `accountId` and its counterpart on the offset account;
   // returns the posting's line id.
   int64_t post(int64_t accountId, const Posting& p, const char* memo = "") const {
-    int64_t entry = insert("INSERT INTO journal_entries (date, memo) VALUES (?, 'entry')", p.date);
-    int64_t line = insert(
+    int64_t entry =
+        book_.insert("INSERT INTO journal_entries (date, memo) VALUES (?, 'entry')", p.date);
+    int64_t line = book_.insert(
         "INSERT INTO journal_lines (entry_id, account_id, debit, credit, memo, recon_status) "
         "VALUES (?, ?, ?, ?, ?, ?)",
         entry, accountId, p.debit, p.credit, memo, p.status);
-    insert("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES (?, ?, ?, ?)",
-           entry, offset_, p.credit, p.debit);
+    book_.insert(
+        "INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES (?, ?, ?, ?)",
+        entry, offset_, p.credit, p.debit);
     return line;
   }
 
@@ -101,16 +55,17 @@ class ReconciliationApi : public ::testing::Test {
   }
 
   std::string status(int64_t lineId) const {
-    return queryText("SELECT recon_status FROM journal_lines WHERE id = ?", lineId);
+    return book_.text("SELECT recon_status FROM journal_lines WHERE id = " +
+                      std::to_string(lineId));
   }
 
   // Every line status and reconciliation row, to show a refused request changed nothing.
   std::string snapshot() const {
-    return queryText(
+    return book_.text(
                "SELECT group_concat(id || ':' || recon_status, ',') "
                "FROM (SELECT id, recon_status FROM journal_lines ORDER BY id)") +
            "|" +
-           queryText(
+           book_.text(
                "SELECT group_concat(id || ':' || account_id || ':' || statement_date || ':' || "
                "statement_bal || ':' || ifnull(reconciled_at, '-'), ',') "
                "FROM (SELECT * FROM reconciliations ORDER BY id)");
@@ -121,18 +76,16 @@ class ReconciliationApi : public ::testing::Test {
         "POST", "/reconciliations",
         ordered_json{{"account_id", accountId}, {"statement_date", date}, {"statement_bal", bal}}
             .dump());
-    EXPECT_EQ(res.status, 201) << res.body;
-    return ordered_json::parse(res.body)["id"].get<int64_t>();
+    EXPECT_EQ(res.status, 201) << res.raw;
+    return ordered_json::parse(res.raw)["id"].get<int64_t>();
   }
 
-  router::Response put(int64_t id, const std::vector<int64_t>& cleared, bool finalize) const {
+  testutil::ServedBook::Reply put(int64_t id, const std::vector<int64_t>& cleared, bool finalize) const {
     return call("PUT", "/reconciliations/" + std::to_string(id),
                 ordered_json{{"cleared_line_ids", cleared}, {"finalize", finalize}}.dump());
   }
 
-  testutil::TempDir dir_;
-  app::App app_{router::RouterOptions{}};
-  std::shared_ptr<db::Database> db_;
+  testutil::ServedBook book_;
   int64_t offset_ = 0;
 };
 
@@ -150,13 +103,13 @@ std::vector<int64_t> lineIds(const ordered_json& detail) {
 }
 
 TEST_F(ReconciliationApi, CreateAnswersTheOpenReconciliation) {
-  int64_t bank = account("R1010", "Checking", "asset");
+  int64_t bank = book_.addAccount("R1010", "Checking", "asset");
   auto res = call("POST", "/reconciliations",
                   R"({"account_id":)" + std::to_string(bank) +
                       R"(,"statement_date":"2026-01-31","statement_bal":-42,"extra":true})");
-  ASSERT_EQ(res.status, 201) << res.body;
-  EXPECT_EQ(res.header("Content-Type"), "application/json");
-  auto json = ordered_json::parse(res.body);
+  ASSERT_EQ(res.status, 201) << res.raw;
+  EXPECT_EQ(res.response.header("Content-Type"), "application/json");
+  auto json = ordered_json::parse(res.raw);
   EXPECT_EQ(keys(json), (std::vector<std::string>{"id", "account_id", "statement_date",
                                                   "statement_bal", "reconciled_at", "created_at"}));
   EXPECT_EQ(json["account_id"], bank);
@@ -168,8 +121,8 @@ TEST_F(ReconciliationApi, CreateAnswersTheOpenReconciliation) {
 }
 
 TEST_F(ReconciliationApi, DetailListsCandidatesUpToTheStatementDate) {
-  int64_t bank = account("R1010", "Checking", "asset");
-  int64_t other = account("R1020", "Savings", "asset");
+  int64_t bank = book_.addAccount("R1010", "Checking", "asset");
+  int64_t other = book_.addAccount("R1020", "Savings", "asset");
   // Inserted out of date order: the listing follows entry dates.
   int64_t late = post(bank, {"2026-01-20", 0, 5000, "cleared"}, "fee");
   int64_t early = post(bank, {"2026-01-05", 30000, 0}, "deposit");
@@ -180,8 +133,8 @@ TEST_F(ReconciliationApi, DetailListsCandidatesUpToTheStatementDate) {
   int64_t id = create(bank, "2026-01-31", 40000);
 
   auto res = call("GET", "/reconciliations/" + std::to_string(id));
-  ASSERT_EQ(res.status, 200) << res.body;
-  auto json = ordered_json::parse(res.body);
+  ASSERT_EQ(res.status, 200) << res.raw;
+  auto json = ordered_json::parse(res.raw);
   EXPECT_EQ(keys(json), (std::vector<std::string>{"id", "account_id", "statement_date",
                                                   "statement_bal", "reconciled_at", "created_at",
                                                   "lines", "cleared_bal", "difference"}));
@@ -202,13 +155,13 @@ TEST_F(ReconciliationApi, DetailListsCandidatesUpToTheStatementDate) {
 }
 
 TEST_F(ReconciliationApi, DetailWithoutCandidatesHasNullLines) {
-  int64_t bank = account("R1010", "Checking", "asset");
+  int64_t bank = book_.addAccount("R1010", "Checking", "asset");
   post(bank, {"2026-01-02", 2500, 0, "reconciled"});
   post(bank, {"2026-01-03", 0, 500, "reconciled"});
   post(bank, {"2026-02-03", 100, 0});
   int64_t id = create(bank, "2026-01-31", 3000);
 
-  auto json = ordered_json::parse(call("GET", "/reconciliations/" + std::to_string(id)).body);
+  auto json = ordered_json::parse(call("GET", "/reconciliations/" + std::to_string(id)).raw);
   EXPECT_TRUE(json["lines"].is_null());
   EXPECT_EQ(json["cleared_bal"], 2000);
   EXPECT_EQ(json["difference"], 1000);
@@ -234,15 +187,16 @@ TEST_F(ReconciliationApi, FinalizeReconcilesWhenClearedBalanceMatches) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     std::string code = "R19" + std::to_string(n++);
-    int64_t acct = account(code.c_str(), c.name, c.type);
+    int64_t acct = book_.addAccount(code.c_str(), c.name, c.type);
     auto lines = postAll(acct, c.postings);
     int64_t open = post(acct, {"2026-01-15", 1, 0});  // left uncleared: stays a candidate
     int64_t id = create(acct, "2026-01-31", c.statementBal);
 
     auto res = put(id, lines, true);
-    ASSERT_EQ(res.status, 200) << res.body;
-    auto json = ordered_json::parse(res.body);
-    std::string stored = queryText("SELECT reconciled_at FROM reconciliations WHERE id = ?", id);
+    ASSERT_EQ(res.status, 200) << res.raw;
+    auto json = ordered_json::parse(res.raw);
+    std::string stored =
+        book_.text("SELECT reconciled_at FROM reconciliations WHERE id = " + std::to_string(id));
     ASSERT_EQ(stored.size(), 19u);
     EXPECT_EQ(json["reconciled_at"], stored.substr(0, 10) + "T" + stored.substr(11) + "Z");
     EXPECT_EQ(json["cleared_bal"], c.statementBal);
@@ -254,11 +208,11 @@ TEST_F(ReconciliationApi, FinalizeReconcilesWhenClearedBalanceMatches) {
     std::string before = snapshot();
     auto again = put(id, {open}, false);
     EXPECT_EQ(again.status, 400);
-    EXPECT_EQ(again.body, "{\"error\":\"reconciliation already finalized\"}\n");
+    EXPECT_EQ(again.raw, "{\"error\":\"reconciliation already finalized\"}\n");
     EXPECT_EQ(snapshot(), before);
     auto toggle = call("PATCH", "/journal-lines/" + std::to_string(lines[0]) + "/recon");
     EXPECT_EQ(toggle.status, 400);
-    EXPECT_EQ(toggle.body, "{\"error\":\"cannot toggle reconciled line\"}\n");
+    EXPECT_EQ(toggle.raw, "{\"error\":\"cannot toggle reconciled line\"}\n");
     EXPECT_EQ(snapshot(), before);
   }
 }
@@ -293,7 +247,7 @@ TEST_F(ReconciliationApi, FinalizeWithUnequalBalancesChangesNothing) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     std::string code = "R29" + std::to_string(n++);
-    int64_t acct = account(code.c_str(), c.name, c.type);
+    int64_t acct = book_.addAccount(code.c_str(), c.name, c.type);
     auto lines = postAll(acct, c.postings);
     // Cleared by an earlier save and not listed now: the failed request's reset must not stick.
     int64_t kept = post(acct, {"2026-01-10", 0, 1, "cleared"});
@@ -302,15 +256,15 @@ TEST_F(ReconciliationApi, FinalizeWithUnequalBalancesChangesNothing) {
 
     auto res = put(id, lines, true);
     EXPECT_EQ(res.status, 400);
-    EXPECT_EQ(ordered_json::parse(res.body), ordered_json({{"error", c.message}}));
+    EXPECT_EQ(ordered_json::parse(res.raw), ordered_json({{"error", c.message}}));
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(status(kept), "cleared");
   }
 }
 
 TEST_F(ReconciliationApi, UpdateResetsThenClearsTheListedLines) {
-  int64_t bank = account("R1010", "Checking", "asset");
-  int64_t other = account("R1020", "Savings", "asset");
+  int64_t bank = book_.addAccount("R1010", "Checking", "asset");
+  int64_t other = book_.addAccount("R1020", "Savings", "asset");
   int64_t a = post(bank, {"2026-01-05", 100, 0});
   int64_t b = post(bank, {"2026-01-06", 200, 0, "cleared"});
   int64_t later = post(bank, {"2026-03-06", 400, 0, "cleared"});
@@ -320,13 +274,13 @@ TEST_F(ReconciliationApi, UpdateResetsThenClearsTheListedLines) {
 
   // Lines of another account, reconciled lines and unknown ids are skipped silently.
   auto res = put(id, {a, foreign, done, 987654}, false);
-  ASSERT_EQ(res.status, 200) << res.body;
+  ASSERT_EQ(res.status, 200) << res.raw;
   EXPECT_EQ(status(a), "cleared");
   EXPECT_EQ(status(b), "uncleared");
   EXPECT_EQ(status(later), "uncleared");  // reset whatever its date
   EXPECT_EQ(status(done), "reconciled");
   EXPECT_EQ(status(foreign), "uncleared");
-  auto json = ordered_json::parse(res.body);
+  auto json = ordered_json::parse(res.raw);
   EXPECT_TRUE(json["reconciled_at"].is_null());
   EXPECT_EQ(json["cleared_bal"], 400);
   EXPECT_EQ(json["difference"], 599);
@@ -341,14 +295,14 @@ TEST_F(ReconciliationApi, UpdateResetsThenClearsTheListedLines) {
 }
 
 TEST_F(ReconciliationApi, ToggleFlipsClearedAndAnswersTheLine) {
-  int64_t card = account("R2010", "Visa", "liability");
+  int64_t card = book_.addAccount("R2010", "Visa", "liability");
   int64_t line = post(card, {"2026-01-05", 0, 1234}, "coffee");
   const char* kExpected[] = {"cleared", "uncleared", "cleared"};
   for (const char* expected : kExpected) {
     SCOPED_TRACE(expected);
     auto res = call("PATCH", "/journal-lines/" + std::to_string(line) + "/recon");
-    ASSERT_EQ(res.status, 200) << res.body;
-    auto json = ordered_json::parse(res.body);
+    ASSERT_EQ(res.status, 200) << res.raw;
+    auto json = ordered_json::parse(res.raw);
     EXPECT_EQ(keys(json), (std::vector<std::string>{"id", "entry_id", "account_id", "account_name",
                                                     "account_code", "debit", "credit", "memo",
                                                     "recon_status"}));
@@ -362,7 +316,7 @@ TEST_F(ReconciliationApi, ToggleFlipsClearedAndAnswersTheLine) {
 }
 
 TEST_F(ReconciliationApi, RefusedRequestsAnswerTheirMessageAndChangeNothing) {
-  int64_t bank = account("R1010", "Checking", "asset");
+  int64_t bank = book_.addAccount("R1010", "Checking", "asset");
   int64_t line = post(bank, {"2026-01-05", 100, 0, "cleared"});
   std::string id = std::to_string(create(bank, "2026-01-31", 100));
   struct Case {
@@ -397,7 +351,7 @@ TEST_F(ReconciliationApi, RefusedRequestsAnswerTheirMessageAndChangeNothing) {
     SCOPED_TRACE(c.method + " " + c.path + " " + c.body);
     auto res = call(c.method, c.path, c.body);
     EXPECT_EQ(res.status, c.status);
-    EXPECT_EQ(ordered_json::parse(res.body), ordered_json({{"error", c.message}}));
+    EXPECT_EQ(ordered_json::parse(res.raw), ordered_json({{"error", c.message}}));
     EXPECT_EQ(snapshot(), before);
   }
   EXPECT_EQ(status(line), "cleared");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "testutil/app_book.h"
+#include "testutil/served_book.h"
 #include "util/time.h"
 
 namespace tallyfox::handler {
@@ -19,7 +19,7 @@ class ReportEndpoints : public ::testing::Test {
  protected:
   void TearDown() override { util::pinTodayForTesting(std::nullopt); }
 
-  testutil::AppBook server_;
+  testutil::ServedBook book_;
 };
 
 TEST_F(ReportEndpoints, RequiredDates) {
@@ -37,42 +37,41 @@ TEST_F(ReportEndpoints, RequiredDates) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.target);
-    auto answer = server_.call("GET", c.target);
+    auto answer = book_.get(c.target);
     EXPECT_EQ(answer.status, 400);
-    EXPECT_EQ(answer.body, ordered_json({{"error", c.error}}).dump() + "\n");
+    EXPECT_EQ(answer.raw, ordered_json({{"error", c.error}}).dump() + "\n");
   }
 }
 
 TEST_F(ReportEndpoints, EmptySectionsAreNull) {
-  auto pnl = server_.call("GET", "/api/reports/pnl?from=2024-01-01&to=2024-12-31");
+  auto pnl = book_.get("/api/reports/pnl?from=2024-01-01&to=2024-12-31");
   EXPECT_EQ(pnl.status, 200);
-  EXPECT_EQ(pnl.body,
+  EXPECT_EQ(pnl.raw,
             R"({"from":"2024-01-01","to":"2024-12-31","income":null,"cogs":null,"expenses":null,)"
             R"("other_income":null,"other_expense":null,"total_income":0,"total_cogs":0,)"
             R"("gross_profit":0,"total_expenses":0,"total_other_income":0,)"
             R"("total_other_expense":0,"net_income":0})"
             "\n");
-  auto sheet = server_.call("GET", "/api/reports/balance-sheet?as_of=2024-12-31");
+  auto sheet = book_.get("/api/reports/balance-sheet?as_of=2024-12-31");
   EXPECT_EQ(sheet.status, 200);
-  EXPECT_EQ(sheet.body,
+  EXPECT_EQ(sheet.raw,
             R"({"as_of":"2024-12-31","assets":null,"liabilities":null,"equity":null,)"
             R"("total_assets":0,"total_liabilities":0,"total_equity":0,"net_income":0})"
             "\n");
 }
 
 TEST_F(ReportEndpoints, StatementRows) {
-  auto& book = server_.book();
-  int64_t bank = book.addAccount("T1000", "Bank", "asset");
-  int64_t sales = book.addAccount("T4000", "Sales", "income");
-  book.addEntry("2024-05-01", "sale", "import", {{bank, 2500, 0}, {sales, 0, 2500}});
+  int64_t bank = book_.addAccount("T1000", "Bank", "asset");
+  int64_t sales = book_.addAccount("T4000", "Sales", "income");
+  book_.addEntry("2024-05-01", "sale", "import", {{bank, 2500, 0}, {sales, 0, 2500}});
 
-  auto pnl = ordered_json::parse(server_.call("GET", "/api/reports/pnl?from=2024-05-01&to=2024-05-01").body);
+  auto pnl = ordered_json::parse(book_.get("/api/reports/pnl?from=2024-05-01&to=2024-05-01").raw);
   EXPECT_EQ(pnl["income"], ordered_json::parse(
                                R"([{"account_id":)" + std::to_string(sales) +
                                R"(,"code":"T4000","name":"Sales","account_type":"income","balance":2500}])"));
   EXPECT_EQ(pnl["net_income"], 2500);
 
-  auto sheet = ordered_json::parse(server_.call("GET", "/api/reports/balance-sheet?as_of=2024-05-01").body);
+  auto sheet = ordered_json::parse(book_.get("/api/reports/balance-sheet?as_of=2024-05-01").raw);
   EXPECT_EQ(sheet["assets"][0]["balance"], 2500);
   EXPECT_EQ(sheet["equity"], nullptr);
   EXPECT_EQ(sheet["total_equity"], 2500);
@@ -80,9 +79,9 @@ TEST_F(ReportEndpoints, StatementRows) {
 
 TEST_F(ReportEndpoints, DashboardOfAnEmptyBook) {
   util::pinTodayForTesting("2026-03-31");
-  auto answer = server_.call("GET", "/api/reports/dashboard");
-  ASSERT_EQ(answer.status, 200) << answer.body;
-  auto data = ordered_json::parse(answer.body);
+  auto answer = book_.get("/api/reports/dashboard");
+  ASSERT_EQ(answer.status, 200) << answer.raw;
+  auto data = ordered_json::parse(answer.raw);
   EXPECT_EQ(keysOf(data), (std::vector<std::string>{"months", "top_expenses", "revenue_delta",
                                                     "expense_delta", "net_income_delta",
                                                     "sparklines"}));
@@ -102,12 +101,11 @@ TEST_F(ReportEndpoints, DashboardOfAnEmptyBook) {
 
 TEST_F(ReportEndpoints, DashboardLists) {
   util::pinTodayForTesting("2026-03-31");
-  auto& book = server_.book();
-  int64_t card = book.addAccount("T2000", "Card", "liability");
-  int64_t fuel = book.addAccount("T6000", "Fuel", "expense");
-  book.addEntry("2026-03-02", "fuel", "import", {{fuel, 12000, 0}, {card, 0, 12000}});
+  int64_t card = book_.addAccount("T2000", "Card", "liability");
+  int64_t fuel = book_.addAccount("T6000", "Fuel", "expense");
+  book_.addEntry("2026-03-02", "fuel", "import", {{fuel, 12000, 0}, {card, 0, 12000}});
 
-  auto data = ordered_json::parse(server_.call("GET", "/api/reports/dashboard").body);
+  auto data = ordered_json::parse(book_.get("/api/reports/dashboard").raw);
   EXPECT_EQ(data["top_expenses"], ordered_json::parse(R"([{"account_id":)" + std::to_string(fuel) +
                                                       R"(,"name":"Fuel","total":12000}])"));
   ASSERT_EQ(data["sparklines"].size(), 1u);

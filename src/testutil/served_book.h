@@ -1,42 +1,34 @@
 // Test helper: a temporary book served through the application object, with plain SQL beside.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include "app/app.h"
-#include "db/database.h"
 #include "testutil/http.h"
+#include "testutil/temp_book.h"
 
 namespace tallyfox::testutil {
 
 // A seeded book behind the real router and wiring; recent books go to a scoped config folder.
-class ServedBook {
+// The SQL helpers of TempBook work on a second handle, for what no endpoint can do.
+class ServedBook : public TempBook {
  public:
   struct Reply {
     int status = 0;
     std::string raw;      // the body as sent, for bytes and key order
     nlohmann::json body;  // null when the answer is not JSON
+    router::Response response;  // the whole answer, for its headers
   };
 
-  ServedBook() {
-    auto opened = app_.Open(path());
-    EXPECT_TRUE(opened.has_value()) << opened.error().message;
-    sql_ = db::Database::create(path());
-  }
-  ~ServedBook() {
-    sql_->close();
-    app_.Close();
-  }
+  ServedBook() { reopen(); }
+  ~ServedBook() { app_.Close(); }
   ServedBook(const ServedBook&) = delete;
   ServedBook& operator=(const ServedBook&) = delete;
-
-  std::string path() const { return config_.dir().file("book.db"); }
 
   // Opens the book again, as a restart of the program would.
   void reopen() {
@@ -48,39 +40,42 @@ class ServedBook {
     router::Response res;
     app_.serve(req, res);
     auto json = nlohmann::json::parse(res.body, nullptr, /*allow_exceptions=*/false);
-    return {res.status, res.body, json.is_discarded() ? nlohmann::json() : json};
+    return {res.status, res.body, json.is_discarded() ? nlohmann::json() : json, std::move(res)};
   }
+  // One request to `target` ("/api/accounts?type=asset"), as makeRequest builds it.
   Reply call(std::string method, std::string target, std::string body = "") const {
     return serve(makeRequest(std::move(method), std::move(target), std::move(body)));
   }
+  Reply get(std::string target) const { return call("GET", std::move(target)); }
+  Reply post(std::string target, const nlohmann::json& body) const {
+    return call("POST", std::move(target), body.dump());
+  }
+  Reply put(std::string target, const nlohmann::json& body) const {
+    return call("PUT", std::move(target), body.dump());
+  }
+  Reply patch(std::string target, const nlohmann::json& body) const {
+    return call("PATCH", std::move(target), body.dump());
+  }
 
-  // Plain SQL on a second handle, for what no endpoint here can do.
-  void exec(const std::string& sql) const {
-    auto conn = sql_->acquire();
-    ASSERT_TRUE(conn.has_value()) << conn.error().message;
-    auto done = (*conn)->exec(sql);
-    ASSERT_TRUE(done.has_value()) << sql << ": " << done.error().message;
+  // Creates an account through the API; returns its id (0 on failure, which is reported).
+  int64_t postAccount(const std::string& code, const std::string& name,
+                      const std::string& type) const {
+    auto reply = post("/api/accounts", {{"code", code}, {"name", name}, {"account_type", type}});
+    EXPECT_EQ(reply.status, 201) << reply.raw;
+    return reply.body.value("id", int64_t{0});
   }
-  // The first column of the first row as text; empty when there is no row.
-  std::string text(const std::string& sql) const {
-    auto conn = sql_->acquire();
-    if (!conn) return "error: " + conn.error().message;
-    auto stmt = (*conn)->prepare(sql);
-    if (!stmt) return "error: " + stmt.error().message;
-    auto row = stmt->step();
-    if (!row) return "error: " + row.error().message;
-    return *row ? stmt->text(0) : std::string();
+  // Posts an entry through the API; `lines` holds {account_id, debit, credit[, memo]}
+  // objects. Returns the entry as answered.
+  nlohmann::json postEntry(const std::string& date, const std::string& memo,
+                           const nlohmann::json& lines) const {
+    auto reply = post("/api/journal-entries", {{"date", date}, {"memo", memo}, {"lines", lines}});
+    EXPECT_EQ(reply.status, 201) << reply.raw;
+    return reply.body;
   }
-  // The id of the account with `code` (the seeded chart's codes, or ones added by a test).
-  int64_t accountId(const std::string& code) const {
-    return std::stoll(text("SELECT id FROM accounts WHERE code = '" + code + "'"));
-  }
-  const std::shared_ptr<db::Database>& db() const { return sql_; }
 
  private:
   ScopedConfigHome config_;
   app::App app_{router::RouterOptions{}};
-  std::shared_ptr<db::Database> sql_;
 };
 
 // A text field and a statement file part of a multipart form.

@@ -1,4 +1,4 @@
-// Test helper: a seeded book in a temporary folder, with accounts and entries written by plain SQL.
+// Test helper: a seeded book in a temporary folder, read and written by plain SQL.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,7 @@ struct LineRow {
 class TempBook {
  public:
   TempBook() {
-    auto opened = db::Open(dir_.file("book.db"));
+    auto opened = db::Open(path());
     if (!opened) {
       ADD_FAILURE() << opened.error().message;
       return;
@@ -44,7 +44,7 @@ class TempBook {
   std::string path() const { return dir_.file("book.db"); }
 
   int64_t addAccount(const std::string& code, const std::string& name, const std::string& type,
-                     bool placeholder = false, bool active = true) {
+                     bool placeholder = false, bool active = true) const {
     return insert(
         "INSERT INTO accounts (code, name, account_type, placeholder, active) VALUES (?, ?, ?, ?, ?)",
         code, name, type, int64_t{placeholder}, int64_t{active});
@@ -52,7 +52,7 @@ class TempBook {
 
   // Writes the entry and its lines in the given order; returns the entry id.
   int64_t addEntry(const std::string& date, const std::string& memo, const std::string& source,
-                   const std::vector<LineRow>& lines) {
+                   const std::vector<LineRow>& lines) const {
     int64_t entry =
         insert("INSERT INTO journal_entries (date, memo, source) VALUES (?, ?, ?)", date, memo, source);
     for (const auto& line : lines) {
@@ -62,7 +62,8 @@ class TempBook {
     return entry;
   }
 
-  int64_t accountId(const std::string& code) {
+  // The id of the account with `code` (the seeded chart's codes, or ones added by a test).
+  int64_t accountId(const std::string& code) const {
     auto conn = db_->acquire();
     if (!conn) return failed(conn.error());
     auto stmt = (*conn)->prepare("SELECT id FROM accounts WHERE code = ?");
@@ -73,9 +74,9 @@ class TempBook {
     return stmt->int64(0);
   }
 
- private:
+  // One INSERT with bound values; returns the new row's id.
   template <class... Args>
-  int64_t insert(const char* sql, const Args&... args) {
+  int64_t insert(const char* sql, const Args&... args) const {
     auto conn = db_->acquire();
     if (!conn) return failed(conn.error());
     auto stmt = (*conn)->prepare(sql);
@@ -83,7 +84,38 @@ class TempBook {
     if (auto done = stmt->bindAll(args...).run(); !done) return failed(done.error());
     return (*conn)->lastInsertId();
   }
+  // Any statement, for what no helper here does.
+  void exec(const std::string& sql) const {
+    auto conn = db_->acquire();
+    ASSERT_TRUE(conn.has_value()) << conn.error().message;
+    auto done = (*conn)->exec(sql);
+    ASSERT_TRUE(done.has_value()) << sql << ": " << done.error().message;
+  }
+  // The first column of the first row as text; empty when there is no row.
+  std::string text(const std::string& sql) const {
+    auto conn = db_->acquire();
+    if (!conn) return "error: " + conn.error().message;
+    auto stmt = (*conn)->prepare(sql);
+    if (!stmt) return "error: " + stmt.error().message;
+    auto row = stmt->step();
+    if (!row) return "error: " + row.error().message;
+    return *row ? stmt->text(0) : std::string();
+  }
 
+  // Every stored entry, line and account in one text, to show that a refused change
+  // changed nothing.
+  std::string bookState() const {
+    return text(
+        "SELECT (SELECT COALESCE(group_concat(id || ',' || date || ',' || memo || ',' || source || "
+        "',' || COALESCE(ref_entry_id, ''), ';'), '') FROM journal_entries) || '|' || "
+        "(SELECT COALESCE(group_concat(id || ',' || entry_id || ',' || account_id || ',' || debit "
+        "|| ',' || credit || ',' || memo || ',' || recon_status, ';'), '') FROM journal_lines) || "
+        "'|' || (SELECT group_concat(id || ',' || code || ',' || name || ',' || account_type || "
+        "',' || COALESCE(parent_id, '') || ',' || placeholder || ',' || active || ',' || "
+        "updated_at, ';') FROM accounts)");
+  }
+
+ private:
   static void expectOK(const Status& status) {
     if (!status) ADD_FAILURE() << status.error().message;
   }
