@@ -478,15 +478,19 @@ int main(int argc, char** argv) {
       {"/api/reports/dashboard", {}, rawDashboard},
       {"/api/forecast", {}, rawForecast},
   };
+  // Timed first and shown after: each served request writes its line of the request log.
+  std::vector<std::pair<Served, double>> timings;
+  for (const auto& probe : kProbes)
+    timings.emplace_back(timeRequest(app, probe.path, probe.query, runs),
+                         timeRaw(*raw, probe.queries, runs));
   std::printf("\nmedian of %d runs\n", runs);
   std::printf("%-56s %6s %9s %10s %10s %7s\n", "endpoint", "status", "bytes", "served ms",
               "raw SQL ms", "ratio");
-  for (const auto& probe : kProbes) {
-    const Served served = timeRequest(app, probe.path, probe.query, runs);
-    const double rawMs = timeRaw(*raw, probe.queries, runs);
+  for (size_t i = 0; i < std::size(kProbes); ++i) {
+    const auto& [served, rawMs] = timings[i];
     std::printf("%-56s %6d %9zu %10.1f %10.1f %7.2f\n",
-                ("GET " + targetOf(probe.path, probe.query)).c_str(), served.status, served.bytes,
-                served.medianMs, rawMs, served.medianMs / rawMs);
+                ("GET " + targetOf(kProbes[i].path, kProbes[i].query)).c_str(), served.status,
+                served.bytes, served.medianMs, rawMs, served.medianMs / rawMs);
   }
   raw->close();
   app.Close();
