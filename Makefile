@@ -24,13 +24,15 @@ test: build
 	cd web && npm test
 	cd e2e && npm test
 
-# Times import and categorization on generated books and statements; not a test. Needs the
-# C++ packages of `make deps`, not the client.
+# Times import, categorization and the reports on generated books and statements; not a
+# test. Needs the C++ packages of `make deps`, not the client.
 bench:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DTALLYFOX_BENCH=ON
-	cmake --build $(BUILD_DIR) --target tallyfox_bench_import tallyfox_bench_categorize
+	cmake --build $(BUILD_DIR) --target tallyfox_bench_import tallyfox_bench_categorize \
+	  tallyfox_bench_reports
 	./$(BUILD_DIR)/tallyfox_bench_import
 	./$(BUILD_DIR)/tallyfox_bench_categorize
+	./$(BUILD_DIR)/tallyfox_bench_reports
 
 clean:
 	rm -rf $(BUILD_DIR) web/dist

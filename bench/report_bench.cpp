@@ -1,0 +1,499 @@
+// Times the report, dashboard and forecast endpoints on a book of a million journal lines,
+// served through App::serve, next to the same SQL run straight on a connection.
+//
+//   tallyfox_bench_reports [lines=1000000] [runs=5]
+#include <fmt/format.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "db/open.h"
+#include "seed/chart_of_accounts.h"
+#include "store/dashboard.h"
+#include "util/time.h"
+
+namespace tallyfox::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono;
+
+// Three whole years of books; the benchmark's today is the last of them.
+constexpr year_month_day kFirstDay{year{2024}, January, day{1}};
+constexpr year_month_day kLastDay{year{2026}, December, day{31}};
+constexpr const char* kToday = "2026-12-31";
+constexpr const char* kYearFrom = "2026-01-01";
+
+// The statements the endpoints run, word for word, so the raw timings read the same rows.
+constexpr const char* kPnLSums = R"sql(
+SELECT a.id, a.code, a.name, a.account_type, a.placeholder,
+       COALESCE(SUM(jl.debit), 0), COALESCE(SUM(jl.credit), 0)
+FROM journal_entries je
+CROSS JOIN journal_lines jl ON jl.entry_id = je.id
+CROSS JOIN accounts a ON a.id = jl.account_id
+WHERE je.date >= ? AND je.date <= ?
+  AND a.account_type IN ('income', 'cogs', 'expense', 'other_income', 'other_expense')
+  AND a.placeholder = 0
+GROUP BY a.id
+HAVING COALESCE(SUM(jl.debit), 0) - COALESCE(SUM(jl.credit), 0) <> 0
+ORDER BY a.code)sql";
+
+constexpr const char* kBalanceSheetSums = R"sql(
+SELECT a.id, a.code, a.name, a.account_type, a.placeholder,
+       COALESCE(SUM(jl.debit), 0), COALESCE(SUM(jl.credit), 0)
+FROM journal_lines jl
+CROSS JOIN journal_entries je ON je.id = jl.entry_id
+CROSS JOIN accounts a ON a.id = jl.account_id
+WHERE je.date <= ?
+GROUP BY a.id
+ORDER BY a.code)sql";
+
+constexpr const char* kMonthFigures = R"sql(
+SELECT strftime('%Y-%m', je.date),
+       COALESCE(SUM(CASE WHEN a.account_type IN ('income', 'other_income')
+                         THEN jl.credit - jl.debit ELSE 0 END), 0),
+       COALESCE(SUM(CASE WHEN a.account_type IN ('expense', 'cogs', 'other_expense')
+                         THEN jl.debit - jl.credit ELSE 0 END), 0)
+FROM journal_entries je
+CROSS JOIN journal_lines jl ON jl.entry_id = je.id
+CROSS JOIN accounts a ON a.id = jl.account_id
+WHERE je.date >= ? AND je.date <= ?
+  AND a.account_type IN ('income', 'other_income', 'expense', 'cogs', 'other_expense')
+GROUP BY 1
+ORDER BY 1)sql";
+
+constexpr const char* kTopExpenses = R"sql(
+SELECT a.id, a.name, SUM(jl.debit) - SUM(jl.credit) AS total
+FROM journal_entries je
+CROSS JOIN journal_lines jl ON jl.entry_id = je.id
+CROSS JOIN accounts a ON a.id = jl.account_id
+WHERE je.date >= ? AND je.date <= ?
+  AND a.account_type IN ('expense', 'cogs', 'other_expense') AND a.placeholder = 0
+GROUP BY a.id
+HAVING total > 0
+ORDER BY total DESC, a.code
+LIMIT ?)sql";
+
+constexpr const char* kTopAccounts = R"sql(
+SELECT a.id, a.name, a.account_type, SUM(jl.debit) - SUM(jl.credit) AS raw
+FROM accounts a
+JOIN journal_lines jl ON jl.account_id = a.id
+WHERE a.account_type IN ('asset', 'liability') AND a.placeholder = 0
+GROUP BY a.id
+HAVING raw <> 0
+ORDER BY ABS(raw) DESC, a.code
+LIMIT ?)sql";
+
+constexpr const char* kSparklineSums = R"sql(
+SELECT jl.account_id, CASE WHEN je.date < ? THEN '' ELSE je.date END AS day,
+       SUM(jl.debit) - SUM(jl.credit)
+FROM journal_lines jl
+CROSS JOIN journal_entries je ON je.id = jl.entry_id
+WHERE jl.account_id IN (?, ?, ?, ?, ?) AND je.date <= ?
+GROUP BY jl.account_id, day)sql";
+
+constexpr const char* kHistory = R"sql(
+SELECT je.memo, je.date, jl.debit, jl.credit, a.name, a.account_type
+FROM journal_entries je
+CROSS JOIN journal_lines jl ON jl.id = (
+  SELECT second.id FROM journal_lines second WHERE second.entry_id = je.id
+  ORDER BY second.id LIMIT 1 OFFSET 1)
+CROSS JOIN accounts a ON a.id = jl.account_id
+WHERE je.source = 'import' AND a.placeholder = 0 AND a.code <> '9000'
+ORDER BY je.memo, je.date, je.id)sql";
+
+constexpr const char* kAssetBalance = R"sql(
+SELECT COALESCE(SUM(jl.debit), 0) - COALESCE(SUM(jl.credit), 0)
+FROM accounts a
+CROSS JOIN journal_lines jl ON jl.account_id = a.id
+WHERE a.account_type = 'asset' AND a.placeholder = 0)sql";
+
+constexpr const char* kInsertEntry =
+    "INSERT INTO journal_entries (date, memo, source) VALUES (?, ?, ?)";
+constexpr const char* kInsertLine =
+    "INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES (?, ?, ?, ?)";
+
+constexpr const char* kVendorWords[] = {
+    "ACME",  "BLUE",  "CEDAR",  "DELTA",  "EAGLE", "FALCON", "GRAND",  "HARBOR",
+    "IRON",  "JADE",  "KING",   "LAKE",   "MAPLE", "NORTH",  "OAK",    "PINE",
+    "RIVER", "SILVER", "TIGER", "UNION",  "WEST",  "YORK",   "ZENITH", "AMBER"};
+constexpr const char* kTradeWords[] = {"HARDWARE", "COFFEE",   "MARKET", "SUPPLY",  "PRINTING",
+                                       "FUEL",     "PHARMACY", "GRILL",  "LUMBER",  "MOTORS",
+                                       "FLORIST",  "TRAVEL",   "HOTEL",  "TELECOM", "FREIGHT"};
+
+// Bank payments and deposits that come back on a fixed rhythm, as the forecast looks for.
+struct Recurring {
+  const char* memo;
+  const char* categoryCode;
+  int everyDays;
+  int firstDay;  // days after kFirstDay
+  int64_t cents;
+  bool deposit;
+};
+
+constexpr Recurring kRecurring[] = {
+    {"RENT PAYMENT HARBOR PROPERTIES", "6700", 30, 0, 450000, false},
+    {"GUSTO PAYROLL", "6560", 14, 4, 1800000, false},
+    {"ADOBE CREATIVE CLOUD", "6155", 30, 11, 5999, false},
+    {"AWS CLOUD SERVICES", "6951", 30, 2, 23450, false},
+    {"STATE FARM INSURANCE", "6310", 30, 15, 31200, false},
+    {"COMCAST BUSINESS", "6900", 30, 20, 12999, false},
+    {"WEEKLY CLEANING SERVICE", "6750", 7, 3, 15000, false},
+    {"QUARTERLY SALES TAX", "2300", 90, 25, 380000, false},
+    {"ANNUAL BUSINESS LICENSE", "6810", 365, 40, 25000, false},
+    {"STRIPE TRANSFER", "4000", 7, 1, 950000, true},
+    {"INTEREST PAYMENT", "7000", 30, 27, 1250, true},
+};
+
+// A fixed sequence, so every run builds the same book.
+class Sequence {
+ public:
+  int next(int bound) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((state_ >> 33) % static_cast<uint64_t>(bound));
+  }
+
+ private:
+  uint64_t state_ = 42;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "bench: %s\n", message.c_str());
+  std::exit(1);
+}
+
+template <class T>
+T check(Result<T> result, const char* what) {
+  if (!result) fail(fmt::format("{}: {}", what, result.error().message));
+  return std::move(*result);
+}
+
+void check(const Status& status, const char* what) {
+  if (!status) fail(fmt::format("{}: {}", what, status.error().message));
+}
+
+// A folder removed with its contents at the end of scope.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "tallyfox-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+int64_t accountId(db::Connection& conn, const char* code) {
+  auto stmt = check(conn.prepare("SELECT id FROM accounts WHERE code = ?"), "prepare");
+  if (!check(stmt.bindAll(code).step(), "account")) fail(fmt::format("no account {}", code));
+  return stmt.int64(0);
+}
+
+std::vector<int64_t> accountIds(db::Connection& conn, std::initializer_list<const char*> codes) {
+  std::vector<int64_t> ids;
+  for (const char* code : codes) ids.push_back(accountId(conn, code));
+  return ids;
+}
+
+std::string dayText(sys_days day) {
+  const year_month_day ymd{day};
+  return fmt::format("{}-{:02}-{:02}", static_cast<int>(ymd.year()),
+                     static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+}
+
+// Writes entries and their lines with two cached INSERTs; counts what it wrote.
+class BookWriter {
+ public:
+  explicit BookWriter(db::Connection& conn) : conn_(conn) {}
+
+  struct Line {
+    int64_t account;
+    int64_t debit;
+    int64_t credit;
+  };
+
+  void post(const std::string& date, const std::string& memo, const char* source,
+            std::initializer_list<Line> lines) {
+    check(check(conn_.prepare(kInsertEntry), "prepare entry").bindAll(date, memo, source).run(),
+          "insert entry");
+    const int64_t entry = conn_.lastInsertId();
+    for (const auto& line : lines) {
+      auto stmt = check(conn_.prepare(kInsertLine), "prepare line");
+      check(stmt.bindAll(entry, line.account, line.debit, line.credit).run(), "insert line");
+    }
+    ++entries_;
+    lines_ += static_cast<int64_t>(lines.size());
+  }
+
+  int64_t entries() const { return entries_; }
+  int64_t lines() const { return lines_; }
+
+ private:
+  db::Connection& conn_;
+  int64_t entries_ = 0;
+  int64_t lines_ = 0;
+};
+
+struct BookSize {
+  int64_t entries = 0;
+  int64_t lines = 0;
+  int64_t imported = 0;
+};
+
+// Every day: the recurring bank lines due, then a day's share of the line target as imported
+// card and bank lines (2 lines), sales with sales tax (3 lines) and split supplier bills
+// (3 lines), so about 40% of entries have two lines and the rest three.
+BookSize fillBook(db::Connection& conn, int64_t lineTarget) {
+  const int64_t checking = accountId(conn, "1010");
+  const int64_t card = accountId(conn, "2100");
+  const int64_t taxPayable = accountId(conn, "2300");
+  const int64_t receivable = accountId(conn, "1100");
+  const int64_t payable = accountId(conn, "2000");
+  const int64_t uncategorized = accountId(conn, "9000");
+  const auto revenue = accountIds(conn, {"4000", "4100", "4400"});
+  const auto expenses = accountIds(conn, {"6000", "6050", "6150", "6450", "6500", "6600", "6850",
+                                          "6950", "5100", "5300", "8000"});
+  std::vector<int64_t> recurringAccounts;
+  for (const auto& r : kRecurring) recurringAccounts.push_back(accountId(conn, r.categoryCode));
+
+  auto tx = check(db::Transaction::begin(conn), "begin");
+  BookWriter writer(conn);
+  Sequence seq;
+  int64_t imported = 0;
+  const sys_days first{kFirstDay};
+  const int days = (sys_days{kLastDay} - first).count() + 1;
+  for (int d = 0; d < days; ++d) {
+    const std::string date = dayText(first + std::chrono::days(d));
+    for (size_t r = 0; r < std::size(kRecurring); ++r) {
+      const auto& rec = kRecurring[r];
+      if (d < rec.firstDay || (d - rec.firstDay) % rec.everyDays != 0) continue;
+      const int64_t cents = rec.cents + seq.next(100);
+      if (rec.deposit)
+        writer.post(date, rec.memo, "import",
+                    {{checking, cents, 0}, {recurringAccounts[r], 0, cents}});
+      else
+        writer.post(date, rec.memo, "import",
+                    {{checking, 0, cents}, {recurringAccounts[r], cents, 0}});
+      ++imported;
+    }
+    const int64_t dayTarget = lineTarget * (d + 1) / days;
+    while (writer.lines() < dayTarget) {
+      const int64_t cents = seq.next(90000) + 100;
+      const int kind = seq.next(10);
+      if (kind < 4) {
+        // A card or bank purchase from a statement; one in twenty still uncategorized.
+        const std::string memo =
+            fmt::format("{} {} {}", kVendorWords[seq.next(std::size(kVendorWords))],
+                        kTradeWords[seq.next(std::size(kTradeWords))], date.substr(5));
+        const int64_t bank = kind < 2 ? checking : card;
+        const int64_t category =
+            seq.next(20) == 0 ? uncategorized : expenses[seq.next(expenses.size())];
+        writer.post(date, memo, "import", {{bank, 0, cents}, {category, cents, 0}});
+        ++imported;
+      } else if (kind < 7) {
+        const int64_t tax = cents * 8 / 100;
+        writer.post(date, fmt::format("Invoice {}", writer.entries()), "manual",
+                    {{receivable, cents + tax, 0},
+                     {revenue[seq.next(revenue.size())], 0, cents},
+                     {taxPayable, 0, tax}});
+      } else {
+        const int64_t part = cents / 3 + 1;
+        writer.post(date, fmt::format("Bill {}", writer.entries()), "manual",
+                    {{expenses[seq.next(expenses.size())], cents - part, 0},
+                     {expenses[seq.next(expenses.size())], part, 0},
+                     {payable, 0, cents}});
+      }
+    }
+  }
+  check(tx.commit(), "commit");
+  return {writer.entries(), writer.lines(), imported};
+}
+
+// Builds, seeds and fills the book, then refreshes the planner's statistics as the program
+// does after a large import.
+BookSize buildBook(const std::string& path, int64_t lineTarget) {
+  auto db = check(db::Open(path), "open");
+  check(seed::SeedAccounts(*db), "seed");
+  check(seed::EnsureUncategorizedAccount(*db), "uncategorized account");
+  BookSize size;
+  {
+    auto conn = check(db->acquire(), "acquire");
+    size = fillBook(*conn, lineTarget);
+    check(conn->exec("ANALYZE"), "analyze");
+    check(conn->exec("PRAGMA optimize"), "optimize");
+  }
+  db->close();
+  return size;
+}
+
+// Steps every row of the statement; returns how many there were.
+template <class... Args>
+int64_t stepAll(db::Connection& conn, const char* sql, const Args&... args) {
+  auto stmt = check(conn.prepare(sql), "prepare");
+  stmt.bindAll(args...);
+  int64_t rows = 0;
+  while (check(stmt.step(), "step")) ++rows;
+  return rows;
+}
+
+void rawPnL(db::Connection& conn) { stepAll(conn, kPnLSums, kYearFrom, kToday); }
+
+void rawBalanceSheet(db::Connection& conn) { stepAll(conn, kBalanceSheetSums, kToday); }
+
+// The dashboard's four statements, the sparkline one bound to the top accounts found.
+void rawDashboard(db::Connection& conn) {
+  const auto window = store::dashboardWindow(kLastDay);
+  stepAll(conn, kMonthFigures, window.start, window.end);
+  stepAll(conn, kTopExpenses, window.start, window.end, int64_t{8});
+  std::array<std::optional<int64_t>, 5> slots;
+  {
+    auto stmt = check(conn.prepare(kTopAccounts), "prepare");
+    stmt.bindAll(int64_t{5});
+    for (size_t i = 0; check(stmt.step(), "step"); ++i) slots.at(i) = stmt.int64(0);
+  }
+  stepAll(conn, kSparklineSums, window.start, slots[0], slots[1], slots[2], slots[3], slots[4],
+          window.monthEnds.back());
+}
+
+void rawForecast(db::Connection& conn) {
+  stepAll(conn, kHistory);
+  stepAll(conn, kAssetBalance);
+}
+
+double msSince(Clock::time_point start) {
+  return duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
+struct Served {
+  double medianMs = 0;
+  int status = 0;
+  size_t bytes = 0;
+};
+
+using Query = std::vector<std::pair<std::string, std::string>>;
+
+// The request's shown form: the path and its query.
+std::string targetOf(const std::string& path, const Query& query) {
+  std::string target = path;
+  for (const auto& [name, value] : query)
+    target += fmt::format("{}{}={}", target == path ? '?' : '&', name, value);
+  return target;
+}
+
+Served timeRequest(const app::App& app, const std::string& path, const Query& query, int runs) {
+  std::vector<double> times;
+  Served served;
+  for (int run = 0; run < runs; ++run) {
+    router::Request req;
+    req.method = "GET";
+    req.path = path;
+    req.target = targetOf(path, query);
+    req.query = query;
+    req.headers = {{"Host", "localhost"}};
+    router::Response res;
+    const auto start = Clock::now();
+    app.serve(req, res);
+    times.push_back(msSince(start));
+    served.status = res.status;
+    served.bytes = res.body.size();
+  }
+  served.medianMs = median(times);
+  return served;
+}
+
+double timeRaw(db::Database& db, const std::function<void(db::Connection&)>& queries, int runs) {
+  auto conn = check(db.acquire(), "acquire");
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = Clock::now();
+    queries(*conn);
+    times.push_back(msSince(start));
+  }
+  return median(times);
+}
+
+int64_t argument(int argc, char** argv, int index, int64_t fallback) {
+  return argc > index ? std::stoll(argv[index]) : fallback;
+}
+
+}  // namespace
+}  // namespace tallyfox::bench
+
+int main(int argc, char** argv) {
+  using namespace tallyfox;
+  using namespace tallyfox::bench;
+  const int64_t lineTarget = argument(argc, argv, 1, 1000000);
+  const int runs = static_cast<int>(std::max<int64_t>(1, argument(argc, argv, 2, 5)));
+
+  ScratchDir dir;
+  // The application records opened books in the user's configuration folder; keep it here.
+  ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+  const std::string book = dir.file("book.db");
+  const auto buildStart = Clock::now();
+  const BookSize size = buildBook(book, lineTarget);
+  std::printf("book: %lld entries (%lld imported), %lld lines, %s to %s (built in %.0f ms)\n",
+              static_cast<long long>(size.entries), static_cast<long long>(size.imported),
+              static_cast<long long>(size.lines), dayText(sys_days{kFirstDay}).c_str(), kToday,
+              msSince(buildStart));
+
+  util::pinTodayForTesting(kToday);
+  app::App app(router::RouterOptions{});
+  check(app.Open(book), "open book");
+  auto raw = db::Database::create(book);
+
+  struct Probe {
+    std::string path;
+    Query query;
+    void (*queries)(db::Connection&);
+  };
+  const Probe kProbes[] = {
+      {"/api/reports/pnl", {{"from", kYearFrom}, {"to", kToday}}, rawPnL},
+      {"/api/reports/balance-sheet", {{"as_of", kToday}}, rawBalanceSheet},
+      {"/api/reports/dashboard", {}, rawDashboard},
+      {"/api/forecast", {}, rawForecast},
+  };
+  // Timed first and shown after: each served request writes its line of the request log.
+  std::vector<std::pair<Served, double>> timings;
+  for (const auto& probe : kProbes)
+    timings.emplace_back(timeRequest(app, probe.path, probe.query, runs),
+                         timeRaw(*raw, probe.queries, runs));
+  std::printf("\nmedian of %d runs\n", runs);
+  std::printf("%-56s %6s %9s %10s %10s %7s\n", "endpoint", "status", "bytes", "served ms",
+              "raw SQL ms", "ratio");
+  for (size_t i = 0; i < std::size(kProbes); ++i) {
+    const auto& [served, rawMs] = timings[i];
+    std::printf("%-56s %6d %9zu %10.1f %10.1f %7.2f\n",
+                ("GET " + targetOf(kProbes[i].path, kProbes[i].query)).c_str(), served.status,
+                served.bytes, served.medianMs, rawMs, served.medianMs / rawMs);
+  }
+  raw->close();
+  app.Close();
+  util::pinTodayForTesting(std::nullopt);
+  return 0;
+}
