@@ -21,6 +21,7 @@
 #include "db/open.h"
 #include "seed/chart_of_accounts.h"
 #include "store/dashboard.h"
+#include "store/report_sql.h"
 #include "util/time.h"
 
 namespace tallyfox::bench {
@@ -35,90 +36,6 @@ constexpr year_month_day kFirstDay{year{2024}, January, day{1}};
 constexpr year_month_day kLastDay{year{2026}, December, day{31}};
 constexpr const char* kToday = "2026-12-31";
 constexpr const char* kYearFrom = "2026-01-01";
-
-// The statements the endpoints run, word for word, so the raw timings read the same rows.
-constexpr const char* kPnLSums = R"sql(
-SELECT a.id, a.code, a.name, a.account_type, a.placeholder,
-       COALESCE(SUM(jl.debit), 0), COALESCE(SUM(jl.credit), 0)
-FROM journal_entries je
-CROSS JOIN journal_lines jl ON jl.entry_id = je.id
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.date >= ? AND je.date <= ?
-  AND a.account_type IN ('income', 'cogs', 'expense', 'other_income', 'other_expense')
-  AND a.placeholder = 0
-GROUP BY a.id
-HAVING COALESCE(SUM(jl.debit), 0) - COALESCE(SUM(jl.credit), 0) <> 0
-ORDER BY a.code)sql";
-
-constexpr const char* kBalanceSheetSums = R"sql(
-SELECT a.id, a.code, a.name, a.account_type, a.placeholder,
-       COALESCE(SUM(jl.debit), 0), COALESCE(SUM(jl.credit), 0)
-FROM journal_lines jl
-CROSS JOIN journal_entries je ON je.id = jl.entry_id
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.date <= ?
-GROUP BY a.id
-ORDER BY a.code)sql";
-
-constexpr const char* kMonthFigures = R"sql(
-SELECT strftime('%Y-%m', je.date),
-       COALESCE(SUM(CASE WHEN a.account_type IN ('income', 'other_income')
-                         THEN jl.credit - jl.debit ELSE 0 END), 0),
-       COALESCE(SUM(CASE WHEN a.account_type IN ('expense', 'cogs', 'other_expense')
-                         THEN jl.debit - jl.credit ELSE 0 END), 0)
-FROM journal_entries je
-CROSS JOIN journal_lines jl ON jl.entry_id = je.id
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.date >= ? AND je.date <= ?
-  AND a.account_type IN ('income', 'other_income', 'expense', 'cogs', 'other_expense')
-GROUP BY 1
-ORDER BY 1)sql";
-
-constexpr const char* kTopExpenses = R"sql(
-SELECT a.id, a.name, SUM(jl.debit) - SUM(jl.credit) AS total
-FROM journal_entries je
-CROSS JOIN journal_lines jl ON jl.entry_id = je.id
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.date >= ? AND je.date <= ?
-  AND a.account_type IN ('expense', 'cogs', 'other_expense') AND a.placeholder = 0
-GROUP BY a.id
-HAVING total > 0
-ORDER BY total DESC, a.code
-LIMIT ?)sql";
-
-constexpr const char* kTopAccounts = R"sql(
-SELECT a.id, a.name, a.account_type, SUM(jl.debit) - SUM(jl.credit) AS raw
-FROM accounts a
-JOIN journal_lines jl ON jl.account_id = a.id
-WHERE a.account_type IN ('asset', 'liability') AND a.placeholder = 0
-GROUP BY a.id
-HAVING raw <> 0
-ORDER BY ABS(raw) DESC, a.code
-LIMIT ?)sql";
-
-constexpr const char* kSparklineSums = R"sql(
-SELECT jl.account_id, CASE WHEN je.date < ? THEN '' ELSE je.date END AS day,
-       SUM(jl.debit) - SUM(jl.credit)
-FROM journal_lines jl
-CROSS JOIN journal_entries je ON je.id = jl.entry_id
-WHERE jl.account_id IN (?, ?, ?, ?, ?) AND je.date <= ?
-GROUP BY jl.account_id, day)sql";
-
-constexpr const char* kHistory = R"sql(
-SELECT je.memo, je.date, jl.debit, jl.credit, a.name, a.account_type
-FROM journal_entries je
-CROSS JOIN journal_lines jl ON jl.id = (
-  SELECT second.id FROM journal_lines second WHERE second.entry_id = je.id
-  ORDER BY second.id LIMIT 1 OFFSET 1)
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.source = 'import' AND a.placeholder = 0 AND a.code <> '9000'
-ORDER BY je.memo, je.date, je.id)sql";
-
-constexpr const char* kAssetBalance = R"sql(
-SELECT COALESCE(SUM(jl.debit), 0) - COALESCE(SUM(jl.credit), 0)
-FROM accounts a
-CROSS JOIN journal_lines jl ON jl.account_id = a.id
-WHERE a.account_type = 'asset' AND a.placeholder = 0)sql";
 
 constexpr const char* kInsertEntry =
     "INSERT INTO journal_entries (date, memo, source) VALUES (?, ?, ?)";
@@ -357,28 +274,28 @@ int64_t stepAll(db::Connection& conn, const char* sql, const Args&... args) {
   return rows;
 }
 
-void rawPnL(db::Connection& conn) { stepAll(conn, kPnLSums, kYearFrom, kToday); }
+void rawPnL(db::Connection& conn) { stepAll(conn, store::report_sql::kPnLSums, kYearFrom, kToday); }
 
-void rawBalanceSheet(db::Connection& conn) { stepAll(conn, kBalanceSheetSums, kToday); }
+void rawBalanceSheet(db::Connection& conn) { stepAll(conn, store::report_sql::kBalanceSheetSums, kToday); }
 
 // The dashboard's four statements, the sparkline one bound to the top accounts found.
 void rawDashboard(db::Connection& conn) {
   const auto window = store::dashboardWindow(kLastDay);
-  stepAll(conn, kMonthFigures, window.start, window.end);
-  stepAll(conn, kTopExpenses, window.start, window.end, int64_t{8});
+  stepAll(conn, store::report_sql::kMonthFigures, window.start, window.end);
+  stepAll(conn, store::report_sql::kTopExpenses, window.start, window.end, int64_t{8});
   std::array<std::optional<int64_t>, 5> slots;
   {
-    auto stmt = check(conn.prepare(kTopAccounts), "prepare");
+    auto stmt = check(conn.prepare(store::report_sql::kTopAccounts), "prepare");
     stmt.bindAll(int64_t{5});
     for (size_t i = 0; check(stmt.step(), "step"); ++i) slots.at(i) = stmt.int64(0);
   }
-  stepAll(conn, kSparklineSums, window.start, slots[0], slots[1], slots[2], slots[3], slots[4],
+  stepAll(conn, store::report_sql::kSparklineSums, window.start, slots[0], slots[1], slots[2], slots[3], slots[4],
           window.monthEnds.back());
 }
 
 void rawForecast(db::Connection& conn) {
-  stepAll(conn, kHistory);
-  stepAll(conn, kAssetBalance);
+  stepAll(conn, store::report_sql::kHistory);
+  stepAll(conn, store::report_sql::kAssetBalance);
 }
 
 double msSince(Clock::time_point start) {

@@ -8,62 +8,14 @@
 #include "store/balance.h"
 #include "store/query_rows.h"
 #include "store/report_calendar.h"
+#include "store/report_sql.h"
 #include "store/report_store.h"
 
 namespace tallyfox::store {
 namespace {
 
 constexpr int64_t kTopExpenseCount = 8;
-constexpr int64_t kSparklineCount = 5;  // the account slots of kSparklineSums
-
-// Income and expense of each month of the window, in one pass over the window's lines.
-constexpr const char* kMonthFigures = R"sql(
-SELECT strftime('%Y-%m', je.date),
-       COALESCE(SUM(CASE WHEN a.account_type IN ('income', 'other_income')
-                         THEN jl.credit - jl.debit ELSE 0 END), 0),
-       COALESCE(SUM(CASE WHEN a.account_type IN ('expense', 'cogs', 'other_expense')
-                         THEN jl.debit - jl.credit ELSE 0 END), 0)
-FROM journal_entries je
-CROSS JOIN journal_lines jl ON jl.entry_id = je.id
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.date >= ? AND je.date <= ?
-  AND a.account_type IN ('income', 'other_income', 'expense', 'cogs', 'other_expense')
-GROUP BY 1
-ORDER BY 1)sql";
-
-constexpr const char* kTopExpenses = R"sql(
-SELECT a.id, a.name, SUM(jl.debit) - SUM(jl.credit) AS total
-FROM journal_entries je
-CROSS JOIN journal_lines jl ON jl.entry_id = je.id
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.date >= ? AND je.date <= ?
-  AND a.account_type IN ('expense', 'cogs', 'other_expense') AND a.placeholder = 0
-GROUP BY a.id
-HAVING total > 0
-ORDER BY total DESC, a.code
-LIMIT ?)sql";
-
-// All-time raw balances, future-dated lines included.
-constexpr const char* kTopAccounts = R"sql(
-SELECT a.id, a.name, a.account_type, SUM(jl.debit) - SUM(jl.credit) AS raw
-FROM accounts a
-JOIN journal_lines jl ON jl.account_id = a.id
-WHERE a.account_type IN ('asset', 'liability') AND a.placeholder = 0
-GROUP BY a.id
-HAVING raw <> 0
-ORDER BY ABS(raw) DESC, a.code
-LIMIT ?)sql";
-
-// Raw sums of the top accounts per entry date up to the last month end; everything before the
-// window collapses into the day '' that sorts before every month end. Unused slots bind NULL,
-// which matches no account.
-constexpr const char* kSparklineSums = R"sql(
-SELECT jl.account_id, CASE WHEN je.date < ? THEN '' ELSE je.date END AS day,
-       SUM(jl.debit) - SUM(jl.credit)
-FROM journal_lines jl
-CROSS JOIN journal_entries je ON je.id = jl.entry_id
-WHERE jl.account_id IN (?, ?, ?, ?, ?) AND je.date <= ?
-GROUP BY jl.account_id, day)sql";
+constexpr int64_t kSparklineCount = 5;  // the account slots of report_sql::kSparklineSums
 
 // One top account before its points are read.
 struct acctInfo {
@@ -75,7 +27,7 @@ struct acctInfo {
 
 Status fillMonthFigures(db::Connection& conn, const DashboardWindow& window,
                         std::vector<model::MonthBucket>& buckets) {
-  auto stmt = conn.prepare(kMonthFigures);
+  auto stmt = conn.prepare(report_sql::kMonthFigures);
   if (!stmt) return std::unexpected(stmt.error());
   return forEachRow(stmt->bindAll(window.start, window.end), [&](const db::Statement& row) {
     std::string month = row.text(0);
@@ -90,7 +42,7 @@ Status fillMonthFigures(db::Connection& conn, const DashboardWindow& window,
 
 Result<std::vector<model::ExpenseCategory>> readTopExpenses(db::Connection& conn,
                                                             const DashboardWindow& window) {
-  auto stmt = conn.prepare(kTopExpenses);
+  auto stmt = conn.prepare(report_sql::kTopExpenses);
   if (!stmt) return std::unexpected(stmt.error());
   std::vector<model::ExpenseCategory> top;
   auto read = forEachRow(stmt->bindAll(window.start, window.end, kTopExpenseCount),
@@ -102,7 +54,7 @@ Result<std::vector<model::ExpenseCategory>> readTopExpenses(db::Connection& conn
 }
 
 Result<std::vector<acctInfo>> readTopAccounts(db::Connection& conn) {
-  auto stmt = conn.prepare(kTopAccounts);
+  auto stmt = conn.prepare(report_sql::kTopAccounts);
   if (!stmt) return std::unexpected(stmt.error());
   std::vector<acctInfo> top;
   auto read = forEachRow(stmt->bindAll(kSparklineCount),
@@ -125,7 +77,7 @@ Result<std::vector<model::AccountSparkline>> readSparklines(db::Connection& conn
   }
   if (accounts.empty()) return sparklines;
 
-  auto stmt = conn.prepare(kSparklineSums);
+  auto stmt = conn.prepare(report_sql::kSparklineSums);
   if (!stmt) return std::unexpected(stmt.error());
   auto slot = [&](size_t i) -> std::optional<int64_t> {
     if (i < accounts.size()) return accounts[i].id;

@@ -10,26 +10,10 @@
 #include "store/memo_key.h"
 #include "store/query_rows.h"
 #include "store/report_calendar.h"
+#include "store/report_sql.h"
 
 namespace tallyfox::store {
 namespace {
-
-// One row per imported entry: its 2nd line, the category side (imports write the bank line first).
-constexpr const char* kHistory = R"sql(
-SELECT je.memo, je.date, jl.debit, jl.credit, a.name, a.account_type
-FROM journal_entries je
-CROSS JOIN journal_lines jl ON jl.id = (
-  SELECT second.id FROM journal_lines second WHERE second.entry_id = je.id
-  ORDER BY second.id LIMIT 1 OFFSET 1)
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.source = 'import' AND a.placeholder = 0 AND a.code <> '9000'
-ORDER BY je.memo, je.date, je.id)sql";
-
-constexpr const char* kAssetBalance = R"sql(
-SELECT COALESCE(SUM(jl.debit), 0) - COALESCE(SUM(jl.credit), 0)
-FROM accounts a
-CROSS JOIN journal_lines jl ON jl.account_id = a.id
-WHERE a.account_type = 'asset' AND a.placeholder = 0)sql";
 
 constexpr size_t kMinOccurrences = 3;
 constexpr double kMinConfidence = 0.3;
@@ -223,7 +207,7 @@ Result<std::vector<model::RecurringTransaction>> ForecastStore::detectRecurring(
 Result<std::vector<txnRow>> ForecastStore::readHistory() const {
   auto conn = db_->acquire();
   if (!conn) return std::unexpected(conn.error());
-  auto stmt = (*conn)->prepare(kHistory);
+  auto stmt = (*conn)->prepare(report_sql::kHistory);
   if (!stmt) return std::unexpected(stmt.error());
   std::vector<txnRow> history;
   auto read = forEachRow(*stmt, [&](const db::Statement& row) {
@@ -237,7 +221,7 @@ Result<std::vector<txnRow>> ForecastStore::readHistory() const {
 Result<int64_t> ForecastStore::currentBalance() const {
   auto conn = db_->acquire();
   if (!conn) return std::unexpected(conn.error());
-  auto stmt = (*conn)->prepare(kAssetBalance);
+  auto stmt = (*conn)->prepare(report_sql::kAssetBalance);
   if (!stmt) return std::unexpected(stmt.error());
   auto row = stmt->step();
   if (!row) return std::unexpected(row.error());

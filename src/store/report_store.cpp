@@ -6,37 +6,10 @@
 
 #include "store/balance.h"
 #include "store/query_rows.h"
+#include "store/report_sql.h"
 
 namespace tallyfox::store {
 namespace {
-
-// The range is read off the entries' date index first, so a short range touches only its own
-// lines; CROSS JOIN keeps SQLite from reordering the join.
-constexpr const char* kPnLSums = R"sql(
-SELECT a.id, a.code, a.name, a.account_type, a.placeholder,
-       COALESCE(SUM(jl.debit), 0), COALESCE(SUM(jl.credit), 0)
-FROM journal_entries je
-CROSS JOIN journal_lines jl ON jl.entry_id = je.id
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.date >= ? AND je.date <= ?
-  AND a.account_type IN ('income', 'cogs', 'expense', 'other_income', 'other_expense')
-  AND a.placeholder = 0
-GROUP BY a.id
-HAVING COALESCE(SUM(jl.debit), 0) - COALESCE(SUM(jl.credit), 0) <> 0
-ORDER BY a.code)sql";
-
-// Every account, placeholders too: the profit-and-loss rows only feed the net income. A balance
-// sheet reads nearly every line, so it scans the lines in storage order instead of seeking
-// them entry by entry through the date index (five times faster on a 500,000-line book).
-constexpr const char* kBalanceSheetSums = R"sql(
-SELECT a.id, a.code, a.name, a.account_type, a.placeholder,
-       COALESCE(SUM(jl.debit), 0), COALESCE(SUM(jl.credit), 0)
-FROM journal_lines jl
-CROSS JOIN journal_entries je ON je.id = jl.entry_id
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.date <= ?
-GROUP BY a.id
-ORDER BY a.code)sql";
 
 // One account's line totals as the statements read them.
 struct AccountSums {
@@ -91,7 +64,7 @@ bool isProfitAndLossType(std::string_view type) {
 }  // namespace
 
 Result<model::PnLReport> ReportStore::PnL(const std::string& from, const std::string& to) const {
-  auto sums = readAccountSums(*db_, kPnLSums, from, to);
+  auto sums = readAccountSums(*db_, report_sql::kPnLSums, from, to);
   if (!sums) return std::unexpected(sums.error());
 
   model::PnLReport report;
@@ -112,7 +85,7 @@ Result<model::PnLReport> ReportStore::PnL(const std::string& from, const std::st
 }
 
 Result<model::BalanceSheetReport> ReportStore::BalanceSheet(const std::string& asOf) const {
-  auto sums = readAccountSums(*db_, kBalanceSheetSums, asOf);
+  auto sums = readAccountSums(*db_, report_sql::kBalanceSheetSums, asOf);
   if (!sums) return std::unexpected(sums.error());
 
   model::BalanceSheetReport report;
