@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "bench_util.h"
 #include "db/database.h"
 #include "model/journal.h"
 #include "store/journal_store.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace tallyfox;
+using namespace tallyfox::bench;
 
 constexpr int kQueuedLines = 10000;
 constexpr int kHistoryLines = 3000;
@@ -69,60 +71,29 @@ std::string statementMemo(int v, int i) {
 
 std::string entryDate(int i) { return fmt::format("2024-{:02}-{:02}", i % 12 + 1, i % 28 + 1); }
 
-// A fixed sequence, so every run builds the same book.
-class Sequence {
- public:
-  int next(int bound) {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<int>((state_ >> 33) % static_cast<uint64_t>(bound));
-  }
-
- private:
-  uint64_t state_ = 42;
-};
-
-// Ends the run on a failure: a half-built book measures nothing.
-template <class T>
-void check(const std::expected<T, Error>& result, const char* what) {
-  if (result) return;
-  std::fprintf(stderr, "%s: %s\n", what, result.error().message.c_str());
-  std::exit(1);
-}
-
-int64_t accountId(db::Connection& conn, const char* code) {
-  auto stmt = conn.prepare("SELECT id FROM accounts WHERE code = ?");
-  if (!stmt || !stmt->bindAll(code).step().value_or(false)) {
-    std::fprintf(stderr, "no account %s\n", code);
-    std::exit(1);
-  }
-  return stmt->int64(0);
-}
-
 // Queued bank payments from every vendor, history lines for the first three quarters of them,
 // and rules for the first half.
 void fillBook(const std::shared_ptr<db::Database>& db) {
-  auto conn = db->acquire();
-  check(conn, "acquire");
-  const int64_t checking = accountId(**conn, "1010");
-  const int64_t queue = accountId(**conn, "9000");
-  const int64_t expenses[] = {accountId(**conn, "6450"), accountId(**conn, "6500"),
-                              accountId(**conn, "6900"), accountId(**conn, "6155")};
-  auto tx = db::Transaction::begin(**conn);
-  check(tx, "begin");
+  auto conn = check(db->acquire(), "acquire");
+  const int64_t checking = accountId(*conn, "1010");
+  const int64_t queue = accountId(*conn, "9000");
+  const int64_t expenses[] = {accountId(*conn, "6450"), accountId(*conn, "6500"),
+                              accountId(*conn, "6900"), accountId(*conn, "6155")};
+  auto tx = check(db::Transaction::begin(*conn), "begin");
   Sequence seq;
   auto post = [&](int i, const std::string& memo, int64_t category) {
     const int64_t cents = seq.next(50000) + 100;
     model::CreateJournalLineRequest lines[] = {{checking, 0, cents, ""}, {category, cents, 0, ""}};
-    auto created = store::JournalStore::createInTx(
-        **conn, {entryDate(i), memo, model::kSourceImport, std::nullopt}, lines);
-    check(created, "post");
+    check(store::JournalStore::createInTx(
+              *conn, {entryDate(i), memo, model::kSourceImport, std::nullopt}, lines),
+          "post");
   };
   for (int i = 0; i < kQueuedLines; ++i) post(i, statementMemo(seq.next(kVendors), i), queue);
   for (int i = 0; i < kHistoryLines; ++i) {
     const int v = kRules + seq.next(kVendors / 4);  // vendors without a rule of their own
     post(i, statementMemo(v, i), expenses[v % std::size(expenses)]);
   }
-  check(tx->commit(), "commit");
+  check(tx.commit(), "commit");
 
   std::vector<store::LearnedChoice> rules;
   for (int v = 0; v < kRules; ++v)

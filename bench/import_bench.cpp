@@ -17,7 +17,9 @@
 #include "app/app.h"
 #include "db/open.h"
 #include "seed/chart_of_accounts.h"
+#include "bench_util.h"
 #include "statement_gen.h"
+#include "testutil/temp_dir.h"
 
 namespace tallyfox::bench {
 namespace {
@@ -29,44 +31,15 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A folder removed with its contents at the end of scope.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "tallyfox-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-  [[noreturn]] static void fail(const std::string& message) {
-    std::fprintf(stderr, "bench: %s\n", message.c_str());
-    std::exit(1);
-  }
-
- private:
-  fs::path path_;
-};
-
-void check(const Status& status, const char* what) {
-  if (!status) ScratchDir::fail(fmt::format("{}: {}", what, status.error().message));
-}
-
 // A seeded book at `path`, closed again.
 void seedBook(const std::string& path, size_t ruleCount, std::vector<GeneratedRule>* rules) {
   auto db = db::Open(path);
-  if (!db) ScratchDir::fail("open: " + db.error().message);
+  if (!db) fail("open: " + db.error().message);
   check(seed::SeedAccounts(**db), "seed");
   check(seed::EnsureUncategorizedAccount(**db), "uncategorized account");
   if (rules != nullptr) {
     auto generated = generateRules(**db, ruleCount);
-    if (!generated) ScratchDir::fail(generated.error().message);
+    if (!generated) fail(generated.error().message);
     *rules = std::move(*generated);
     check(writeRules(**db, *rules), "rules");
   }
@@ -111,7 +84,7 @@ struct WrittenRows {
 
 sqlite3* openRaw(const std::string& path) {
   sqlite3* handle = nullptr;
-  if (sqlite3_open(path.c_str(), &handle) != SQLITE_OK) ScratchDir::fail("sqlite3_open");
+  if (sqlite3_open(path.c_str(), &handle) != SQLITE_OK) fail("sqlite3_open");
   for (const char* pragma : db::kConnectionPragmas)
     sqlite3_exec(handle, pragma, nullptr, nullptr, nullptr);
   return handle;
@@ -120,13 +93,13 @@ sqlite3* openRaw(const std::string& path) {
 sqlite3_stmt* prepareRaw(sqlite3* handle, const char* sql) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK)
-    ScratchDir::fail(fmt::format("prepare: {}", sqlite3_errmsg(handle)));
+    fail(fmt::format("prepare: {}", sqlite3_errmsg(handle)));
   return stmt;
 }
 
 void stepRaw(sqlite3* handle, sqlite3_stmt* stmt) {
   if (sqlite3_step(stmt) != SQLITE_DONE)
-    ScratchDir::fail(fmt::format("insert: {}", sqlite3_errmsg(handle)));
+    fail(fmt::format("insert: {}", sqlite3_errmsg(handle)));
   sqlite3_reset(stmt);
 }
 
@@ -211,14 +184,14 @@ double rawInsert(const std::string& path, int64_t accountId, const WrittenRows& 
   }
   for (sqlite3_stmt* stmt : {import, entry, line, hash}) sqlite3_finalize(stmt);
   if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-    ScratchDir::fail(fmt::format("commit: {}", sqlite3_errmsg(handle)));
+    fail(fmt::format("commit: {}", sqlite3_errmsg(handle)));
   const double seconds = secondsSince(start);
   sqlite3_close(handle);
   return seconds;
 }
 
 Round runRound(size_t rowCount, size_t ruleCount) {
-  ScratchDir dir;
+  testutil::TempDir dir;
   ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
   std::vector<GeneratedRule> rules;
   seedBook(dir.file("book.db"), ruleCount, &rules);
@@ -242,7 +215,7 @@ Round runRound(size_t rowCount, size_t ruleCount) {
     auto start = Clock::now();
     auto shown = serve(app, std::move(preview));
     round.preview = secondsSince(start);
-    if (shown.status != 200) ScratchDir::fail("preview: " + shown.body);
+    if (shown.status != 200) fail("preview: " + shown.body);
 
     // The rows as the client sends them: every row, none categorized by hand.
     const auto previewed = nlohmann::json::parse(shown.body);
@@ -262,7 +235,7 @@ Round runRound(size_t rowCount, size_t ruleCount) {
     start = Clock::now();
     auto stored = serve(app, std::move(commit));
     round.commit = secondsSince(start);
-    if (stored.status != 201) ScratchDir::fail("commit: " + stored.body);
+    if (stored.status != 201) fail("commit: " + stored.body);
     auto answer = nlohmann::json::parse(stored.body);
     round.rowCount = answer["row_count"];
     round.autoCategorized = answer["auto_categorized"];
@@ -274,15 +247,6 @@ Round runRound(size_t rowCount, size_t ruleCount) {
   seedBook(dir.file("raw.db"), 0, nullptr);
   round.raw = rawInsert(dir.file("raw.db"), checking, written);
   return round;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-size_t argument(int argc, char** argv, int index, size_t fallback) {
-  return argc > index ? std::stoul(argv[index]) : fallback;
 }
 
 }  // namespace

@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench_util.h"
 #include "db/open.h"
 #include "seed/chart_of_accounts.h"
 #include "store/dashboard.h"
 #include "store/report_sql.h"
+#include "testutil/temp_dir.h"
 #include "util/time.h"
 
 namespace tallyfox::bench {
@@ -73,59 +75,6 @@ constexpr Recurring kRecurring[] = {
     {"STRIPE TRANSFER", "4000", 7, 1, 950000, true},
     {"INTEREST PAYMENT", "7000", 30, 27, 1250, true},
 };
-
-// A fixed sequence, so every run builds the same book.
-class Sequence {
- public:
-  int next(int bound) {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<int>((state_ >> 33) % static_cast<uint64_t>(bound));
-  }
-
- private:
-  uint64_t state_ = 42;
-};
-
-[[noreturn]] void fail(const std::string& message) {
-  std::fprintf(stderr, "bench: %s\n", message.c_str());
-  std::exit(1);
-}
-
-template <class T>
-T check(Result<T> result, const char* what) {
-  if (!result) fail(fmt::format("{}: {}", what, result.error().message));
-  return std::move(*result);
-}
-
-void check(const Status& status, const char* what) {
-  if (!status) fail(fmt::format("{}: {}", what, status.error().message));
-}
-
-// A folder removed with its contents at the end of scope.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "tallyfox-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-int64_t accountId(db::Connection& conn, const char* code) {
-  auto stmt = check(conn.prepare("SELECT id FROM accounts WHERE code = ?"), "prepare");
-  if (!check(stmt.bindAll(code).step(), "account")) fail(fmt::format("no account {}", code));
-  return stmt.int64(0);
-}
 
 std::vector<int64_t> accountIds(db::Connection& conn, std::initializer_list<const char*> codes) {
   std::vector<int64_t> ids;
@@ -302,11 +251,6 @@ double msSince(Clock::time_point start) {
   return duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values) {
-  std::ranges::sort(values);
-  return values[values.size() / 2];
-}
-
 struct Served {
   double medianMs = 0;
   int status = 0;
@@ -355,10 +299,6 @@ double timeRaw(db::Database& db, const std::function<void(db::Connection&)>& que
   return median(times);
 }
 
-int64_t argument(int argc, char** argv, int index, int64_t fallback) {
-  return argc > index ? std::stoll(argv[index]) : fallback;
-}
-
 }  // namespace
 }  // namespace tallyfox::bench
 
@@ -368,7 +308,7 @@ int main(int argc, char** argv) {
   const int64_t lineTarget = argument(argc, argv, 1, 1000000);
   const int runs = static_cast<int>(std::max<int64_t>(1, argument(argc, argv, 2, 5)));
 
-  ScratchDir dir;
+  testutil::TempDir dir;
   // The application records opened books in the user's configuration folder; keep it here.
   ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
   const std::string book = dir.file("book.db");
