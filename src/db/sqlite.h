@@ -58,6 +58,8 @@ class Statement {
   int64_t int64(int column) const;
   double real(int column) const;
   std::string text(int column) const;
+  // The column's text without a copy; valid until the next step, reset or finalize.
+  std::string_view textView(int column) const;
   bool isNull(int column) const;
   std::optional<int64_t> optionalInt64(int column) const;
   std::optional<std::string> optionalText(int column) const;

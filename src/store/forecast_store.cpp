@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -69,49 +70,6 @@ double steadiness(const std::vector<double>& intervals) {
   return std::clamp(1 - deviation / mean, 0.0, 1.0);
 }
 
-// The cash effect of one occurrence: the rows' average (truncated), money in counted positive
-// when the group's last row is on an income account, else turned into money out.
-int64_t averageAmount(const std::vector<const txnRow*>& rows) {
-  int64_t sum = 0;
-  for (const txnRow* row : rows) {
-    sum += isIncomeType(row->accountType) ? row->credit - row->debit : row->debit - row->credit;
-  }
-  int64_t average = sum / static_cast<int64_t>(rows.size());
-  return isIncomeType(rows.back()->accountType) ? average : -average;
-}
-
-std::optional<model::RecurringTransaction> recurringOf(const std::string& key,
-                                                       const std::vector<const txnRow*>& rows) {
-  if (rows.size() < kMinOccurrences) return std::nullopt;
-  std::vector<std::chrono::sys_days> dates;
-  for (const txnRow* row : rows) {
-    if (auto date = parseDay(row->date)) dates.push_back(*date);
-  }
-  if (dates.size() < kMinOccurrences) return std::nullopt;
-  std::sort(dates.begin(), dates.end());
-
-  std::vector<double> intervals;
-  for (size_t i = 1; i < dates.size(); ++i) {
-    intervals.push_back(static_cast<double>((dates[i] - dates[i - 1]).count()));
-  }
-  const Frequency* frequency = frequencyOfInterval(medianFloat(intervals));
-  if (frequency == nullptr) return std::nullopt;
-  double confidence = steadiness(intervals);
-  if (confidence < kMinConfidence) return std::nullopt;
-
-  return model::RecurringTransaction{
-      .normalizedMemo = key,
-      .frequency = std::string(frequency->name),
-      .avgAmount = averageAmount(rows),
-      .occurrences = static_cast<int64_t>(rows.size()),
-      .lastDate = formatDay(dates.back()),
-      .nextDate = formatDay(dates.back() + std::chrono::days(frequency->stepDays)),
-      .confidence = std::round(confidence * 100) / 100,
-      .accountName = rows.back()->accountName,
-      .accountType = rows.back()->accountType,
-  };
-}
-
 // The transaction's occurrences from `today` through `horizon`: dates before today are stepped
 // over, not projected.
 void addEvents(const model::RecurringTransaction& recurring, std::chrono::sys_days today,
@@ -139,22 +97,93 @@ double medianFloat(std::vector<double> values) {
   return (values[middle - 1] + values[middle]) / 2;
 }
 
-std::vector<model::RecurringTransaction> findRecurring(const std::vector<txnRow>& history) {
-  std::vector<std::pair<std::string, std::vector<const txnRow*>>> groups;
-  std::unordered_map<std::string, size_t> groupOfKey;
-  for (const auto& row : history) {
-    std::string key = NormalizeMemo(row.memo);
-    if (key.empty()) continue;
-    auto [found, added] = groupOfKey.try_emplace(key, groups.size());
-    if (added) groups.emplace_back(std::move(key), std::vector<const txnRow*>{});
-    groups[found->second].second.push_back(&row);
+void RecurringFinder::add(const txnRow& row) {
+  auto group = groupOf(row.memo);
+  if (!group) return;
+  const int64_t amount =
+      isIncomeType(row.accountType) ? row.credit - row.debit : row.debit - row.credit;
+  rows_.push_back({*group, parseDay(row.date), amount, accountOf(row.accountName, row.accountType)});
+}
+
+// The history comes sorted by memo, so a memo's rows follow each other and share one key.
+std::optional<size_t> RecurringFinder::groupOf(std::string_view memo) {
+  if (lastMemo_ && *lastMemo_ == memo) return lastGroup_;
+  lastMemo_ = std::string(memo);
+  lastGroup_ = std::nullopt;
+  std::string key = NormalizeMemo(memo);
+  if (key.empty()) return lastGroup_;
+  auto [found, added] = groupOfKey_.try_emplace(std::move(key), keys_.size());
+  if (added) keys_.push_back(&found->first);
+  return lastGroup_ = found->second;
+}
+
+// Neighbouring rows are mostly on one account; others are found by name and type.
+size_t RecurringFinder::accountOf(std::string_view name, std::string_view type) {
+  if (!accounts_.empty() && accounts_[lastAccount_].name == name &&
+      accounts_[lastAccount_].type == type) {
+    return lastAccount_;
   }
+  accountKey_.assign(name).push_back('\0');
+  accountKey_.append(type);
+  auto [found, added] = accountOfKey_.try_emplace(accountKey_, accounts_.size());
+  if (added) accounts_.push_back({std::string(name), std::string(type)});
+  return lastAccount_ = found->second;
+}
+
+std::vector<model::RecurringTransaction> RecurringFinder::found() const {
+  // The rows laid out group after group, each group's rows in history order.
+  std::vector<size_t> groupStart(keys_.size() + 1, 0);
+  for (const auto& row : rows_) ++groupStart[row.group + 1];
+  for (size_t g = 0; g < keys_.size(); ++g) groupStart[g + 1] += groupStart[g];
+  std::vector<const heldRow*> grouped(rows_.size());
+  std::vector<size_t> filled(groupStart.begin(), groupStart.end() - 1);
+  for (const auto& row : rows_) grouped[filled[row.group]++] = &row;
 
   std::vector<model::RecurringTransaction> recurring;
-  for (const auto& [key, rows] : groups) {
-    if (auto found = recurringOf(key, rows)) recurring.push_back(std::move(*found));
+  for (size_t g = 0; g < keys_.size(); ++g) {
+    std::span<const heldRow* const> rows(grouped.data() + groupStart[g],
+                                         groupStart[g + 1] - groupStart[g]);
+    if (auto found = recurringOf(*keys_[g], rows)) recurring.push_back(std::move(*found));
   }
   return recurring;
+}
+
+std::optional<model::RecurringTransaction> RecurringFinder::recurringOf(
+    const std::string& key, std::span<const heldRow* const> rows) const {
+  if (rows.size() < kMinOccurrences) return std::nullopt;
+  std::vector<std::chrono::sys_days> dates;
+  for (const heldRow* row : rows) {
+    if (row->date) dates.push_back(*row->date);
+  }
+  if (dates.size() < kMinOccurrences) return std::nullopt;
+  std::sort(dates.begin(), dates.end());
+
+  std::vector<double> intervals;
+  for (size_t i = 1; i < dates.size(); ++i) {
+    intervals.push_back(static_cast<double>((dates[i] - dates[i - 1]).count()));
+  }
+  const Frequency* frequency = frequencyOfInterval(medianFloat(intervals));
+  if (frequency == nullptr) return std::nullopt;
+  double confidence = steadiness(intervals);
+  if (confidence < kMinConfidence) return std::nullopt;
+
+  // The rows' average cash effect (truncated), counted as money in when the last row is on an
+  // income account, else turned into money out.
+  int64_t sum = 0;
+  for (const heldRow* row : rows) sum += row->amount;
+  const int64_t average = sum / static_cast<int64_t>(rows.size());
+  const heldAccount& account = accounts_[rows.back()->account];
+  return model::RecurringTransaction{
+      .normalizedMemo = key,
+      .frequency = std::string(frequency->name),
+      .avgAmount = isIncomeType(account.type) ? average : -average,
+      .occurrences = static_cast<int64_t>(rows.size()),
+      .lastDate = formatDay(dates.back()),
+      .nextDate = formatDay(dates.back() + std::chrono::days(frequency->stepDays)),
+      .confidence = std::round(confidence * 100) / 100,
+      .accountName = account.name,
+      .accountType = account.type,
+  };
 }
 
 model::ForecastData projectForecast(int64_t currentBalance,
@@ -199,23 +228,17 @@ Result<model::ForecastData> ForecastStore::Forecast(int days) const {
 }
 
 Result<std::vector<model::RecurringTransaction>> ForecastStore::detectRecurring() const {
-  auto history = readHistory();
-  if (!history) return std::unexpected(history.error());
-  return findRecurring(*history);
-}
-
-Result<std::vector<txnRow>> ForecastStore::readHistory() const {
   auto conn = db_->acquire();
   if (!conn) return std::unexpected(conn.error());
   auto stmt = (*conn)->prepare(report_sql::kHistory);
   if (!stmt) return std::unexpected(stmt.error());
-  std::vector<txnRow> history;
+  RecurringFinder finder;
   auto read = forEachRow(*stmt, [&](const db::Statement& row) {
-    history.push_back(
-        {row.text(0), row.text(1), row.int64(2), row.int64(3), row.text(4), row.text(5)});
+    finder.add({row.textView(0), row.textView(1), row.int64(2), row.int64(3), row.textView(4),
+                row.textView(5)});
   });
   if (!read) return std::unexpected(read.error());
-  return history;
+  return finder.found();
 }
 
 Result<int64_t> ForecastStore::currentBalance() const {

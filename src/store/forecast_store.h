@@ -4,7 +4,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "db/database.h"
@@ -14,22 +18,56 @@
 namespace tallyfox::store {
 
 // One imported transaction of the history: its entry's memo and date and its category line.
+// The texts are borrowed for the call that receives the row.
 struct txnRow {
-  std::string memo;
-  std::string date;
+  std::string_view memo;
+  std::string_view date;
   int64_t debit = 0;
   int64_t credit = 0;
-  std::string accountName;
-  std::string accountType;
+  std::string_view accountName;
+  std::string_view accountType;
 };
 
 // The middle value of `values` after sorting, or the mean of the two middle ones; 0 when empty.
 double medianFloat(std::vector<double> values);
 
-// The recurring transactions of `history`, which comes ordered by memo, then date. Rows are
-// grouped by NormalizeMemo of their memo (empty keys dropped) and the groups are judged in the
-// order their keys first occur.
-std::vector<model::RecurringTransaction> findRecurring(const std::vector<txnRow>& history);
+// Finds the recurring transactions of a history read row by row, ordered by memo, then date.
+// Rows are grouped by NormalizeMemo of their memo (empty keys dropped) and the groups are
+// judged in the order their keys first occur. Holds a few numbers per row, not its texts, so a
+// long history is grouped as it streams from its query.
+class RecurringFinder {
+ public:
+  void add(const txnRow& row);
+
+  std::vector<model::RecurringTransaction> found() const;
+
+ private:
+  struct heldRow {
+    size_t group;
+    std::optional<std::chrono::sys_days> date;  // nullopt when the text is not a date
+    int64_t amount;  // positive for money in on an income account, else for money out
+    size_t account;
+  };
+  struct heldAccount {
+    std::string name;
+    std::string type;
+  };
+
+  std::optional<size_t> groupOf(std::string_view memo);
+  size_t accountOf(std::string_view name, std::string_view type);
+  std::optional<model::RecurringTransaction> recurringOf(
+      const std::string& key, std::span<const heldRow* const> rows) const;
+
+  std::unordered_map<std::string, size_t> groupOfKey_;
+  std::vector<const std::string*> keys_;  // by group, in first-seen order
+  std::optional<std::string> lastMemo_;
+  std::optional<size_t> lastGroup_;  // of lastMemo_; nullopt when its key is empty
+  std::unordered_map<std::string, size_t> accountOfKey_;
+  std::vector<heldAccount> accounts_;
+  std::string accountKey_;
+  size_t lastAccount_ = 0;
+  std::vector<heldRow> rows_;
+};
 
 // Projects `days` daily balances from `today` on, starting at `currentBalance` and adding each
 // recurring transaction's amount on its dates from its next date on, in steps of its frequency.
@@ -50,7 +88,6 @@ class ForecastStore {
   Result<std::vector<model::RecurringTransaction>> detectRecurring() const;
 
  private:
-  Result<std::vector<txnRow>> readHistory() const;
   Result<int64_t> currentBalance() const;
 
   std::shared_ptr<db::Database> db_;

@@ -12,7 +12,13 @@ namespace {
 using model::RecurringTransaction;
 using testutil::LineRow;
 
-// Expense rows of one memo, a debit of `amount` on each date.
+std::vector<RecurringTransaction> findRecurring(const std::vector<txnRow>& history) {
+  RecurringFinder finder;
+  for (const auto& row : history) finder.add(row);
+  return finder.found();
+}
+
+// Expense rows of one memo, a debit of `amount` on each date; they borrow `dates`.
 std::vector<txnRow> expenseRows(const std::vector<std::string>& dates, int64_t amount = 1000) {
   std::vector<txnRow> rows;
   for (const auto& date : dates) rows.push_back({"RENT", date, amount, 0, "Rent", "expense"});
@@ -116,13 +122,14 @@ TEST(ForecastRecurring, AverageAmountAndItsSign) {
       {"a liability payment is money out",
        {{"liability", 2500, 0}, {"liability", 2500, 0}, {"liability", 2500, 0}}, -2500},
   };
-  const std::string dates[] = {"2024-01-01", "2024-02-01", "2024-03-01"};
+  const char* dates[] = {"2024-01-01", "2024-02-01", "2024-03-01"};
+  const char* accounts[] = {"Account 0", "Account 1", "Account 2"};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     std::vector<txnRow> rows;
     for (size_t i = 0; i < c.rows.size(); ++i) {
-      rows.push_back({"PAY", dates[i], c.rows[i].debit, c.rows[i].credit,
-                      "Account " + std::to_string(i), c.rows[i].type});
+      rows.push_back({"PAY", dates[i], c.rows[i].debit, c.rows[i].credit, accounts[i],
+                      c.rows[i].type});
     }
     auto found = findRecurring(rows);
     ASSERT_EQ(found.size(), 1u);
@@ -154,6 +161,18 @@ TEST(ForecastRecurring, GroupsByMemoKeyInFirstSeenOrder) {
   EXPECT_EQ(found[0].accountName, "Gym B") << "the last row in history order, not by date";
   EXPECT_EQ(found[1].normalizedMemo, "ALPHA HOSTING");
   EXPECT_EQ(found[1].frequency, "weekly");
+}
+
+TEST(ForecastRecurring, AccountsOfOneNameAndTwoTypesStayApart) {
+  const std::vector<txnRow> history = {
+      {"REFUND", "2024-01-01", 0, 700, "Misc", "expense"},
+      {"REFUND", "2024-02-01", 0, 700, "Misc", "expense"},
+      {"REFUND", "2024-03-01", 0, 700, "Misc", "income"},
+  };
+  auto found = findRecurring(history);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].accountType, "income");
+  EXPECT_EQ(found[0].avgAmount, (-700 - 700 + 700) / 3);
 }
 
 TEST(ForecastProjection, DailyBalancesLowHighAndRunway) {
