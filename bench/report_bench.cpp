@@ -267,36 +267,27 @@ std::string targetOf(const std::string& path, const Query& query) {
   return target;
 }
 
-Served timeRequest(const app::App& app, const std::string& path, const Query& query, int runs) {
-  std::vector<double> times;
-  Served served;
-  for (int run = 0; run < runs; ++run) {
-    router::Request req;
-    req.method = "GET";
-    req.path = path;
-    req.target = targetOf(path, query);
-    req.query = query;
-    req.headers = {{"Host", "localhost"}};
-    router::Response res;
-    const auto start = Clock::now();
-    app.serve(req, res);
-    times.push_back(msSince(start));
-    served.status = res.status;
-    served.bytes = res.body.size();
-  }
-  served.medianMs = median(times);
-  return served;
+double timeRequest(const app::App& app, const std::string& path, const Query& query,
+                   Served& served) {
+  router::Request req;
+  req.method = "GET";
+  req.path = path;
+  req.target = targetOf(path, query);
+  req.query = query;
+  req.headers = {{"Host", "localhost"}};
+  router::Response res;
+  const auto start = Clock::now();
+  app.serve(req, res);
+  const double ms = msSince(start);
+  served.status = res.status;
+  served.bytes = res.body.size();
+  return ms;
 }
 
-double timeRaw(db::Database& db, const std::function<void(db::Connection&)>& queries, int runs) {
-  auto conn = check(db.acquire(), "acquire");
-  std::vector<double> times;
-  for (int run = 0; run < runs; ++run) {
-    const auto start = Clock::now();
-    queries(*conn);
-    times.push_back(msSince(start));
-  }
-  return median(times);
+double timeRaw(db::Connection& conn, void (*queries)(db::Connection&)) {
+  const auto start = Clock::now();
+  queries(conn);
+  return msSince(start);
 }
 
 }  // namespace
@@ -335,11 +326,20 @@ int main(int argc, char** argv) {
       {"/api/reports/dashboard", {}, rawDashboard},
       {"/api/forecast", {}, rawForecast},
   };
-  // Timed first and shown after: each served request writes its line of the request log.
+  // Timed first and shown after: each served request writes its line of the request log. The
+  // served and the raw runs take turns, so a machine that slows down meanwhile slows both.
   std::vector<std::pair<Served, double>> timings;
-  for (const auto& probe : kProbes)
-    timings.emplace_back(timeRequest(app, probe.path, probe.query, runs),
-                         timeRaw(*raw, probe.queries, runs));
+  for (const auto& probe : kProbes) {
+    auto conn = check(raw->acquire(), "acquire");
+    Served served;
+    std::vector<double> servedTimes, rawTimes;
+    for (int run = 0; run < runs; ++run) {
+      servedTimes.push_back(timeRequest(app, probe.path, probe.query, served));
+      rawTimes.push_back(timeRaw(*conn, probe.queries));
+    }
+    served.medianMs = median(servedTimes);
+    timings.emplace_back(served, median(rawTimes));
+  }
   std::printf("\nmedian of %d runs\n", runs);
   std::printf("%-56s %6s %9s %10s %10s %7s\n", "endpoint", "status", "bytes", "served ms",
               "raw SQL ms", "ratio");
