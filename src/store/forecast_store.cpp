@@ -102,30 +102,58 @@ void RecurringFinder::add(const txnRow& row) {
   if (!group) return;
   const int64_t amount =
       isIncomeType(row.accountType) ? row.credit - row.debit : row.debit - row.credit;
-  rows_.push_back({*group, parseDay(row.date), amount, accountOf(row.accountName, row.accountType)});
+  rows_.push_back(
+      {amount, *group, accountOf(row.accountName, row.accountType), parseDay(row.date)});
 }
 
 // The history comes sorted by memo, so a memo's rows follow each other and share one key.
-std::optional<size_t> RecurringFinder::groupOf(std::string_view memo) {
-  if (lastMemo_ && *lastMemo_ == memo) return lastGroup_;
-  lastMemo_ = std::string(memo);
+std::optional<uint32_t> RecurringFinder::groupOf(std::string_view memo) {
+  if (memoSeen_ && lastMemo_ == memo) return lastGroup_;
+  lastMemo_.assign(memo);
+  memoSeen_ = true;
   lastGroup_ = std::nullopt;
   std::string key = NormalizeMemo(memo);
   if (key.empty()) return lastGroup_;
-  auto [found, added] = groupOfKey_.try_emplace(std::move(key), keys_.size());
-  if (added) keys_.push_back(&found->first);
-  return lastGroup_ = found->second;
+  return lastGroup_ = groupOfKey(std::move(key));
+}
+
+uint32_t RecurringFinder::groupOfKey(std::string key) {
+  if ((keys_.size() + 1) * 2 > keySlots_.size()) growKeySlots();
+  const size_t hash = std::hash<std::string>{}(key);
+  const size_t mask = keySlots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    if (keySlots_[slot] == 0) {
+      keys_.push_back(std::move(key));
+      keyHashes_.push_back(hash);
+      keySlots_[slot] = static_cast<uint32_t>(keys_.size());
+      return keySlots_[slot] - 1;
+    }
+    const uint32_t group = keySlots_[slot] - 1;
+    if (keyHashes_[group] == hash && keys_[group] == key) return group;
+  }
+}
+
+// Doubles the index (a power of two, at most half full) and places every key again.
+void RecurringFinder::growKeySlots() {
+  keySlots_.assign(std::max<size_t>(64, keySlots_.size() * 2), 0);
+  const size_t mask = keySlots_.size() - 1;
+  for (size_t group = 0; group < keys_.size(); ++group) {
+    size_t slot = keyHashes_[group] & mask;
+    while (keySlots_[slot] != 0) slot = (slot + 1) & mask;
+    keySlots_[slot] = static_cast<uint32_t>(group + 1);
+  }
 }
 
 // Neighbouring rows are mostly on one account; others are found by name and type.
-size_t RecurringFinder::accountOf(std::string_view name, std::string_view type) {
+uint32_t RecurringFinder::accountOf(std::string_view name, std::string_view type) {
   if (!accounts_.empty() && accounts_[lastAccount_].name == name &&
       accounts_[lastAccount_].type == type) {
     return lastAccount_;
   }
   accountKey_.assign(name).push_back('\0');
   accountKey_.append(type);
-  auto [found, added] = accountOfKey_.try_emplace(accountKey_, accounts_.size());
+  auto [found, added] =
+      accountOfKey_.try_emplace(accountKey_, static_cast<uint32_t>(accounts_.size()));
   if (added) accounts_.push_back({std::string(name), std::string(type)});
   return lastAccount_ = found->second;
 }
@@ -143,7 +171,7 @@ std::vector<model::RecurringTransaction> RecurringFinder::found() const {
   for (size_t g = 0; g < keys_.size(); ++g) {
     std::span<const heldRow* const> rows(grouped.data() + groupStart[g],
                                          groupStart[g + 1] - groupStart[g]);
-    if (auto found = recurringOf(*keys_[g], rows)) recurring.push_back(std::move(*found));
+    if (auto found = recurringOf(keys_[g], rows)) recurring.push_back(std::move(*found));
   }
   return recurring;
 }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,30 +44,37 @@ class RecurringFinder {
 
  private:
   struct heldRow {
-    size_t group;
-    std::optional<std::chrono::sys_days> date;  // nullopt when the text is not a date
     int64_t amount;  // positive for money in on an income account, else for money out
-    size_t account;
+    uint32_t group;
+    uint32_t account;
+    std::optional<std::chrono::sys_days> date;  // nullopt when the text is not a date
   };
   struct heldAccount {
     std::string name;
     std::string type;
   };
 
-  std::optional<size_t> groupOf(std::string_view memo);
-  size_t accountOf(std::string_view name, std::string_view type);
+  std::optional<uint32_t> groupOf(std::string_view memo);
+  uint32_t groupOfKey(std::string key);
+  void growKeySlots();
+  uint32_t accountOf(std::string_view name, std::string_view type);
   std::optional<model::RecurringTransaction> recurringOf(
       const std::string& key, std::span<const heldRow* const> rows) const;
 
-  std::unordered_map<std::string, size_t> groupOfKey_;
-  std::vector<const std::string*> keys_;  // by group, in first-seen order
-  std::optional<std::string> lastMemo_;
-  std::optional<size_t> lastGroup_;  // of lastMemo_; nullopt when its key is empty
-  std::unordered_map<std::string, size_t> accountOfKey_;
+  // Keys by group in first-seen order, with their hashes, and an open-addressing index over
+  // them (group + 1, 0 for a free slot): a history holds about one key per row, and a node per
+  // key in a std::unordered_map cost more than the rest of the grouping together.
+  std::vector<std::string> keys_;
+  std::vector<size_t> keyHashes_;
+  std::vector<uint32_t> keySlots_;
+  std::string lastMemo_;
+  bool memoSeen_ = false;             // lastMemo_ holds the memo of the row added last
+  std::optional<uint32_t> lastGroup_;  // of lastMemo_; nullopt when its key is empty
+  std::unordered_map<std::string, uint32_t> accountOfKey_;
   std::vector<heldAccount> accounts_;
   std::string accountKey_;
-  size_t lastAccount_ = 0;
-  std::vector<heldRow> rows_;
+  uint32_t lastAccount_ = 0;
+  std::deque<heldRow> rows_;  // grows without moving what it holds
 };
 
 // Projects `days` daily balances from `today` on, starting at `currentBalance` and adding each

@@ -1,5 +1,6 @@
 #include "store/forecast_store.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "store/report_calendar.h"
@@ -161,6 +162,29 @@ TEST(ForecastRecurring, GroupsByMemoKeyInFirstSeenOrder) {
   EXPECT_EQ(found[0].accountName, "Gym B") << "the last row in history order, not by date";
   EXPECT_EQ(found[1].normalizedMemo, "ALPHA HOSTING");
   EXPECT_EQ(found[1].frequency, "weekly");
+}
+
+TEST(ForecastRecurring, ManyKeysAreFoundAgainAfterTheIndexGrows) {
+  // Each month adds one row to each of 500 groups, so every key is looked up again after the
+  // key index has grown past it.
+  constexpr int kShops = 500;
+  std::vector<std::string> memos, dates;
+  for (int month = 1; month <= 3; ++month) {
+    for (int shop = 0; shop < kShops; ++shop) {
+      memos.push_back(fmt::format("SHOP {} {:02}/05", shop, month));
+      dates.push_back(fmt::format("2024-{:02}-05", month));
+    }
+  }
+  std::vector<txnRow> history;
+  for (size_t i = 0; i < memos.size(); ++i) {
+    history.push_back({memos[i], dates[i], 100, 0, "Supplies", "expense"});
+  }
+  auto found = findRecurring(history);
+  ASSERT_EQ(found.size(), static_cast<size_t>(kShops));
+  for (int shop = 0; shop < kShops; ++shop) {
+    EXPECT_EQ(found[shop].normalizedMemo, fmt::format("SHOP {}", shop));
+    EXPECT_EQ(found[shop].occurrences, 3);
+  }
 }
 
 TEST(ForecastRecurring, AccountsOfOneNameAndTwoTypesStayApart) {
