@@ -37,12 +37,15 @@ router::Request fromLibrary(const httplib::Request& in) {
   return out;
 }
 
-// Reads a posted body: a multipart form into its parts, or marks it unreadable so that the
+// Reads a request's body: a multipart form into its parts, or marks it unreadable so that the
 // endpoint answers with its own message (left to itself the library answers an empty 400);
 // any other body as it is. False when a plain body could not be read; the library has then
 // chosen the status.
 bool readBody(const httplib::Request& in, const httplib::ContentReader& reader,
               router::Request& out) {
+  // A request framed by neither a length nor chunks has no body; the library would wait for
+  // one until its read timeout and then answer an empty 400.
+  if (!in.has_header("Content-Length") && !in.has_header("Transfer-Encoding")) return true;
   if (!in.is_multipart_form_data())
     return reader([&out](const char* data, size_t size) {
       out.body.append(data, size);
@@ -114,7 +117,7 @@ HttpServer::HttpServer(App& app) : impl_(std::make_unique<Impl>()) {
     auto request = fromLibrary(req);
     serve(request, res);
   };
-  // Posted bodies are read here, so a malformed multipart form still reaches its endpoint.
+  // Bodies are read here, so a malformed multipart form still reaches its endpoint.
   auto handleWithBody = [serve](const httplib::Request& req, httplib::Response& res,
                                 const httplib::ContentReader& reader) {
     auto request = fromLibrary(req);
@@ -127,9 +130,9 @@ HttpServer::HttpServer(App& app) : impl_(std::make_unique<Impl>()) {
   const char* kAnyPath = ".*";
   server.Get(kAnyPath, handle);
   server.Post(kAnyPath, handleWithBody);
-  server.Put(kAnyPath, handle);
-  server.Patch(kAnyPath, handle);
-  server.Delete(kAnyPath, handle);
+  server.Put(kAnyPath, handleWithBody);
+  server.Patch(kAnyPath, handleWithBody);
+  server.Delete(kAnyPath, handleWithBody);
   server.Options(kAnyPath, handle);
 }
 

@@ -56,6 +56,11 @@ std::string post(const std::string& path, const std::string& contentType, const 
          "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+// A request with no body and no Content-Length, as `curl -X POST` sends it.
+std::string bodiless(const std::string& method, const std::string& path) {
+  return method + " " + path + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
+}
+
 // The server on a real socket: posted bodies reach the endpoints whatever their form.
 TEST(HttpServer, PostedBodiesReachTheEndpoints) {
   testutil::ScopedConfigHome config;
@@ -94,6 +99,9 @@ TEST(HttpServer, PostedBodiesReachTheEndpoints) {
        R"({"error":"failed to parse form: request Content-Type isn't multipart/form-data"})"},
       {"JSON body", post("/api/company/open", "application/json", "{\"path\":\"\"}"), 400,
        R"({"error":"path is required"})"},
+      {"no length and no body", bodiless("POST", "/api/company/open"), 400,
+       R"({"error":"invalid JSON"})"},
+      {"PUT without a body", bodiless("PUT", "/api/accounts/1"), 400, R"({"error":"invalid JSON"})"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
