@@ -216,3 +216,38 @@ test("the forecast shows its cards, the projection and the empty recurring texts
 function escape(text) {
   return text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 }
+
+// A book of its own with a categorized statement: a monthly deposit and a weekly expense come back
+// as the forecast's inflow and outflow, each with its frequency, account, amount and confidence.
+test("the forecast lists the recurring inflows and outflows of an imported statement", async (t) => {
+  const own = await startApp();
+  t.after(() => own.stop());
+  const codes = await own.accountIds();
+  const daysAgo = (days) => localDateText(new Date(Date.now() - days * 86_400_000));
+  const rows = [
+    ...[90, 60, 30].map((days) => [daysAgo(days), "CLIENT RETAINER", "2500.00", codes["4000"]]),
+    ...[28, 21, 14, 7].map((days) => [daysAgo(days), "HOSTING CO", "-19.99", codes["6150"]]),
+  ];
+  const csv = ["Date,Description,Amount", ...rows.map(([date, memo, amount]) => `${date},${memo},${amount}`)].join("\n");
+  const preview = await own.previewStatement("statement.csv", csv, "generic", codes["1010"]);
+  await own.api("POST", "/imports/commit", {
+    format: "generic",
+    account_id: codes["1010"],
+    filename: "statement.csv",
+    rows: preview.rows.map((row, i) => ({ ...row, contra_account_id: rows[i][3], skip: false, no_auto_rule: true })),
+  });
+
+  const page = await own.newPage(t);
+  await page.goto("/forecast");
+  await page.getByRole("heading", { name: "Recurring Transactions" }).waitFor();
+  const list = (title) => page.locator("div", { has: page.getByRole("heading", { name: title, exact: true }) }).last();
+
+  const inflow = list("Inflows").getByRole("listitem");
+  await inflow.waitFor();
+  assert.match(await inflow.innerText(), /CLIENT RETAINER\s+\$2,500\.00\s+Monthly · Sales\/Revenue\s+Next: /);
+  assert.equal(await inflow.locator("[title]").getAttribute("title"), "100% confidence");
+
+  const outflow = list("Outflows").getByRole("listitem");
+  assert.match(await outflow.innerText(), /HOSTING CO\s+\(\$19\.99\)\s+Weekly · Computer & Internet\s+Next: /);
+  assert.equal(await page.getByText("No recurring", { exact: false }).count(), 0);
+});
