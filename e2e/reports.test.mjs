@@ -240,6 +240,10 @@ test("the forecast lists the recurring inflows and outflows of an imported state
   const page = await own.newPage(t);
   await page.goto("/forecast");
   await page.getByRole("heading", { name: "Recurring Transactions" }).waitFor();
+  // Both items are due today, which lifts every point above the balance the day starts with: the
+  // low is that balance, and it is today's.
+  const today = new Date().toLocaleDateString("en-US", { month: "short", day: "numeric", year: "numeric" });
+  assert.match(await cardText(page, "Projected Low"), new RegExp(`${escape(money(3 * 250_000 - 4 * 1_999))}\\s+${today}`));
   const list = (title) => page.locator("div", { has: page.getByRole("heading", { name: title, exact: true }) }).last();
 
   const inflow = list("Inflows").getByRole("listitem");

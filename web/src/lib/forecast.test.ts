@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { RecurringTransaction } from "../api/forecast";
-import { confidenceBand, extremePoint, frequencyLabel, splitRecurring } from "./forecast";
+import { confidenceBand, dateOfBalance, frequencyLabel, splitRecurring } from "./forecast";
 
 function recurring(normalized_memo: string, avg_amount: number): RecurringTransaction {
   return {
@@ -35,18 +35,18 @@ describe("splitRecurring", () => {
   });
 });
 
-describe("extremePoint", () => {
+describe("dateOfBalance", () => {
   const points = [
     { date: "2026-03-01", balance: 1000 },
     { date: "2026-03-02", balance: -500 },
     { date: "2026-03-03", balance: 2000 },
     { date: "2026-03-04", balance: -500 },
-    { date: "2026-03-05", balance: 2000 },
   ];
-  it("finds the first point at the low and at the high", () => {
-    expect(extremePoint(points, false)?.date).toBe("2026-03-02");
-    expect(extremePoint(points, true)?.date).toBe("2026-03-03");
-    expect(extremePoint([], true)).toBeUndefined();
+  it("dates a low or high by the first point at it, and the current balance by today", () => {
+    expect(dateOfBalance(points, -500)).toBe("2026-03-02");
+    expect(dateOfBalance(points, 2000)).toBe("2026-03-03");
+    expect(dateOfBalance(points, 3000)).toBe("2026-03-01");
+    expect(dateOfBalance([], 3000)).toBeUndefined();
   });
 });
 

@@ -15,13 +15,10 @@ export function splitRecurring(recurring: readonly RecurringTransaction[] | null
   };
 }
 
-// The first point holding the lowest (or, with `highest`, the highest) balance.
-export function extremePoint(points: readonly ForecastPoint[], highest: boolean): ForecastPoint | undefined {
-  let found: ForecastPoint | undefined;
-  for (const point of points) {
-    if (!found || (highest ? point.balance > found.balance : point.balance < found.balance)) found = point;
-  }
-  return found;
+// The day a projected low or high is reached: the first point at that balance. A low or high
+// that no point reaches is the current balance before today's events, so it is today's.
+export function dateOfBalance(points: readonly ForecastPoint[], balance: number): string | undefined {
+  return (points.find((point) => point.balance === balance) ?? points[0])?.date;
 }
 
 export type ConfidenceBand = "high" | "medium" | "low";

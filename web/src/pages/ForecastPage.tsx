@@ -8,7 +8,7 @@ import { PageHeading } from "../components/PageHeading";
 import { Panel } from "../components/Panel";
 import { StatCard } from "../components/StatCard";
 import { shortDate } from "../lib/chart";
-import { confidenceBand, extremePoint, frequencyLabel, splitRecurring, type ConfidenceBand } from "../lib/forecast";
+import { confidenceBand, dateOfBalance, frequencyLabel, splitRecurring, type ConfidenceBand } from "../lib/forecast";
 
 const horizons = [30, 60, 90, 180, 365];
 const defaultHorizon = 90;
@@ -47,17 +47,17 @@ export function ForecastPage() {
 }
 
 function ForecastView({ data }: { data: ForecastData }) {
-  const low = extremePoint(data.points, false);
-  const high = extremePoint(data.points, true);
+  const lowDate = dateOfBalance(data.points, data.projected_low);
+  const highDate = dateOfBalance(data.points, data.projected_high);
   return (
     <>
       <div className="grid grid-cols-2 gap-4 lg:grid-cols-4">
         <StatCard label="Current Balance" cents={data.current_balance} />
         <StatCard label="Projected Low" cents={data.projected_low}>
-          {low && <CardNote>{shortDate(low.date)}</CardNote>}
+          {lowDate && <CardNote>{shortDate(lowDate)}</CardNote>}
         </StatCard>
         <StatCard label="Projected High" cents={data.projected_high}>
-          {high && <CardNote>{shortDate(high.date)}</CardNote>}
+          {highDate && <CardNote>{shortDate(highDate)}</CardNote>}
         </StatCard>
         <StatCard label="Runway">
           {data.runway_days === null ? (
