@@ -56,6 +56,10 @@ void Database::close() {
     closed_ = true;
     idle.swap(idle_);
   }
+  // Planner statistics for the next opening, gathered where queries ran: a connection knows
+  // which of its plans lacked them. Best effort; a book that stays unanalyzed only plans blind.
+  if (readOnly_) return;
+  for (auto& conn : idle) (void)conn->exec("PRAGMA optimize");
 }
 
 }  // namespace tallyfox::db

@@ -43,6 +43,7 @@ class Database : public std::enable_shared_from_this<Database> {
   Database& operator=(const Database&) = delete;
 
   Result<PooledConnection> acquire();
+  // Ends borrowing; first brings the planner statistics up to date on the idle connections.
   void close();
   const std::string& path() const { return path_; }
 

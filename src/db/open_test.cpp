@@ -187,5 +187,22 @@ TEST(Database, BorrowingFromAClosedBookFails) {
   EXPECT_TRUE((*held)->exec("SELECT 1"));
 }
 
+TEST(Database, ClosingGathersPlannerStatistics) {
+  testutil::TempDir dir;
+  const std::string path = dir.file("book.db");
+  {
+    auto db = Open(path);
+    ASSERT_TRUE(db.has_value());
+    ASSERT_TRUE(execOn(**db, "INSERT INTO accounts (code, name, account_type) VALUES "
+                             "('1', 'Cash', 'asset'), ('2', 'Sales', 'income')"));
+    ASSERT_TRUE(execOn(**db, "SELECT COUNT(*) FROM accounts WHERE account_type = 'asset'"));
+    (*db)->close();
+  }
+  auto reopened = Database::create(path);
+  EXPECT_EQ(testutil::queryColumn(*reopened, "SELECT DISTINCT tbl FROM sqlite_stat1"),
+            std::vector<std::string>{"accounts"});
+  reopened->close();
+}
+
 }  // namespace
 }  // namespace tallyfox::db
