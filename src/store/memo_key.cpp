@@ -124,7 +124,7 @@ std::string splitAtStar(std::string_view text) {
 
 std::string NormalizeMemo(std::string_view memo) {
   if (auto key = achKey(memo)) return std::move(*key);
-  // Most memos hold no date at all; the regex is the cost of a forecast over a large history.
+  // A trailing date holds a "/": most memos have none and need no regex search.
   if (!memo.contains('/')) return trimmed(memo);
   return trimmed(replaceAll(std::string(memo), patterns().trailingDate, ""));
 }
