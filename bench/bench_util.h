@@ -1,14 +1,14 @@
 // What the benchmark drivers share: ending a run on failure, fixed data, medians, arguments.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "db/sqlite.h"
 #include "util/result.h"

@@ -1,5 +1,7 @@
 // Times the categorization endpoints on a book of 10,000 queued lines and 1,000 rules, served
 // through App::serve as the program serves them.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -8,8 +10,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "app/app.h"
 #include "bench_util.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench_util.h"
 #include "db/open.h"
 #include "seed/chart_of_accounts.h"
-#include "bench_util.h"
 #include "statement_gen.h"
 #include "testutil/temp_dir.h"
 
@@ -98,8 +98,7 @@ sqlite3_stmt* prepareRaw(sqlite3* handle, const char* sql) {
 }
 
 void stepRaw(sqlite3* handle, sqlite3_stmt* stmt) {
-  if (sqlite3_step(stmt) != SQLITE_DONE)
-    fail(fmt::format("insert: {}", sqlite3_errmsg(handle)));
+  if (sqlite3_step(stmt) != SQLITE_DONE) fail(fmt::format("insert: {}", sqlite3_errmsg(handle)));
   sqlite3_reset(stmt);
 }
 

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -44,10 +44,10 @@ constexpr const char* kInsertEntry =
 constexpr const char* kInsertLine =
     "INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES (?, ?, ?, ?)";
 
-constexpr const char* kVendorWords[] = {
-    "ACME",  "BLUE",  "CEDAR",  "DELTA",  "EAGLE", "FALCON", "GRAND",  "HARBOR",
-    "IRON",  "JADE",  "KING",   "LAKE",   "MAPLE", "NORTH",  "OAK",    "PINE",
-    "RIVER", "SILVER", "TIGER", "UNION",  "WEST",  "YORK",   "ZENITH", "AMBER"};
+constexpr const char* kVendorWords[] = {"ACME",  "BLUE",   "CEDAR", "DELTA", "EAGLE",  "FALCON",
+                                        "GRAND", "HARBOR", "IRON",  "JADE",  "KING",   "LAKE",
+                                        "MAPLE", "NORTH",  "OAK",   "PINE",  "RIVER",  "SILVER",
+                                        "TIGER", "UNION",  "WEST",  "YORK",  "ZENITH", "AMBER"};
 constexpr const char* kTradeWords[] = {"HARDWARE", "COFFEE",   "MARKET", "SUPPLY",  "PRINTING",
                                        "FUEL",     "PHARMACY", "GRILL",  "LUMBER",  "MOTORS",
                                        "FLORIST",  "TRAVEL",   "HOTEL",  "TELECOM", "FREIGHT"};
@@ -225,7 +225,9 @@ int64_t stepAll(db::Connection& conn, const char* sql, const Args&... args) {
 
 void rawPnL(db::Connection& conn) { stepAll(conn, store::report_sql::kPnLSums, kYearFrom, kToday); }
 
-void rawBalanceSheet(db::Connection& conn) { stepAll(conn, store::report_sql::kBalanceSheetSums, kToday); }
+void rawBalanceSheet(db::Connection& conn) {
+  stepAll(conn, store::report_sql::kBalanceSheetSums, kToday);
+}
 
 // The dashboard's four statements, the sparkline one bound to the top accounts found.
 void rawDashboard(db::Connection& conn) {
@@ -238,8 +240,8 @@ void rawDashboard(db::Connection& conn) {
     stmt.bindAll(int64_t{5});
     for (size_t i = 0; check(stmt.step(), "step"); ++i) slots.at(i) = stmt.int64(0);
   }
-  stepAll(conn, store::report_sql::kSparklineSums, window.start, slots[0], slots[1], slots[2], slots[3], slots[4],
-          window.monthEnds.back());
+  stepAll(conn, store::report_sql::kSparklineSums, window.start, slots[0], slots[1], slots[2],
+          slots[3], slots[4], window.monthEnds.back());
 }
 
 void rawForecast(db::Connection& conn) {

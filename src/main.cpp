@@ -1,4 +1,5 @@
 // Process entry: options, the first book, the server, the browser, signals and shutdown.
+#include <fmt/format.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,8 +11,6 @@
 #include <thread>
 #include <variant>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "app/app.h"
 #include "app/http_server.h"

@@ -1,5 +1,7 @@
 // The real program as a process: options, banner, signals and exit statuses.
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -12,9 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -64,7 +63,8 @@ Process start(const Scratch& scratch, const std::vector<std::string>& args) {
 int waitExit(const Process& p) {
   int status = 0;
   for (int i = 0; i < 300; ++i) {
-    if (waitpid(p.pid, &status, WNOHANG) == p.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (waitpid(p.pid, &status, WNOHANG) == p.pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   kill(p.pid, SIGKILL);

@@ -70,15 +70,14 @@ std::string archiveError(struct archive* zip) {
 Result<ZipWriter> openZip(SinkTarget& target) {
   ZipWriter zip(archive_write_new());
   if (!zip) return fail("create zip entry: out of memory");
-  bool ready = archive_write_set_format_zip(zip.get()) == ARCHIVE_OK &&
-               archive_write_set_format_option(zip.get(), "zip", "compression", "deflate") ==
-                   ARCHIVE_OK &&
-               // Names are UTF-8 whatever the process locale, flagged so unzip tools agree.
-               archive_write_set_format_option(zip.get(), "zip", "hdrcharset", "UTF-8") ==
-                   ARCHIVE_OK &&
-               archive_write_set_bytes_per_block(zip.get(), kWriteBuffer) == ARCHIVE_OK &&
-               archive_write_set_bytes_in_last_block(zip.get(), 1) == ARCHIVE_OK &&
-               archive_write_open(zip.get(), &target, nullptr, writeToSink, nullptr) == ARCHIVE_OK;
+  bool ready =
+      archive_write_set_format_zip(zip.get()) == ARCHIVE_OK &&
+      archive_write_set_format_option(zip.get(), "zip", "compression", "deflate") == ARCHIVE_OK &&
+      // Names are UTF-8 whatever the process locale, flagged so unzip tools agree.
+      archive_write_set_format_option(zip.get(), "zip", "hdrcharset", "UTF-8") == ARCHIVE_OK &&
+      archive_write_set_bytes_per_block(zip.get(), kWriteBuffer) == ARCHIVE_OK &&
+      archive_write_set_bytes_in_last_block(zip.get(), 1) == ARCHIVE_OK &&
+      archive_write_open(zip.get(), &target, nullptr, writeToSink, nullptr) == ARCHIVE_OK;
   if (!ready) return fail("create zip entry: " + archiveError(zip.get()));
   return zip;
 }

@@ -131,7 +131,8 @@ TEST_F(Backup, EntryNameIsFlaggedUTF8) {
   std::string bytes = stream(**copy, largestWrite);
   ASSERT_GE(bytes.size(), 30u);
   EXPECT_TRUE(bytes[7] & 0x08) << "general purpose flag bit 11: the name is UTF-8";
-  size_t nameLength = static_cast<unsigned char>(bytes[26]) | static_cast<unsigned char>(bytes[27]) << 8;
+  size_t nameLength = static_cast<unsigned char>(bytes[26]) | static_cast<unsigned char>(bytes[27])
+                                                                  << 8;
   EXPECT_EQ(bytes.substr(30, nameLength), "Café Crème.db");
 }
 
@@ -150,11 +151,10 @@ TEST_F(Backup, FailuresLeaveNoTemporaryFile) {
     std::string wantPrefix;
   };
   const Case kCases[] = {
-      {"missing temporary folder",
-       [&] { ::setenv("TMPDIR", temp_.file("missing").c_str(), 1); }, "create temp file: "},
+      {"missing temporary folder", [&] { ::setenv("TMPDIR", temp_.file("missing").c_str(), 1); },
+       "create temp file: "},
       // A connection handed back with a transaction open: VACUUM refuses to run in one.
-      {"copy refused",
-       [&] { ASSERT_TRUE((*db_->acquire())->exec("BEGIN")); }, "vacuum into: "},
+      {"copy refused", [&] { ASSERT_TRUE((*db_->acquire())->exec("BEGIN")); }, "vacuum into: "},
       {"closed database", [&] { db_->close(); }, "vacuum into: sql: database is closed"},
   };
   for (const auto& c : kCases) {
@@ -170,9 +170,11 @@ TEST_F(Backup, FailuresLeaveNoTemporaryFile) {
 
 TEST_F(Backup, AGoneClientStopsTheStream) {
   // Enough incompressible memos that the archive outgrows the write buffer.
-  ASSERT_TRUE((*db_->acquire())->exec(
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-      "INSERT INTO journal_entries (date, memo) SELECT '2026-03-02', hex(randomblob(64)) FROM n"));
+  ASSERT_TRUE(
+      (*db_->acquire())
+          ->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                 "INSERT INTO journal_entries (date, memo) SELECT '2026-03-02', "
+                 "hex(randomblob(64)) FROM n"));
   auto copy = BackupCopy::make(*db_, "acme");
   ASSERT_TRUE(copy) << copy.error().message;
   int writes = 0;

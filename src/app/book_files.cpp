@@ -71,7 +71,8 @@ Result<std::vector<model::BookFile>> listBookFiles(const std::string& dirText,
   return books;
 }
 
-Result<model::BrowseResponse> browseFolder(const std::string& dirText, const std::string& openPath) {
+Result<model::BrowseResponse> browseFolder(const std::string& dirText,
+                                           const std::string& openPath) {
   std::error_code ec;
   fs::path absolute = fs::absolute(resolveFolder(dirText, openPath), ec);
   if (ec) return fail("resolve path: " + ec.message());

@@ -1,9 +1,9 @@
 #include "app/http_server.h"
 
+#include <httplib.h>
+
 #include <cerrno>
 #include <cstring>
-
-#include <httplib.h>
 
 #include "app/options.h"
 

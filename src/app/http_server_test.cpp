@@ -101,7 +101,8 @@ TEST(HttpServer, PostedBodiesReachTheEndpoints) {
        R"({"error":"path is required"})"},
       {"no length and no body", bodiless("POST", "/api/company/open"), 400,
        R"({"error":"invalid JSON"})"},
-      {"PUT without a body", bodiless("PUT", "/api/accounts/1"), 400, R"({"error":"invalid JSON"})"},
+      {"PUT without a body", bodiless("PUT", "/api/accounts/1"), 400,
+       R"({"error":"invalid JSON"})"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

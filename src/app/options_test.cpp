@@ -1,8 +1,8 @@
 #include "app/options.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "app/recent.h"
 #include "testutil/http.h"
@@ -60,7 +60,8 @@ TEST(ParseOptions, EndsTheProcessForHelpAndBadOptions) {
     const auto& exit = std::get<Exit>(parsed);
     EXPECT_EQ(exit.status, c.status);
     EXPECT_EQ(exit.message.substr(0, exit.message.find('\n')), c.firstLine);
-    EXPECT_NE(exit.message.find("SQLite database path (default \"tallyfox.db\")"), std::string::npos);
+    EXPECT_NE(exit.message.find("SQLite database path (default \"tallyfox.db\")"),
+              std::string::npos);
   }
 }
 
@@ -91,12 +92,9 @@ TEST(BrowserURL, OpensLocalhostForLocalAndWildcardHosts) {
     const char* url;
   };
   const Case kCases[] = {
-      {":3000", "http://localhost:3000"},
-      {"127.0.0.1:3000", "http://localhost:3000"},
-      {"0.0.0.0:8080", "http://localhost:8080"},
-      {"[::]:8080", "http://localhost:8080"},
-      {"books.lan:8080", "http://books.lan:8080"},
-      {"[fd00::1]:8080", "http://[fd00::1]:8080"},
+      {":3000", "http://localhost:3000"},          {"127.0.0.1:3000", "http://localhost:3000"},
+      {"0.0.0.0:8080", "http://localhost:8080"},   {"[::]:8080", "http://localhost:8080"},
+      {"books.lan:8080", "http://books.lan:8080"}, {"[fd00::1]:8080", "http://[fd00::1]:8080"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.addr);

@@ -1,8 +1,8 @@
 #include "app/recent.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "testutil/http.h"
 

@@ -1,8 +1,8 @@
 #include "csvparse/csv_reader.h"
 
-#include <cstdint>
-
 #include <fmt/format.h>
+
+#include <cstdint>
 
 namespace tallyfox::csvparse {
 

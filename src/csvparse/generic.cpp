@@ -1,9 +1,9 @@
 #include "csvparse/generic.h"
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <unordered_set>
-
-#include <fmt/format.h>
 
 #include "csvparse/csv_reader.h"
 #include "csvparse/table.h"

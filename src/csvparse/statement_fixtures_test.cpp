@@ -1,4 +1,6 @@
 // Every statement file kept in the shared fixtures, run through the parser its folder names.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -6,8 +8,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "csvparse/chase.h"
 #include "csvparse/generic.h"

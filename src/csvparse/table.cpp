@@ -47,7 +47,8 @@ Result<std::string> readDate(std::string_view text) {
 
 Result<int64_t> readDollars(std::string_view text, std::string_view what) {
   auto cents = parseDollars(text);
-  if (!cents) return failWrapped(fmt::format("parsing {} {}", what, util::quote(text)), cents.error());
+  if (!cents)
+    return failWrapped(fmt::format("parsing {} {}", what, util::quote(text)), cents.error());
   return cents;
 }
 

@@ -1,5 +1,7 @@
 #include "csvparse/values.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -7,10 +9,8 @@
 #include <cmath>
 #include <optional>
 
-#include <fmt/format.h>
 #include "util/quote.h"
 #include "util/unicode.h"
-
 
 namespace tallyfox::csvparse {
 namespace {
@@ -138,7 +138,8 @@ std::unexpected<Error> outOfRange(std::string_view number) {
 }
 
 Result<double> readDecimal(std::string_view number) {
-  if (isNonFiniteWord(number)) return fail(fmt::format("{} is not a finite number", util::quote(number)));
+  if (isNonFiniteWord(number))
+    return fail(fmt::format("{} is not a finite number", util::quote(number)));
   if (!isDecimal(number)) return fail(fmt::format("invalid number {}", util::quote(number)));
   // from_chars takes a leading minus but no plus.
   std::string_view digits = number.front() == '+' ? number.substr(1) : number;

@@ -1,8 +1,8 @@
 #include "csvparse/values.h"
 
-#include <cstdint>
-
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace tallyfox::csvparse {
 namespace {

@@ -24,8 +24,9 @@ Status upgradeImportsFormat(Connection& conn) {
   if (auto off = conn.exec("PRAGMA foreign_keys=OFF"); !off) return off;
   std::string script = "DROP TABLE IF EXISTS imports_new;";
   script += importsNewTable();
-  script += "INSERT INTO imports_new SELECT * FROM imports; DROP TABLE imports;"
-            " ALTER TABLE imports_new RENAME TO imports;";
+  script +=
+      "INSERT INTO imports_new SELECT * FROM imports; DROP TABLE imports;"
+      " ALTER TABLE imports_new RENAME TO imports;";
   auto rebuilt = conn.exec(script);
   auto on = conn.exec("PRAGMA foreign_keys=ON");
   return rebuilt ? on : rebuilt;

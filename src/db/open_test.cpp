@@ -1,10 +1,10 @@
 #include "db/open.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "testutil/db.h"
 #include "testutil/temp_dir.h"
@@ -23,12 +23,14 @@ TEST(Open, NewBookHasTheWholeFileFormat) {
   auto db = Open(dir.file("new.db"));
   ASSERT_TRUE(db.has_value()) << db.error().message;
 
-  EXPECT_EQ(testutil::queryColumn(**db, "SELECT name FROM sqlite_master WHERE type='table' "
-                         "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
-            (std::vector<std::string>{"accounts", "journal_entries", "journal_lines",
-                                      "reconciliations", "imports", "import_hashes", "settings",
-                                      "categorize_rules"}));
-  EXPECT_EQ(testutil::queryColumn(**db, "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
+  EXPECT_EQ(
+      testutil::queryColumn(**db,
+                            "SELECT name FROM sqlite_master WHERE type='table' "
+                            "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
+      (std::vector<std::string>{"accounts", "journal_entries", "journal_lines", "reconciliations",
+                                "imports", "import_hashes", "settings", "categorize_rules"}));
+  EXPECT_EQ(testutil::queryColumn(
+                **db, "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
             (std::vector<std::string>{
                 "idx_accounts_parent", "idx_accounts_type", "idx_categorize_rules_vendor_key",
                 "idx_journal_entries_date", "idx_journal_lines_account", "idx_journal_lines_entry",
@@ -41,22 +43,25 @@ TEST(Open, NewBookHasTheWholeFileFormat) {
     std::vector<std::string> columns;
   };
   const Case kCases[] = {
-      {"accounts", {"id", "code", "name", "account_type", "parent_id", "placeholder", "active",
-                    "created_at", "updated_at"}},
+      {"accounts",
+       {"id", "code", "name", "account_type", "parent_id", "placeholder", "active", "created_at",
+        "updated_at"}},
       {"journal_entries", {"id", "date", "memo", "source", "ref_entry_id", "created_at"}},
-      {"journal_lines", {"id", "entry_id", "account_id", "debit", "credit", "memo", "recon_status"}},
-      {"reconciliations", {"id", "account_id", "statement_date", "statement_bal", "reconciled_at",
-                           "created_at"}},
+      {"journal_lines",
+       {"id", "entry_id", "account_id", "debit", "credit", "memo", "recon_status"}},
+      {"reconciliations",
+       {"id", "account_id", "statement_date", "statement_bal", "reconciled_at", "created_at"}},
       {"imports", {"id", "filename", "account_id", "format", "row_count", "imported_at"}},
       {"import_hashes", {"id", "import_id", "line_hash", "journal_line_id"}},
       {"settings", {"key", "value"}},
-      {"categorize_rules", {"id", "normalized_memo", "rule_type", "account_id", "splits",
-                            "hit_count", "last_matched_at", "vendor_key", "created_at",
-                            "updated_at"}},
+      {"categorize_rules",
+       {"id", "normalized_memo", "rule_type", "account_id", "splits", "hit_count",
+        "last_matched_at", "vendor_key", "created_at", "updated_at"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.table);
-    EXPECT_EQ(testutil::queryColumn(**db, std::string("SELECT name FROM pragma_table_info('") + c.table + "')"),
+    EXPECT_EQ(testutil::queryColumn(
+                  **db, std::string("SELECT name FROM pragma_table_info('") + c.table + "')"),
               c.columns);
   }
 }
@@ -88,9 +93,11 @@ TEST(Open, LineChecksRejectZeroAndTwoSidedLines) {
   EXPECT_FALSE(execOn(**db, "INSERT INTO journal_lines (entry_id, account_id) VALUES (1, 1)"));
   EXPECT_FALSE(execOn(
       **db, "INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES (1, 1, 5, 5)"));
-  EXPECT_FALSE(execOn(**db, "INSERT INTO journal_lines (entry_id, account_id, debit) VALUES (1, 99, 5)"))
+  EXPECT_FALSE(
+      execOn(**db, "INSERT INTO journal_lines (entry_id, account_id, debit) VALUES (1, 99, 5)"))
       << "foreign keys are enforced";
-  EXPECT_TRUE(execOn(**db, "INSERT INTO journal_lines (entry_id, account_id, debit) VALUES (1, 1, 5)"));
+  EXPECT_TRUE(
+      execOn(**db, "INSERT INTO journal_lines (entry_id, account_id, debit) VALUES (1, 1, 5)"));
 }
 
 TEST(Open, ReportsUnusablePaths) {
@@ -135,13 +142,18 @@ TEST(Open, RebuildsAnImportsTableThatPredatesPayouts) {
   }
   auto db = Open(path);
   ASSERT_TRUE(db.has_value()) << db.error().message;
-  EXPECT_EQ(testutil::queryColumn(**db, "SELECT id || ':' || filename || ':' || format || ':' || row_count "
-                         "FROM imports ORDER BY id"),
-            (std::vector<std::string>{"7:a.csv:generic:3", "9:b.csv:chase_credit:4"}));
-  EXPECT_TRUE(execOn(**db, "INSERT INTO imports (filename, account_id, format) "
-                           "VALUES ('p.csv', 1, 'stripe_payout')"));
-  EXPECT_EQ(testutil::queryColumn(**db, "SELECT MAX(id) FROM imports"), std::vector<std::string>{"10"});
-  EXPECT_TRUE(testutil::queryColumn(**db, "SELECT name FROM sqlite_master WHERE name='imports_new'").empty());
+  EXPECT_EQ(
+      testutil::queryColumn(**db,
+                            "SELECT id || ':' || filename || ':' || format || ':' || row_count "
+                            "FROM imports ORDER BY id"),
+      (std::vector<std::string>{"7:a.csv:generic:3", "9:b.csv:chase_credit:4"}));
+  EXPECT_TRUE(execOn(**db,
+                     "INSERT INTO imports (filename, account_id, format) "
+                     "VALUES ('p.csv', 1, 'stripe_payout')"));
+  EXPECT_EQ(testutil::queryColumn(**db, "SELECT MAX(id) FROM imports"),
+            std::vector<std::string>{"10"});
+  EXPECT_TRUE(testutil::queryColumn(**db, "SELECT name FROM sqlite_master WHERE name='imports_new'")
+                  .empty());
 }
 
 TEST(Open, AddsTheVendorKeyToOldRuleTablesOnce) {
@@ -162,13 +174,17 @@ TEST(Open, AddsTheVendorKeyToOldRuleTablesOnce) {
     SCOPED_TRACE(open);
     auto db = Open(path);
     ASSERT_TRUE(db.has_value()) << db.error().message;
-    EXPECT_EQ(testutil::queryColumn(**db, "SELECT normalized_memo || '|' || vendor_key FROM categorize_rules"),
+    EXPECT_EQ(testutil::queryColumn(
+                  **db, "SELECT normalized_memo || '|' || vendor_key FROM categorize_rules"),
               std::vector<std::string>{"COFFEE SHOP|"});
-    EXPECT_EQ(testutil::queryColumn(**db, "SELECT COUNT(*) FROM pragma_table_info('categorize_rules') "
-                           "WHERE name='vendor_key'"),
+    EXPECT_EQ(testutil::queryColumn(**db,
+                                    "SELECT COUNT(*) FROM pragma_table_info('categorize_rules') "
+                                    "WHERE name='vendor_key'"),
               std::vector<std::string>{"1"});
-    EXPECT_EQ(testutil::queryColumn(**db, "SELECT name FROM sqlite_master WHERE name='idx_categorize_rules_vendor_key'"),
-              std::vector<std::string>{"idx_categorize_rules_vendor_key"});
+    EXPECT_EQ(
+        testutil::queryColumn(
+            **db, "SELECT name FROM sqlite_master WHERE name='idx_categorize_rules_vendor_key'"),
+        std::vector<std::string>{"idx_categorize_rules_vendor_key"});
     (*db)->close();
   }
 }
@@ -193,8 +209,9 @@ TEST(Database, ClosingGathersPlannerStatistics) {
   {
     auto db = Open(path);
     ASSERT_TRUE(db.has_value());
-    ASSERT_TRUE(execOn(**db, "INSERT INTO accounts (code, name, account_type) VALUES "
-                             "('1', 'Cash', 'asset'), ('2', 'Sales', 'income')"));
+    ASSERT_TRUE(execOn(**db,
+                       "INSERT INTO accounts (code, name, account_type) VALUES "
+                       "('1', 'Cash', 'asset'), ('2', 'Sales', 'income')"));
     ASSERT_TRUE(execOn(**db, "SELECT COUNT(*) FROM accounts WHERE account_type = 'asset'"));
     (*db)->close();
   }

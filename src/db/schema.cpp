@@ -102,8 +102,6 @@ std::string schemaScript() {
   return script;
 }
 
-std::string importsNewTable() {
-  return "CREATE TABLE imports_new " + std::string(kImportsColumns);
-}
+std::string importsNewTable() { return "CREATE TABLE imports_new " + std::string(kImportsColumns); }
 
 }  // namespace tallyfox::db

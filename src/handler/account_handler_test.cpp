@@ -1,12 +1,12 @@
 #include "handler/account_handler.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "testutil/served_book.h"
 
@@ -88,10 +88,10 @@ TEST(AccountApi, ListFiltersByTypeAndActiveAndSortsByCode) {
 TEST(AccountApi, CreateAnswersTheStoredAccount) {
   ServedBook book;
   auto reply = book.post("/api/accounts", {{"code", "6990"},
-                                       {"name", "Tools <small>"},
-                                       {"account_type", "expense"},
-                                       {"parent_id", 1},
-                                       {"placeholder", true}});
+                                           {"name", "Tools <small>"},
+                                           {"account_type", "expense"},
+                                           {"parent_id", 1},
+                                           {"placeholder", true}});
   ASSERT_EQ(reply.status, 201) << reply.raw;
   auto id = reply.body["id"].get<int64_t>();
   EXPECT_EQ(reply.raw.substr(0, reply.raw.find("\"created_at\"")),

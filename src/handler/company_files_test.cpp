@@ -1,14 +1,12 @@
-#include "handler/company_handler.h"
-
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "handler/company_handler.h"
 #include "testutil/http.h"
 #include "testutil/scoped_env.h"
 #include "testutil/temp_dir.h"
@@ -66,7 +64,8 @@ TEST_F(CompanyFileEndpoints, BrowseAnswersTheFolderAndItsErrors) {
                            R"(","entries":[{"name":"config","is_dir":true,"path":")" +
                            dir_.file("config") + R"("},{"name":"tmp","is_dir":true,"path":")" +
                            dir_.file("tmp") + R"("},{"name":"acme","is_dir":false,"path":")" +
-                           dir_.file("acme.db") + R"(","active":true}]})"
+                           dir_.file("acme.db") +
+                           R"(","active":true}]})"
                            "\n");
 
   auto empty = get("/api/company/browse?dir=" + dir_.file("tmp"));

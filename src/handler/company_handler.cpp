@@ -1,6 +1,7 @@
 #include "handler/company_handler.h"
 
 #include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
 #include "model/json_reader.h"

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <fstream>
-#include <thread>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "app/app.h"
 #include "app/recent.h"
@@ -101,7 +101,8 @@ TEST_F(CompanyEndpoints, RefusesBadOpensAndKeepsTheCurrentBook) {
   const Case kCases[] = {
       {"[1]", 400, "invalid JSON"},
       {R"({"path":""})", 400, "path is required"},
-      {json{{"path", dir().file("missing/folder/x.db")}}.dump(), 500, "pragma \"PRAGMA journal_mode=DELETE\": "},
+      {json{{"path", dir().file("missing/folder/x.db")}}.dump(), 500,
+       "pragma \"PRAGMA journal_mode=DELETE\": "},
       {json{{"path", dir().file("copy.db")}, {"copy_accounts_from", notABook}}.dump(), 500,
        "copy accounts: read source accounts: "},
   };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "testutil/served_book.h"
@@ -29,8 +30,8 @@ TEST_F(ForecastEndpoints, DaysOutsideOneToAYearMeanNinety) {
     size_t days;
   };
   const Case kCases[] = {
-      {"", 90},         {"?days=", 90},      {"?days=0", 90},    {"?days=366", 90},
-      {"?days=-5", 90}, {"?days=abc", 90},   {"?days=30.5", 90}, {"?days= 7", 90},
+      {"", 90},           {"?days=", 90},    {"?days=0", 90},    {"?days=366", 90},
+      {"?days=-5", 90},   {"?days=abc", 90}, {"?days=30.5", 90}, {"?days= 7", 90},
       {"?days=365", 365}, {"?days=1", 1},    {"?days=+7", 7},    {"?days=45", 45},
   };
   for (const auto& c : kCases) {
@@ -44,10 +45,9 @@ TEST_F(ForecastEndpoints, DaysOutsideOneToAYearMeanNinety) {
 
 TEST_F(ForecastEndpoints, EmptyBook) {
   auto data = get("/api/forecast?days=2");
-  EXPECT_EQ(data.dump(),
-            R"({"current_balance":0,"points":[{"date":"2024-06-10","balance":0},)"
-            R"({"date":"2024-06-11","balance":0}],"recurring":null,"days_out":2,)"
-            R"("projected_low":0,"projected_high":0,"runway_days":null})");
+  EXPECT_EQ(data.dump(), R"({"current_balance":0,"points":[{"date":"2024-06-10","balance":0},)"
+                         R"({"date":"2024-06-11","balance":0}],"recurring":null,"days_out":2,)"
+                         R"("projected_low":0,"projected_high":0,"runway_days":null})");
   auto recurring = book_.get("/api/forecast/recurring");
   EXPECT_EQ(recurring.status, 200);
   EXPECT_EQ(recurring.raw, "null\n");

@@ -1,7 +1,6 @@
 #include "handler/helpers.h"
 
 #include <charconv>
-
 #include <nlohmann/json.hpp>
 
 namespace tallyfox::handler {

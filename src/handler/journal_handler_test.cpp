@@ -1,12 +1,12 @@
 #include "handler/journal_handler.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "testutil/served_book.h"
 
@@ -33,9 +33,9 @@ class JournalApi : public ::testing::Test {
     rentAccount_ = book_.postAccount("6999", "Rent", "expense");
     salesAccount_ = book_.postAccount("4999", "Sales", "income");
     rent_ = book_.postEntry("2026-03-01", "Rent",
-                           {line(rentAccount_, 1000, 0, "march"), line(kChecking, 0, 1000)});
+                            {line(rentAccount_, 1000, 0, "march"), line(kChecking, 0, 1000)});
     sale_ = book_.postEntry("2026-03-05", "Sale",
-                           {line(kChecking, 2500, 0), line(salesAccount_, 0, 2500)});
+                            {line(kChecking, 2500, 0), line(salesAccount_, 0, 2500)});
   }
 
   int64_t lineId(const json& entry, int index) const { return entry["lines"][index]["id"]; }
@@ -291,7 +291,7 @@ TEST_F(JournalApi, MoveLineToAnotherAccount) {
 
 TEST_F(JournalApi, ListPagesNewestFirstWithFilters) {
   auto third = book_.postEntry("2026-03-05", "Second sale",
-                              {line(kSavings, 700, 0), line(salesAccount_, 0, 700)});
+                               {line(kSavings, 700, 0), line(salesAccount_, 0, 700)});
   auto ids = [](const json& page) {
     std::vector<int64_t> values;
     for (const auto& entry : page["data"]) values.push_back(entry["id"]);

@@ -80,7 +80,8 @@ class ReconciliationApi : public ::testing::Test {
     return ordered_json::parse(res.raw)["id"].get<int64_t>();
   }
 
-  testutil::ServedBook::Reply put(int64_t id, const std::vector<int64_t>& cleared, bool finalize) const {
+  testutil::ServedBook::Reply put(int64_t id, const std::vector<int64_t>& cleared,
+                                  bool finalize) const {
     return call("PUT", "/reconciliations/" + std::to_string(id),
                 ordered_json{{"cleared_line_ids", cleared}, {"finalize", finalize}}.dump());
   }

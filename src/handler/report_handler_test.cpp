@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "testutil/served_book.h"
@@ -54,10 +55,9 @@ TEST_F(ReportEndpoints, EmptySectionsAreNull) {
             "\n");
   auto sheet = book_.get("/api/reports/balance-sheet?as_of=2024-12-31");
   EXPECT_EQ(sheet.status, 200);
-  EXPECT_EQ(sheet.raw,
-            R"({"as_of":"2024-12-31","assets":null,"liabilities":null,"equity":null,)"
-            R"("total_assets":0,"total_liabilities":0,"total_equity":0,"net_income":0})"
-            "\n");
+  EXPECT_EQ(sheet.raw, R"({"as_of":"2024-12-31","assets":null,"liabilities":null,"equity":null,)"
+                       R"("total_assets":0,"total_liabilities":0,"total_equity":0,"net_income":0})"
+                       "\n");
 }
 
 TEST_F(ReportEndpoints, StatementRows) {
@@ -66,9 +66,10 @@ TEST_F(ReportEndpoints, StatementRows) {
   book_.addEntry("2024-05-01", "sale", "import", {{bank, 2500, 0}, {sales, 0, 2500}});
 
   auto pnl = ordered_json::parse(book_.get("/api/reports/pnl?from=2024-05-01&to=2024-05-01").raw);
-  EXPECT_EQ(pnl["income"], ordered_json::parse(
-                               R"([{"account_id":)" + std::to_string(sales) +
-                               R"(,"code":"T4000","name":"Sales","account_type":"income","balance":2500}])"));
+  EXPECT_EQ(pnl["income"],
+            ordered_json::parse(
+                R"([{"account_id":)" + std::to_string(sales) +
+                R"(,"code":"T4000","name":"Sales","account_type":"income","balance":2500}])"));
   EXPECT_EQ(pnl["net_income"], 2500);
 
   auto sheet = ordered_json::parse(book_.get("/api/reports/balance-sheet?as_of=2024-05-01").raw);
@@ -82,9 +83,9 @@ TEST_F(ReportEndpoints, DashboardOfAnEmptyBook) {
   auto answer = book_.get("/api/reports/dashboard");
   ASSERT_EQ(answer.status, 200) << answer.raw;
   auto data = ordered_json::parse(answer.raw);
-  EXPECT_EQ(keysOf(data), (std::vector<std::string>{"months", "top_expenses", "revenue_delta",
-                                                    "expense_delta", "net_income_delta",
-                                                    "sparklines"}));
+  EXPECT_EQ(keysOf(data),
+            (std::vector<std::string>{"months", "top_expenses", "revenue_delta", "expense_delta",
+                                      "net_income_delta", "sparklines"}));
   ASSERT_EQ(data["months"].size(), 12u);
   EXPECT_EQ(data["months"][0],
             ordered_json::parse(
@@ -110,8 +111,8 @@ TEST_F(ReportEndpoints, DashboardLists) {
                                                       R"(,"name":"Fuel","total":12000}])"));
   ASSERT_EQ(data["sparklines"].size(), 1u);
   const auto& sparkline = data["sparklines"][0];
-  EXPECT_EQ(keysOf(sparkline), (std::vector<std::string>{"account_id", "name", "account_type",
-                                                         "balance", "points"}));
+  EXPECT_EQ(keysOf(sparkline),
+            (std::vector<std::string>{"account_id", "name", "account_type", "balance", "points"}));
   EXPECT_EQ(sparkline["balance"], 12000);
   EXPECT_EQ(sparkline["points"].back(), -12000);
   EXPECT_EQ(data["expense_delta"]["current_month"], 12000);

@@ -1,7 +1,6 @@
 #include "model/account.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "model/json_reader.h"

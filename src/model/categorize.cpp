@@ -1,7 +1,6 @@
 #include "model/categorize.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "model/json_list.h"

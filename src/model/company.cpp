@@ -21,7 +21,8 @@ nlohmann::ordered_json toJSON(const BookFile& book) {
 }
 
 nlohmann::ordered_json toJSON(const BrowseEntry& entry) {
-  nlohmann::ordered_json json = {{"name", entry.name}, {"is_dir", entry.isDir}, {"path", entry.path}};
+  nlohmann::ordered_json json = {
+      {"name", entry.name}, {"is_dir", entry.isDir}, {"path", entry.path}};
   if (entry.active) json["active"] = true;
   return json;
 }

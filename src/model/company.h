@@ -1,10 +1,9 @@
 // API records of the company endpoints: the open book's identity, recent books, book files.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace tallyfox::model {
 
@@ -38,8 +37,8 @@ struct BrowseEntry {
 };
 
 struct BrowseResponse {
-  std::string path;    // the absolute folder shown
-  std::string parent;  // empty for a root
+  std::string path;                  // the absolute folder shown
+  std::string parent;                // empty for a root
   std::vector<BrowseEntry> entries;  // the folders, then the book files
 };
 

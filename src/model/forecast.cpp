@@ -32,12 +32,9 @@ nlohmann::ordered_json toJSON(const ForecastData& data) {
   for (const auto& point : data.points) points.push_back(toJSON(point));
   nlohmann::ordered_json runway = nullptr;
   if (data.runwayDays) runway = *data.runwayDays;
-  return {{"current_balance", data.currentBalance},
-          {"points", std::move(points)},
-          {"recurring", toJSON(data.recurring)},
-          {"days_out", data.daysOut},
-          {"projected_low", data.projectedLow},
-          {"projected_high", data.projectedHigh},
+  return {{"current_balance", data.currentBalance}, {"points", std::move(points)},
+          {"recurring", toJSON(data.recurring)},    {"days_out", data.daysOut},
+          {"projected_low", data.projectedLow},     {"projected_high", data.projectedHigh},
           {"runway_days", std::move(runway)}};
 }
 

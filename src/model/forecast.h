@@ -2,11 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace tallyfox::model {
 
@@ -33,7 +32,7 @@ struct ForecastData {
   std::vector<ForecastPoint> points;  // one per day, today first
   std::vector<RecurringTransaction> recurring;
   int daysOut = 0;
-  int64_t projectedLow = 0;   // over the current balance and every point
+  int64_t projectedLow = 0;  // over the current balance and every point
   int64_t projectedHigh = 0;
   std::optional<int> runwayDays;  // index of the first point below 0
 };

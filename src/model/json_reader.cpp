@@ -1,7 +1,6 @@
 #include "model/json_reader.h"
 
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 namespace tallyfox::model {

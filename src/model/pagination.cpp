@@ -1,7 +1,6 @@
 #include "model/pagination.h"
 
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 namespace tallyfox::model {

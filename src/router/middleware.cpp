@@ -1,12 +1,11 @@
 #include "router/middleware.h"
 
 #include <arpa/inet.h>
+#include <fmt/format.h>
 #include <strings.h>
 
 #include <chrono>
 #include <exception>
-
-#include <fmt/format.h>
 
 #include "handler/helpers.h"
 #include "util/log.h"
@@ -130,7 +129,8 @@ bool applyCors(const Request& req, Response& res) {
         headersAllowed(requestedHeaders)) {
       res.setHeader("Access-Control-Allow-Origin", origin);
       res.setHeader("Access-Control-Allow-Methods", requestedMethod);
-      if (!requestedHeaders.empty()) res.setHeader("Access-Control-Allow-Headers", requestedHeaders);
+      if (!requestedHeaders.empty())
+        res.setHeader("Access-Control-Allow-Headers", requestedHeaders);
       res.setHeader("Access-Control-Allow-Credentials", "true");
     }
     return true;

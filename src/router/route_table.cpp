@@ -39,9 +39,9 @@ void RouteTable::add(std::string_view method, std::string_view pattern, Handler 
 }
 
 // Depth first, literals before the parameter, so "/uncategorized/count" never reads as an id.
-const RouteTable::Node* RouteTable::find(const Node& node,
-                                         const std::vector<std::string_view>& segments, size_t at,
-                                         std::unordered_map<std::string, std::string>& params) const {
+const RouteTable::Node* RouteTable::find(
+    const Node& node, const std::vector<std::string_view>& segments, size_t at,
+    std::unordered_map<std::string, std::string>& params) const {
   if (at == segments.size()) {
     if (!node.handlers.empty()) return &node;
     return nullptr;

@@ -36,7 +36,7 @@ class RouteTable {
     std::map<std::string, std::unique_ptr<Node>, std::less<>> literals;
     std::unique_ptr<Node> param;
     std::string paramName;
-    std::unique_ptr<Node> rest;  // "*"
+    std::unique_ptr<Node> rest;                            // "*"
     std::map<std::string, Handler, std::less<>> handlers;  // by method
   };
 

@@ -20,7 +20,7 @@ class ReportHandler;
 class ImportHandler;
 class RuleHandler;
 class CategorizeHandler;
-}
+}  // namespace tallyfox::handler
 
 namespace tallyfox::router {
 

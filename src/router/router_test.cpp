@@ -1,8 +1,8 @@
 #include "router/router.h"
 
-#include <stdexcept>
-
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include "router/middleware.h"
 #include "router/route_table.h"
@@ -91,7 +91,8 @@ TEST(Middleware, CrossOriginRules) {
     const char* allowOrigin;
   };
   const Case kCases[] = {
-      {"local preflight", "OPTIONS", "http://localhost:5173", "PATCH", false, "http://localhost:5173"},
+      {"local preflight", "OPTIONS", "http://localhost:5173", "PATCH", false,
+       "http://localhost:5173"},
       {"foreign preflight", "OPTIONS", "http://evil.example", "PATCH", false, ""},
       {"local preflight, https", "OPTIONS", "https://localhost:5173", "PATCH", false, ""},
       {"preflight of an unknown method", "OPTIONS", "http://localhost:5173", "TRACE", false, ""},
@@ -125,9 +126,9 @@ TEST(Middleware, RefusesForeignHostNames) {
     bool allowed;
   };
   const Case kCases[] = {
-      {"localhost:3000", "", true},       {"LOCALHOST", "", true},
-      {"127.0.0.1:3000", "", true},       {"[::1]:3000", "", true},
-      {"192.168.1.20:3000", "", true},    {"books.example:3000", "books.example", true},
+      {"localhost:3000", "", true},         {"LOCALHOST", "", true},
+      {"127.0.0.1:3000", "", true},         {"[::1]:3000", "", true},
+      {"192.168.1.20:3000", "", true},      {"books.example:3000", "books.example", true},
       {"attacker.example:3000", "", false}, {"localhost.attacker.example", "", false},
       {"books.example", "", false},
   };

@@ -1,10 +1,10 @@
 #include "seed/chart_of_accounts.h"
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <unordered_map>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "db/sqlite.h"
 
@@ -173,10 +173,11 @@ Status insertCopiedChart(db::Connection& conn, const SourceChart& chart) {
   for (const auto& account : chart.accounts) {
     auto stmt = conn.prepare(kInsertCopied);
     if (!stmt) return std::unexpected(stmt.error());
-    auto inserted = stmt->bindAll(account.code, account.name, account.type, account.placeholder,
-                                  account.active)
-                        .run();
-    if (!inserted) return failWrapped(fmt::format("insert account {}", account.code), inserted.error());
+    auto inserted =
+        stmt->bindAll(account.code, account.name, account.type, account.placeholder, account.active)
+            .run();
+    if (!inserted)
+      return failWrapped(fmt::format("insert account {}", account.code), inserted.error());
   }
   for (const auto& account : chart.accounts) {
     if (!account.parentId) continue;

@@ -1,9 +1,9 @@
 #include "seed/chart_of_accounts.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "db/open.h"
 #include "testutil/db.h"
@@ -35,11 +35,11 @@ TEST(SeedAccounts, NewBookGetsTheDefaultChartInOrder) {
     const char* row;
   };
   const Case kCases[] = {
-      {0, "1 1000 asset 1 1 -"},         {1, "2 1010 asset 0 1 1000"},
-      {3, "4 1030 asset 0 1 1000"},      {8, "9 1500 asset 1 1 -"},
-      {13, "14 1550 asset 0 1 1500"},    {48, "49 6310 expense 0 1 6300"},
-      {54, "55 6550 expense 1 1 -"},     {57, "58 6580 expense 0 1 6550"},
-      {67, "68 6951 expense 0 1 -"},     {69, "70 6950 expense 0 1 -"},
+      {0, "1 1000 asset 1 1 -"},      {1, "2 1010 asset 0 1 1000"},
+      {3, "4 1030 asset 0 1 1000"},   {8, "9 1500 asset 1 1 -"},
+      {13, "14 1550 asset 0 1 1500"}, {48, "49 6310 expense 0 1 6300"},
+      {54, "55 6550 expense 1 1 -"},  {57, "58 6580 expense 0 1 6550"},
+      {67, "68 6951 expense 0 1 -"},  {69, "70 6950 expense 0 1 -"},
       {76, "77 9000 expense 0 1 -"},
   };
   for (const auto& c : kCases) {
@@ -51,7 +51,8 @@ TEST(SeedAccounts, NewBookGetsTheDefaultChartInOrder) {
 
   // A second seed on a book with accounts changes nothing.
   ASSERT_TRUE(SeedAccounts(*db));
-  EXPECT_EQ(testutil::queryColumn(*db, "SELECT COUNT(*) FROM accounts"), std::vector<std::string>{"77"});
+  EXPECT_EQ(testutil::queryColumn(*db, "SELECT COUNT(*) FROM accounts"),
+            std::vector<std::string>{"77"});
 }
 
 TEST(CopyAccountsFrom, CopiesTheChartAndRepointsParentsByCode) {
@@ -83,7 +84,8 @@ TEST(CopyAccountsFrom, RefusesWhatIsNotABookAndCreatesNoFile) {
   std::string missing = dir.file("typo.db");
   auto copied = CopyAccountsFrom(*db, missing);
   ASSERT_FALSE(copied.has_value());
-  EXPECT_EQ(copied.error().message.rfind("open source database: ", 0), 0u) << copied.error().message;
+  EXPECT_EQ(copied.error().message.rfind("open source database: ", 0), 0u)
+      << copied.error().message;
   EXPECT_FALSE(std::filesystem::exists(missing));
 
   std::string empty = dir.file("empty.db");
@@ -92,14 +94,16 @@ TEST(CopyAccountsFrom, RefusesWhatIsNotABookAndCreatesNoFile) {
   ASSERT_FALSE(noAccounts.has_value());
   EXPECT_EQ(noAccounts.error().message.rfind("read source accounts: ", 0), 0u)
       << noAccounts.error().message;
-  EXPECT_EQ(testutil::queryColumn(*db, "SELECT COUNT(*) FROM accounts"), std::vector<std::string>{"0"});
+  EXPECT_EQ(testutil::queryColumn(*db, "SELECT COUNT(*) FROM accounts"),
+            std::vector<std::string>{"0"});
 }
 
 TEST(EnsureUncategorizedAccount, KeepsARenamedAccount) {
   testutil::TempDir dir;
   auto db = openBook(dir.file("book.db"));
-  ASSERT_TRUE((*db->acquire())->exec(
-      "INSERT INTO accounts (code, name, account_type) VALUES ('9000', 'To sort', 'asset')"));
+  ASSERT_TRUE((*db->acquire())
+                  ->exec("INSERT INTO accounts (code, name, account_type) VALUES ('9000', 'To "
+                         "sort', 'asset')"));
   ASSERT_TRUE(EnsureUncategorizedAccount(*db));
   EXPECT_EQ(testutil::queryColumn(*db, "SELECT name || ' ' || account_type FROM accounts"),
             std::vector<std::string>{"To sort asset"});

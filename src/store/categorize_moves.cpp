@@ -1,9 +1,9 @@
 // Moving lines to categories: single and batch moves of queue lines and of profit-and-loss
 // lines, and splits of a queue line.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
-
-#include <fmt/format.h>
 
 #include "seed/chart_of_accounts.h"
 #include "store/categorize_store.h"

@@ -1,9 +1,9 @@
 #include "store/dashboard.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <optional>
-
-#include <fmt/format.h>
 
 #include "store/balance.h"
 #include "store/query_rows.h"
@@ -57,10 +57,9 @@ Result<std::vector<acctInfo>> readTopAccounts(db::Connection& conn) {
   auto stmt = conn.prepare(report_sql::kTopAccounts);
   if (!stmt) return std::unexpected(stmt.error());
   std::vector<acctInfo> top;
-  auto read = forEachRow(stmt->bindAll(kSparklineCount),
-                         [&](const db::Statement& row) {
-                           top.push_back({row.int64(0), row.text(1), row.text(2), row.int64(3)});
-                         });
+  auto read = forEachRow(stmt->bindAll(kSparklineCount), [&](const db::Statement& row) {
+    top.push_back({row.int64(0), row.text(1), row.text(2), row.int64(3)});
+  });
   if (!read) return std::unexpected(read.error());
   return top;
 }
@@ -108,20 +107,22 @@ DashboardWindow dashboardWindow(std::chrono::year_month_day today) {
   for (int back = kDashboardMonths - 1; back >= 0; --back) {
     std::chrono::year_month month = current - months(back);
     std::chrono::year_month_day_last last{month.year(), std::chrono::month_day_last{month.month()}};
-    window.months.push_back(
-        fmt::format("{}-{:02}", static_cast<int>(month.year()), static_cast<unsigned>(month.month())));
+    window.months.push_back(fmt::format("{}-{:02}", static_cast<int>(month.year()),
+                                        static_cast<unsigned>(month.month())));
     window.monthEnds.push_back(formatDay(std::chrono::sys_days(last)));
   }
   window.start = window.months.front() + "-01";
-  window.end = fmt::format("{}-{:02}-{:02}", static_cast<int>(today.year()),
-                           static_cast<unsigned>(today.month()), static_cast<unsigned>(today.day()));
+  window.end =
+      fmt::format("{}-{:02}-{:02}", static_cast<int>(today.year()),
+                  static_cast<unsigned>(today.month()), static_cast<unsigned>(today.day()));
   return window;
 }
 
 model::DeltaCard computeDelta(int64_t current, int64_t previous) {
   model::DeltaCard card{current, previous, 0};
   if (previous == 0) return card;
-  double pct = static_cast<double>(current - previous) / std::abs(static_cast<double>(previous)) * 100;
+  double pct =
+      static_cast<double>(current - previous) / std::abs(static_cast<double>(previous)) * 100;
   card.deltaPct = std::round(pct * 10) / 10;
   return card;
 }

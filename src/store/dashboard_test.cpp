@@ -26,8 +26,7 @@ TEST(DashboardWindow, TwelveMonthsEndingToday) {
        "2025-02-28"},
       {"leap February today", day(2024, 2, 29), "2023-03", "2024-02", "2023-03-01", "2024-02-29",
        "2024-02-29"},
-      {"January", day(2025, 1, 1), "2024-02", "2025-01", "2024-02-01", "2025-01-01",
-       "2024-02-29"},
+      {"January", day(2025, 1, 1), "2024-02", "2025-01", "2024-02-01", "2025-01-01", "2024-02-29"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -60,8 +59,8 @@ TEST(DashboardDelta, PercentOfThePreviousFigure) {
     double pct;
   };
   const Case kCases[] = {
-      {1500, 1000, 50},   {1, 3, -66.7},  {500, -1000, 150}, {1000, 0, 0},    {0, 0, 0},
-      {2001, 2000, 0.1},  {1999, 2000, -0.1}, {0, 1000, -100}, {-300, -1000, 70},
+      {1500, 1000, 50},  {1, 3, -66.7},      {500, -1000, 150}, {1000, 0, 0},      {0, 0, 0},
+      {2001, 2000, 0.1}, {1999, 2000, -0.1}, {0, 1000, -100},   {-300, -1000, 70},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.current) + " against " + std::to_string(c.previous));

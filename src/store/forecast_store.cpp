@@ -29,8 +29,8 @@ struct Frequency {
 };
 
 constexpr Frequency kFrequencies[] = {
-    {"weekly", 5, 9, 7},         {"biweekly", 12, 18, 14}, {"monthly", 26, 35, 30},
-    {"quarterly", 80, 100, 90},  {"annual", 350, 380, 365},
+    {"weekly", 5, 9, 7},        {"biweekly", 12, 18, 14},  {"monthly", 26, 35, 30},
+    {"quarterly", 80, 100, 90}, {"annual", 350, 380, 365},
 };
 
 // One projected occurrence of a recurring transaction.

@@ -68,7 +68,7 @@ class RecurringFinder {
   std::vector<size_t> keyHashes_;
   std::vector<uint32_t> keySlots_;
   std::string lastMemo_;
-  bool memoSeen_ = false;             // lastMemo_ holds the memo of the row added last
+  bool memoSeen_ = false;              // lastMemo_ holds the memo of the row added last
   std::optional<uint32_t> lastGroup_;  // of lastMemo_; nullopt when its key is empty
   std::unordered_map<std::string, uint32_t> accountOfKey_;
   std::vector<heldAccount> accounts_;

@@ -1,8 +1,8 @@
 #include "store/fuzzy.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tallyfox::store {
 namespace {

@@ -1,8 +1,8 @@
 #include "store/import_lines.h"
 
-#include <limits>
-
 #include <fmt/format.h>
+
+#include <limits>
 
 #include "store/journal_store.h"
 

@@ -1,8 +1,7 @@
 #include "store/import_store.h"
 
-#include <openssl/evp.h>
-
 #include <fmt/format.h>
+#include <openssl/evp.h>
 
 #include "seed/chart_of_accounts.h"
 #include "store/import_lines.h"

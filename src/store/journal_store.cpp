@@ -60,7 +60,7 @@ model::JournalEntry entryFromRow(const db::Statement& row) {
 
 model::JournalLine lineFromRow(const db::Statement& row) {
   return {row.int64(0), row.int64(1), row.int64(2), row.text(3), row.text(4),
-          row.int64(5), row.int64(6), row.text(7), row.text(8)};
+          row.int64(5), row.int64(6), row.text(7),  row.text(8)};
 }
 
 Result<std::vector<model::JournalLine>> selectEntryLines(db::Connection& conn, int64_t entryId) {

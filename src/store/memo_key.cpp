@@ -1,12 +1,12 @@
 #include "store/memo_key.h"
 
+#include <re2/re2.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include <re2/re2.h>
 
 #include "util/log.h"
 #include "util/unicode.h"

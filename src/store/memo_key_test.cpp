@@ -1,10 +1,10 @@
 #include "store/memo_key.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "store/fuzzy.h"
 #include "util/unicode.h"

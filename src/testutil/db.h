@@ -1,10 +1,10 @@
 // Test helper: the first column of every row a query returns, as text.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "db/database.h"
 

@@ -25,7 +25,8 @@ inline router::Request makeRequest(std::string method, std::string target, std::
       if (amp == std::string::npos) amp = query.size();
       std::string pair = query.substr(start, amp - start);
       size_t eq = pair.find('=');
-      req.query.emplace_back(pair.substr(0, eq), eq == std::string::npos ? "" : pair.substr(eq + 1));
+      req.query.emplace_back(pair.substr(0, eq),
+                             eq == std::string::npos ? "" : pair.substr(eq + 1));
       start = amp + 1;
     }
   }

@@ -1,12 +1,12 @@
 // Test helper: a temporary book served through the application object, with plain SQL beside.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "app/app.h"
 #include "testutil/http.h"
@@ -20,8 +20,8 @@ class ServedBook : public TempBook {
  public:
   struct Reply {
     int status = 0;
-    std::string raw;      // the body as sent, for bytes and key order
-    nlohmann::json body;  // null when the answer is not JSON
+    std::string raw;            // the body as sent, for bytes and key order
+    nlohmann::json body;        // null when the answer is not JSON
     router::Response response;  // the whole answer, for its headers
   };
 

@@ -1,12 +1,12 @@
 // Test helper: a seeded book in a temporary folder, read and written by plain SQL.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "db/open.h"
 #include "seed/chart_of_accounts.h"
@@ -46,15 +46,16 @@ class TempBook {
   int64_t addAccount(const std::string& code, const std::string& name, const std::string& type,
                      bool placeholder = false, bool active = true) const {
     return insert(
-        "INSERT INTO accounts (code, name, account_type, placeholder, active) VALUES (?, ?, ?, ?, ?)",
+        "INSERT INTO accounts (code, name, account_type, placeholder, active) VALUES (?, ?, ?, ?, "
+        "?)",
         code, name, type, int64_t{placeholder}, int64_t{active});
   }
 
   // Writes the entry and its lines in the given order; returns the entry id.
   int64_t addEntry(const std::string& date, const std::string& memo, const std::string& source,
                    const std::vector<LineRow>& lines) const {
-    int64_t entry =
-        insert("INSERT INTO journal_entries (date, memo, source) VALUES (?, ?, ?)", date, memo, source);
+    int64_t entry = insert("INSERT INTO journal_entries (date, memo, source) VALUES (?, ?, ?)",
+                           date, memo, source);
     for (const auto& line : lines) {
       insert("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES (?, ?, ?, ?)",
              entry, line.accountId, line.debit, line.credit);

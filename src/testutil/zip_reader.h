@@ -40,7 +40,8 @@ inline std::vector<ZipEntry> readZip(const std::string& bytes, std::string& erro
                    archive_entry_mtime(header), archive_entry_perm(header)};
     char buffer[8192];
     la_ssize_t got;
-    while ((got = archive_read_data(zip, buffer, sizeof buffer)) > 0) entry.content.append(buffer, got);
+    while ((got = archive_read_data(zip, buffer, sizeof buffer)) > 0)
+      entry.content.append(buffer, got);
     if (got < 0) {
       error = archive_error_string(zip);
       break;

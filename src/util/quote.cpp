@@ -1,10 +1,10 @@
 #include "util/quote.h"
 
-#include <cstdint>
-#include <utility>
-
 #include <fmt/format.h>
 #include <utf8proc.h>
+
+#include <cstdint>
+#include <utility>
 
 namespace tallyfox::util {
 namespace {
@@ -77,4 +77,4 @@ std::string quote(std::string_view text) {
   return out;
 }
 
-}  // namespace tallyfox::csvparse
+}  // namespace tallyfox::util

@@ -1,9 +1,9 @@
 #include "util/time.h"
 
+#include <fmt/format.h>
+
 #include <ctime>
 #include <mutex>
-
-#include <fmt/format.h>
 
 namespace tallyfox::util {
 namespace {
@@ -109,8 +109,8 @@ Result<Timestamp> parseRFC3339(std::string_view text) {
   }
   auto local = std::chrono::sys_days(ymd) + std::chrono::hours(hour) +
                std::chrono::minutes(minute) + seconds(second) + nanoseconds(nanos);
-  return Timestamp{system_clock::time_point(
-                       std::chrono::duration_cast<system_clock::duration>(local.time_since_epoch())) -
+  return Timestamp{system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(
+                       local.time_since_epoch())) -
                        seconds(offset),
                    offset};
 }

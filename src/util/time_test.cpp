@@ -27,8 +27,13 @@ TEST(RFC3339, RoundTripsKeepingTheOffset) {
 }
 
 TEST(RFC3339, RejectsWhatIsNotATimestamp) {
-  const char* kBad[] = {"", "2026-12-16", "2026-12-16 07:28:25Z", "2026-02-30T00:00:00Z",
-                        "2026-12-16T07:28:25", "2026-12-16T07:28:25.Z", "2026-12-16T24:00:00Z",
+  const char* kBad[] = {"",
+                        "2026-12-16",
+                        "2026-12-16 07:28:25Z",
+                        "2026-02-30T00:00:00Z",
+                        "2026-12-16T07:28:25",
+                        "2026-12-16T07:28:25.Z",
+                        "2026-12-16T24:00:00Z",
                         "2026-12-16T07:28:25+0100"};
   for (const char* text : kBad) {
     SCOPED_TRACE(text);

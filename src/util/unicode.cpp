@@ -1,8 +1,8 @@
 #include "util/unicode.h"
 
-#include <cstddef>
-
 #include <utf8proc.h>
+
+#include <cstddef>
 
 namespace tallyfox::util {
 namespace {

@@ -1,9 +1,9 @@
 #include "util/unicode.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace tallyfox::util {
 namespace {
