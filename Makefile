@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 VERSION := $(shell printf '%s.%s' "$$(date +%y.%m%d)" "$$(git rev-parse --short HEAD 2>/dev/null || echo dev)")
 
-.PHONY: all deps web build run test bench clean
+.PHONY: all deps web build run test lint format bench clean
 
 all: build
 
@@ -23,6 +23,19 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 	cd web && npm test
 	cd e2e && npm test
+
+# Style and checkout checks: C++ format, the client's types, hooks rules and format, and
+# that nothing in the build or tests reads outside the checkout.
+lint: deps
+	bash scripts/check-standalone
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+	cd web && npm run lint
+	cd e2e && npm run lint
+
+format: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	cd web && npm run format
+	cd e2e && npm run format
 
 # Times import, categorization and the reports on generated books and statements; not a
 # test. Needs the C++ packages of `make deps`, not the client.

@@ -19,8 +19,9 @@ before(async () => {
 });
 after(() => app?.stop());
 
-function fixturePath(name) {
-  return fileURLToPath(new URL(`./fixtures/${name}`, import.meta.url));
+// The statement files the C++ tests read too, one folder per format.
+function fixturePath(format, name) {
+  return fileURLToPath(new URL(`../tests/fixtures/statements/${format}/${name}`, import.meta.url));
 }
 
 // Previews a statement through the API and commits it: `choose(row, i)` gives each row's contra account
@@ -91,7 +92,7 @@ async function commitBody(page, click) {
 
 test("a bank statement is previewed, adjusted and imported", async (t) => {
   const checking = ids["1010"];
-  const content = await readFile(fixturePath(bankFile), "utf8");
+  const content = await readFile(fixturePath("chase_checking", bankFile), "utf8");
   // The first row was imported before; its twin further down the file has the same hash.
   await importThroughApi(bankFile, content, "chase_checking", checking, (_row, i) => (i === 0 ? ids["6950"] : false));
 
@@ -110,7 +111,7 @@ test("a bank statement is previewed, adjusted and imported", async (t) => {
   assert.ok(!offered.includes("9000 - Uncategorized Expense"), "not the uncategorized account");
   await account.selectOption({ label: "1010 - Checking" });
   await page.getByText("Choose file...").waitFor();
-  await page.locator('input[type="file"]').setInputFiles(fixturePath(bankFile));
+  await page.locator('input[type="file"]').setInputFiles(fixturePath("chase_checking", bankFile));
   await page.getByText(bankFile).waitFor();
 
   // The upload is a multipart form, and the button says it is busy meanwhile.
@@ -193,7 +194,7 @@ test("a generic file with debit and credit columns is mapped, previewed and left
   assert.equal(await page.getByRole("button", { name: "Preview" }).count(), 0, "no preview before the columns are known");
 
   const release = await holdRequests(page, "/imports/headers");
-  await page.locator('input[type="file"]').setInputFiles(fixturePath(debitCreditFile));
+  await page.locator('input[type="file"]').setInputFiles(fixturePath("generic", debitCreditFile));
   await page.getByText("Reading columns...").waitFor();
   release();
 
@@ -264,7 +265,7 @@ test("a payout file takes its revenue, returns and fee accounts and shows its su
   await page.getByLabel("Revenue Account").selectOption({ label: "4000 - Sales/Revenue" });
   await page.getByLabel("Returns & Allowances").selectOption({ label: "4300 - Returns & Allowances" });
   await page.getByLabel("Stripe Fees Account").selectOption({ label: "6040 - Credit Card Fees" });
-  await page.locator('input[type="file"]').setInputFiles(fixturePath(payoutFile));
+  await page.locator('input[type="file"]').setInputFiles(fixturePath("stripe_payout", payoutFile));
   await page.getByRole("button", { name: "Preview" }).click();
 
   await counterText(page, "12 of 12 rows to import");

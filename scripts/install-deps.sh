@@ -3,10 +3,10 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libre2-dev libutf8proc-dev
-  libssl-dev libarchive-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
-  nodejs npm chromium unzip sqlite3
+  libssl-dev libarchive-dev libfmt-dev libgtest-dev libgmock-dev
+  nodejs npm chromium sqlite3
 )
 
 missing=()
