@@ -55,6 +55,21 @@ TEST(Unicode, TrimSpaceUsesTheWhiteSpaceClass) {
       {"control characters are not space", "\x1Fx\x1C", "\x1Fx\x1C"},
       {"zero-width space is not space", "\u200Bx\uFEFF", "\u200Bx\uFEFF"},
       {"bad bytes are not space", " \xFF x \xC3 ", "\xFF x \xC3"},
+      {"ASCII", " \t\r\n\v\fAmount \t", "Amount"},
+      {"inner spaces stay", "  UBER   *TRIP  ", "UBER   *TRIP"},
+      {"no-break space and ideographic space",
+       "\xC2\xA0"
+       "a b\xE3\x80\x80",
+       "a b"},
+      {"next line and line separator", "\xC2\x85x\xE2\x80\xA8", "x"},
+      {"byte-order mark is not space",
+       "\xEF\xBB\xBF"
+       "Date ",
+       "\xEF\xBB\xBF"
+       "Date"},
+      {"only spaces", " \xC2\xA0 ", ""},
+      {"invalid UTF-8 stops trimming", " \xA0", "\xA0"},
+      {"truncated sequence at the end", "a \xE3\x80", "a \xE3\x80"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
