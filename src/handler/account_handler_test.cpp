@@ -275,14 +275,25 @@ TEST_F(LedgerApi, RunningBalancesOnBothOrdersAndPages) {
 
 TEST_F(LedgerApi, ALineShowsOneBalanceOnEveryPageAndOrder) {
   std::map<int64_t, int64_t> expected = {{lines_[0], 100}, {lines_[1], 150}, {lines_[2], 120}};
-  for (int perPage = 1; perPage <= 3; ++perPage) {
+  const int lineCount = 3;
+  for (int perPage = 1; perPage <= lineCount; ++perPage) {
     for (const char* sort : {"asc", "desc"}) {
-      for (int page = 1; page <= 3; ++page) {
+      std::vector<int64_t> seen;
+      for (int page = 1; page <= lineCount; ++page) {
         SCOPED_TRACE(std::to_string(perPage) + " " + sort + " " + std::to_string(page));
         auto body = ledger(asset_, "?per_page=" + std::to_string(perPage) +
                                        "&page=" + std::to_string(page) + "&sort=" + sort);
-        for (const auto& row : body["data"]) EXPECT_EQ(row["balance"], expected[row["line_id"]]);
+        const int left = std::max(0, lineCount - (page - 1) * perPage);
+        EXPECT_EQ(body["data"].size(), static_cast<size_t>(std::min(perPage, left)));
+        for (const auto& row : body["data"]) {
+          EXPECT_EQ(row["balance"], expected[row["line_id"]]);
+          seen.push_back(row["line_id"]);
+        }
       }
+      // The pages together hold every line once, in the asked order.
+      std::vector<int64_t> order(lines_.begin(), lines_.end());
+      if (std::string_view(sort) == "desc") std::reverse(order.begin(), order.end());
+      EXPECT_EQ(seen, order) << perPage << " " << sort;
     }
   }
 }
