@@ -111,7 +111,7 @@ Result<model::BrowseResponse> App::Browse(const std::string& dir) const {
   return browseFolder(dir, openPath());
 }
 
-Result<std::shared_ptr<handler::BookBackup>> App::PrepareBackup(const std::string& bookName) const {
+Result<std::shared_ptr<handler::BookBackup>> App::prepareBackup(const std::string& bookName) const {
   auto stack = current();
   if (!stack) return fail("no database open");
   auto copy = BackupCopy::make(*stack->db, bookName);

@@ -38,7 +38,7 @@ class App final : public handler::CompanyService {
   std::shared_ptr<store::SettingsStore> SettingsStore() const override;
   Result<std::vector<model::BookFile>> ListBooks(const std::string& dir) const override;
   Result<model::BrowseResponse> Browse(const std::string& dir) const override;
-  Result<std::shared_ptr<handler::BookBackup>> PrepareBackup(
+  Result<std::shared_ptr<handler::BookBackup>> prepareBackup(
       const std::string& bookName) const override;
 
  private:

@@ -193,11 +193,11 @@ TEST(AppBackup, KeepsTheBookItCopiedAcrossASwitch) {
   testutil::TempDir dir;
   testutil::ScopedEnv config("XDG_CONFIG_HOME", dir.file("config"));
   App app(router::RouterOptions{});
-  EXPECT_EQ(app.PrepareBackup("none").error().message, "no database open");
+  EXPECT_EQ(app.prepareBackup("none").error().message, "no database open");
 
   ASSERT_TRUE(app.Open(dir.file("first.db")));
   ASSERT_TRUE(app.SettingsStore()->Set(store::kBusinessNameKey, "First Co"));
-  auto backup = app.PrepareBackup("first");
+  auto backup = app.prepareBackup("first");
   ASSERT_TRUE(backup) << backup.error().message;
   ASSERT_TRUE(app.Open(dir.file("second.db")));
 

@@ -8,6 +8,7 @@
 #include "handler/journal_handler.h"
 #include "handler/reconciliation_handler.h"
 #include "handler/report_handler.h"
+#include "handler/routes.h"
 #include "handler/rule_handler.h"
 #include "store/account_store.h"
 #include "store/categorize_store.h"
@@ -35,7 +36,7 @@ std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_pt
   (void)rules->BackfillVendorKeys();
   auto imports = std::make_shared<const store::ImportStore>(db, rules);
 
-  router::HandlerGroups groups;
+  handler::HandlerGroups groups;
   groups.account = std::make_shared<const handler::AccountHandler>(accounts);
   groups.company = std::make_shared<const handler::CompanyHandler>(company);
   groups.reconciliation = std::make_shared<const handler::ReconciliationHandler>(
@@ -49,7 +50,7 @@ std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_pt
   groups.rules = std::make_shared<const handler::RuleHandler>(rules);
   groups.categorize = std::make_shared<const handler::CategorizeHandler>(
       std::make_shared<const store::CategorizeStore>(db, rules));
-  stack->router = std::make_unique<router::Router>(std::move(groups), routerOptions);
+  stack->router = std::make_unique<router::Router>(handler::apiRoutes(groups), routerOptions);
   return stack;
 }
 

@@ -93,12 +93,12 @@ void toLibrary(router::Response& in, httplib::Response& out) {
 
 }  // namespace
 
-struct HttpServer::Impl {
+struct HttpServer::Listener {
   httplib::Server server;
 };
 
-HttpServer::HttpServer(App& app) : impl_(std::make_unique<Impl>()) {
-  auto& server = impl_->server;
+HttpServer::HttpServer(App& app) : listener_(std::make_unique<Listener>()) {
+  auto& server = listener_->server;
   server.set_tcp_nodelay(true);
   // The library's default adds SO_REUSEPORT, which would let a second program share the
   // port silently; reusing the address alone still allows a quick restart.
@@ -148,14 +148,14 @@ Status HttpServer::listenAndServe(const std::string& addr) {
     return fail("listen tcp: address " + addr + ": invalid port");
   if (host.empty()) host = "0.0.0.0";
   errno = 0;
-  if (!impl_->server.bind_to_port(host, static_cast<int>(number))) {
+  if (!listener_->server.bind_to_port(host, static_cast<int>(number))) {
     std::string why = errno != 0 ? std::strerror(errno) : "cannot bind";
     return fail("listen tcp " + addr + ": bind: " + why);
   }
-  impl_->server.listen_after_bind();
+  listener_->server.listen_after_bind();
   return {};
 }
 
-void HttpServer::shutdown() { impl_->server.stop(); }
+void HttpServer::shutdown() { listener_->server.stop(); }
 
 }  // namespace tallyfox::app

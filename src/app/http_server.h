@@ -25,8 +25,8 @@ class HttpServer {
   void shutdown();
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  struct Listener;  // the library's server, kept out of this header
+  std::unique_ptr<Listener> listener_;
 };
 
 }  // namespace tallyfox::app

@@ -48,7 +48,7 @@ Result<std::optional<ParsedTransaction>> readChaseRow(const Row& row, const Chas
 
 Result<std::vector<ParsedTransaction>> parseChase(std::string_view content, ColumnsOf columnsOf,
                                                   int64_t sign) {
-  return parseStatement(content, columnsOf, [sign](const Row& row, const ChaseColumns& columns) {
+  return parseTable(content, columnsOf, [sign](const Row& row, const ChaseColumns& columns) {
     return readChaseRow(row, columns, sign);
   });
 }

@@ -152,7 +152,7 @@ ColumnMapping DetectMapping(std::span<const std::string> headers) {
 }
 
 Result<std::vector<ParsedTransaction>> ParseGeneric(std::string_view content) {
-  return parseStatement(content, detectedColumns, readGenericRow);
+  return parseTable(content, detectedColumns, readGenericRow);
 }
 
 Result<std::vector<ParsedTransaction>> ParseGenericMapped(std::string_view content,
@@ -160,7 +160,7 @@ Result<std::vector<ParsedTransaction>> ParseGenericMapped(std::string_view conte
   auto columnsOf = [&](const std::vector<std::string>& names) {
     return mappedColumns(names, mapping);
   };
-  return parseStatement(content, columnsOf, readGenericRow);
+  return parseTable(content, columnsOf, readGenericRow);
 }
 
 }  // namespace tallyfox::csvparse

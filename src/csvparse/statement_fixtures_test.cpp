@@ -9,9 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "csvparse/chase.h"
 #include "csvparse/generic.h"
-#include "csvparse/stripe.h"
+#include "csvparse/statement.h"
 #include "csvparse/values.h"
 #include "util/unicode.h"
 
@@ -28,14 +27,6 @@ std::string readFile(const fs::path& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-std::optional<Result<Rows>> parseAs(const std::string& format, std::string_view content) {
-  if (format == "chase_checking") return ParseChaseChecking(content);
-  if (format == "chase_credit") return ParseChaseCredit(content);
-  if (format == "stripe_payout") return ParseStripePayout(content);
-  if (format == "generic") return ParseGeneric(content);
-  return std::nullopt;
 }
 
 // What must hold for every row any parser returns.
@@ -152,7 +143,7 @@ TEST(StatementFixtures, EachParsesSoundlyOrFailsWithAMessage) {
       const std::string name = format + "/" + file.path().filename().string();
       SCOPED_TRACE(name);
       const std::string content = readFile(file.path());
-      auto rows = parseAs(format, content);
+      auto rows = parseStatement(format, content, {});
       ASSERT_TRUE(rows.has_value()) << "folder names no statement format";
       ++filesPerFormat[format];
       if (*rows) {

@@ -48,7 +48,7 @@ Result<std::optional<ParsedTransaction>> readPayoutRow(const Row& row,
 }  // namespace
 
 Result<std::vector<ParsedTransaction>> ParseStripePayout(std::string_view content) {
-  return parseStatement(content, payoutColumns, readPayoutRow);
+  return parseTable(content, payoutColumns, readPayoutRow);
 }
 
 }  // namespace tallyfox::csvparse

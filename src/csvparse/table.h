@@ -67,8 +67,8 @@ class Row {
 // (Row, Columns -> Result<std::optional<ParsedTransaction>>, nullopt for a row to leave out), in
 // file order. The first failure ends the parse; no partial list is returned.
 template <class ColumnsOf, class ReadRow>
-Result<std::vector<ParsedTransaction>> parseStatement(std::string_view content, ColumnsOf columnsOf,
-                                                      ReadRow readRow) {
+Result<std::vector<ParsedTransaction>> parseTable(std::string_view content, ColumnsOf columnsOf,
+                                                  ReadRow readRow) {
   CsvReader reader(content);
   auto header = readHeader(reader);
   if (!header) return std::unexpected(header.error());

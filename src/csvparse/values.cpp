@@ -44,20 +44,20 @@ bool takeChar(std::string_view& text, char c) {
   return true;
 }
 
-struct Ymd {
+struct YearMonthDay {
   int year = 0;
   int month = 0;
   int day = 0;
 };
 
-bool isCalendarDate(const Ymd& d) {
+bool isCalendarDate(const YearMonthDay& d) {
   using namespace std::chrono;
   return year_month_day{year(d.year), month(unsigned(d.month)), day(unsigned(d.day))}.ok();
 }
 
 // M/D/YYYY with one or two digits for month and day; covers MM/DD/YYYY too.
-std::optional<Ymd> matchSlashed(std::string_view text) {
-  Ymd d;
+std::optional<YearMonthDay> matchSlashed(std::string_view text) {
+  YearMonthDay d;
   if (takeNumber(text, 1, 2, d.month) && takeChar(text, '/') && takeNumber(text, 1, 2, d.day) &&
       takeChar(text, '/') && takeNumber(text, 4, 4, d.year) && text.empty() && isCalendarDate(d))
     return d;
@@ -73,8 +73,8 @@ bool isTimeOfDay(std::string_view text) {
 }
 
 // YYYY-MM-DD, optionally followed by one space and a time of day that is dropped.
-std::optional<Ymd> matchIso(std::string_view text) {
-  Ymd d;
+std::optional<YearMonthDay> matchIso(std::string_view text) {
+  YearMonthDay d;
   if (!(takeNumber(text, 4, 4, d.year) && takeChar(text, '-') && takeNumber(text, 2, 2, d.month) &&
         takeChar(text, '-') && takeNumber(text, 2, 2, d.day) && isCalendarDate(d)))
     return std::nullopt;
@@ -159,7 +159,7 @@ Result<double> readDecimal(std::string_view number) {
 
 Result<std::string> parseDate(std::string_view text) {
   std::string_view trimmed = util::trimSpace(text);
-  std::optional<Ymd> d = matchSlashed(trimmed);
+  std::optional<YearMonthDay> d = matchSlashed(trimmed);
   if (!d) d = matchIso(trimmed);
   if (!d) return fail(fmt::format("unrecognized date format: {}", trimmed));
   return fmt::format("{:04}-{:02}-{:02}", d->year, d->month, d->day);

@@ -96,7 +96,7 @@ void CompanyHandler::Backup(const Request&, Response& res) const {
   res.setHeader("Content-Disposition", "attachment; filename=" + util::quote(download));
 
   // The copy is made before the answer starts, so its failures still get a clean 500.
-  auto backup = svc_.PrepareBackup(bookName);
+  auto backup = svc_.prepareBackup(bookName);
   if (!backup) return writePlainError(res, 500, backup.error().message);
   res.setHeader("Content-Type", "application/zip");
   res.stream = [backup = *backup](const router::ByteSink& sink) {

@@ -45,7 +45,7 @@ class CompanyService {
   // Copies the open book for a backup whose archive holds one entry, `bookName` + ".db".
   // The copy is made now, so its failures come before anything is streamed; a book
   // switch afterwards does not touch it.
-  virtual Result<std::shared_ptr<BookBackup>> PrepareBackup(const std::string& bookName) const = 0;
+  virtual Result<std::shared_ptr<BookBackup>> prepareBackup(const std::string& bookName) const = 0;
 };
 
 }  // namespace tallyfox::handler

@@ -16,16 +16,6 @@ std::optional<int64_t> parseInt64(std::string_view text) {
 
 }  // namespace
 
-void writeJSON(Response& res, int status, const nlohmann::ordered_json& value) {
-  res.status = status;
-  res.setHeader("Content-Type", "application/json");
-  res.body = encodeJSON(value) + "\n";
-}
-
-void writeError(Response& res, int status, std::string_view message) {
-  writeJSON(res, status, nlohmann::ordered_json{{"error", message}});
-}
-
 void writeOK(Response& res) { writeJSON(res, 200, nlohmann::ordered_json{{"status", "ok"}}); }
 
 std::optional<int64_t> parseId(const Request& req) { return parseInt64(req.param("id")); }

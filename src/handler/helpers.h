@@ -2,25 +2,20 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "model/json_writer.h"
 #include "router/http.h"
+#include "router/json_answer.h"
 
 namespace tallyfox::handler {
 
 using router::Request;
 using router::Response;
 
-// Answers `value` as compact JSON and a newline, with <, >, &, U+2028 and U+2029 escaped
-// and invalid UTF-8 replaced by U+FFFD.
-void writeJSON(Response& res, int status, const nlohmann::ordered_json& value);
-
-// Answers {"error": message}.
-void writeError(Response& res, int status, std::string_view message);
+// JSON answers and the error body, written the router's one way.
+using router::writeError;
+using router::writeJSON;
 
 // Answers {"status": "ok"}.
 void writeOK(Response& res);
@@ -30,8 +25,5 @@ std::optional<int64_t> parseId(const Request& req);
 
 // A query integer read leniently: absent or unreadable gives nullopt.
 std::optional<int64_t> queryInt(const Request& req, std::string_view name);
-
-// The JSON text of `value` as writeJSON sends it, without the newline.
-using model::encodeJSON;
 
 }  // namespace tallyfox::handler

@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
-#include <optional>
 
-#include "csvparse/chase.h"
 #include "csvparse/generic.h"
-#include "csvparse/stripe.h"
+#include "csvparse/statement.h"
 #include "model/import.h"
 
 namespace tallyfox::handler {
 namespace {
 
 using router::FormPart;
-using Rows = std::vector<csvparse::ParsedTransaction>;
 
 // Why the body is not a readable multipart form; empty when it is one. The server reads
 // multipart bodies only under this content type and reports the ones it could not read.
@@ -49,18 +46,11 @@ int64_t leadingInteger(std::string_view text) {
   return ec == std::errc() ? value : 0;
 }
 
-// The rows by the parser of `format`; nullopt for a format code that names none.
-std::optional<Result<Rows>> parseStatement(const Request& req, const std::string& format,
-                                           std::string_view content) {
-  if (format == "chase_checking") return csvparse::ParseChaseChecking(content);
-  if (format == "chase_credit") return csvparse::ParseChaseCredit(content);
-  if (format == "stripe_payout") return csvparse::ParseStripePayout(content);
-  if (format != "generic") return std::nullopt;
-  csvparse::ColumnMapping mapping{formValue(req, "date_col"), formValue(req, "desc_col"),
-                                  formValue(req, "amount_col"), formValue(req, "debit_col"),
-                                  formValue(req, "credit_col")};
-  if (mapping.DateCol.empty() || mapping.DescCol.empty()) return csvparse::ParseGeneric(content);
-  return csvparse::ParseGenericMapped(content, mapping);
+// The uploader's choices beside the file: the generic format's column names.
+csvparse::StatementOptions statementOptions(const Request& req) {
+  return {.mapping = {formValue(req, "date_col"), formValue(req, "desc_col"),
+                      formValue(req, "amount_col"), formValue(req, "debit_col"),
+                      formValue(req, "credit_col")}};
 }
 
 }  // namespace
@@ -88,7 +78,7 @@ void ImportHandler::Preview(const Request& req, Response& res) const {
   const FormPart* file = formFile(req, "file");
   if (file == nullptr) return writeError(res, 400, "file is required");
 
-  auto rows = parseStatement(req, format, file->content);
+  auto rows = csvparse::parseStatement(format, file->content, statementOptions(req));
   if (!rows) return writeError(res, 400, "unknown format: " + format);
   if (!*rows) return writeError(res, 400, "parse error: " + rows->error().message);
   auto preview = imports_->Preview(accountId, **rows);

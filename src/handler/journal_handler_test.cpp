@@ -39,7 +39,7 @@ class JournalApi : public ::testing::Test {
   }
 
   int64_t lineId(const json& entry, int index) const { return entry["lines"][index]["id"]; }
-  std::string lineSql(const json& entry, int index) const {
+  std::string lineIdText(const json& entry, int index) const {
     return std::to_string(lineId(entry, index));
   }
 
@@ -70,11 +70,11 @@ TEST_F(JournalApi, CreateAnswersTheStoredEntry) {
             "{\"id\":" + std::to_string(id) +
                 ",\"date\":\"2026-03-01\",\"memo\":\"Rent\",\"source\":\"manual\","
                 "\"ref_entry_id\":null,\"lines\":[{\"id\":" +
-                lineSql(rent_, 0) + ",\"entry_id\":" + std::to_string(id) +
+                lineIdText(rent_, 0) + ",\"entry_id\":" + std::to_string(id) +
                 ",\"account_id\":" + std::to_string(rentAccount_) +
                 ",\"account_name\":\"Rent\",\"account_code\":\"6999\",\"debit\":1000,"
                 "\"credit\":0,\"memo\":\"march\",\"recon_status\":\"uncleared\"},{\"id\":" +
-                lineSql(rent_, 1) + ",\"entry_id\":" + std::to_string(id) +
+                lineIdText(rent_, 1) + ",\"entry_id\":" + std::to_string(id) +
                 ",\"account_id\":2,\"account_name\":\"Checking\",\"account_code\":\"1010\","
                 "\"debit\":0,\"credit\":1000,\"memo\":\"\",\"recon_status\":\"uncleared\"}]");
   EXPECT_EQ(rent_["lines"][1]["recon_status"], "uncleared");
@@ -137,7 +137,8 @@ TEST_F(JournalApi, RefusedCreateWritesNothing) {
 
 TEST_F(JournalApi, UpdateChangesDateMemoAndAmountsTogether) {
   auto id = rent_["id"].get<int64_t>();
-  book_.exec("UPDATE journal_lines SET recon_status = 'cleared' WHERE id = " + lineSql(rent_, 1));
+  book_.exec("UPDATE journal_lines SET recon_status = 'cleared' WHERE id = " +
+             lineIdText(rent_, 1));
   auto reply = book_.put(entryPath(id), {{"date", "2026-03-02"},
                                          {"memo", "Rent, corrected"},
                                          {"lines",
@@ -159,7 +160,7 @@ TEST_F(JournalApi, UpdateChangesDateMemoAndAmountsTogether) {
 TEST_F(JournalApi, RefusedUpdateChangesNothing) {
   auto id = rent_["id"].get<int64_t>();
   book_.exec("UPDATE journal_lines SET recon_status = 'reconciled' WHERE id = " +
-             lineSql(sale_, 0));
+             lineIdText(sale_, 0));
   auto amounts = [](int64_t lineId, int64_t debit, int64_t credit) {
     return json{{"id", lineId}, {"debit", debit}, {"credit", credit}};
   };
@@ -177,7 +178,7 @@ TEST_F(JournalApi, RefusedUpdateChangesNothing) {
       {"line of another entry",
        id,
        {{"memo", "x"}, {"lines", {amounts(lineId(sale_, 1), 0, 1000)}}},
-       "journal line " + lineSql(sale_, 1) + " does not belong to entry " + std::to_string(id)},
+       "journal line " + lineIdText(sale_, 1) + " does not belong to entry " + std::to_string(id)},
       {"unknown line", id, {{"lines", {amounts(99999, 10, 0)}}}, "journal line 99999 not found"},
       {"later line both sides, first line fine",
        id,
@@ -190,7 +191,7 @@ TEST_F(JournalApi, RefusedUpdateChangesNothing) {
       {"reconciled line",
        sale_["id"],
        {{"lines", {amounts(lineId(sale_, 0), 2500, 0)}}},
-       "cannot edit reconciled line " + lineSql(sale_, 0)},
+       "cannot edit reconciled line " + lineIdText(sale_, 0)},
       {"memo on a missing entry", 99999, {{"memo", "x"}}, "journal entry 99999 not found"},
   };
   for (const auto& c : kCases) {
@@ -229,7 +230,8 @@ TEST_F(JournalApi, ReverseSwapsEveryLine) {
 }
 
 TEST_F(JournalApi, DeleteRemovesTheEntryUnlessItIsProtected) {
-  book_.exec("UPDATE journal_lines SET recon_status = 'cleared' WHERE id = " + lineSql(rent_, 0));
+  book_.exec("UPDATE journal_lines SET recon_status = 'cleared' WHERE id = " +
+             lineIdText(rent_, 0));
   auto reply = book_.call("DELETE", entryPath(rent_["id"]));
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.raw, "{\"status\":\"ok\"}\n");
@@ -243,19 +245,19 @@ TEST_F(JournalApi, DeleteRemovesTheEntryUnlessItIsProtected) {
       "INSERT INTO imports (filename, account_id, format) VALUES ('s.csv', 2, 'generic');"
       "INSERT INTO import_hashes (import_id, line_hash, journal_line_id) VALUES "
       "(last_insert_rowid(), 'h', " +
-      lineSql(sale_, 0) + ")");
+      lineIdText(sale_, 0) + ")");
   expectRefused("DELETE", entryPath(sale_["id"]), "", 400, "FOREIGN KEY constraint failed");
   book_.exec("DELETE FROM import_hashes");
   book_.exec("UPDATE journal_lines SET recon_status = 'reconciled' WHERE id = " +
-             lineSql(sale_, 1));
+             lineIdText(sale_, 1));
   expectRefused("DELETE", entryPath(sale_["id"]), "", 400,
                 "cannot delete entry with reconciled lines");
 }
 
 TEST_F(JournalApi, MoveLineToAnotherAccount) {
   book_.exec("UPDATE journal_lines SET recon_status = 'reconciled' WHERE id = " +
-             lineSql(rent_, 0));
-  auto reply = book_.patch("/api/journal-lines/" + lineSql(rent_, 0) + "/account",
+             lineIdText(rent_, 0));
+  auto reply = book_.patch("/api/journal-lines/" + lineIdText(rent_, 0) + "/account",
                            {{"account_id", salesAccount_}, {"memo", "ignored"}});
   EXPECT_EQ(reply.status, 200) << reply.raw;
   EXPECT_EQ(reply.raw, "{\"status\":\"ok\"}\n");
@@ -267,7 +269,7 @@ TEST_F(JournalApi, MoveLineToAnotherAccount) {
   EXPECT_EQ(moved["recon_status"], "reconciled");
 
   book_.exec("UPDATE accounts SET active = 0 WHERE id = 3");
-  std::string target = "/api/journal-lines/" + lineSql(rent_, 1) + "/account";
+  std::string target = "/api/journal-lines/" + lineIdText(rent_, 1) + "/account";
   struct Case {
     std::string target;
     std::string body;

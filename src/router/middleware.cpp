@@ -7,7 +7,7 @@
 #include <chrono>
 #include <exception>
 
-#include "handler/helpers.h"
+#include "router/json_answer.h"
 #include "util/log.h"
 
 namespace tallyfox::router {
@@ -154,7 +154,7 @@ void serveWithLayers(Request& req, Response& res, const std::string& listenHost,
   auto started = Clock::now();
   recovered(req, res, [&](Request& r, Response& w) {
     if (!hostAllowed(r.header("Host"), listenHost)) {
-      return handler::writeError(w, 403, "host not allowed: " + r.header("Host"));
+      return writeError(w, 403, "host not allowed: " + r.header("Host"));
     }
     if (applyCors(r, w)) return;
     inner(r, w);

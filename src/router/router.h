@@ -1,7 +1,6 @@
-// The router of one open book: the layers, the /api route table and the static client.
+// The router of one open book: the layers, the /api routes and the static client.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,32 +9,7 @@
 #include "router/route_table.h"
 #include "router/static_client.h"
 
-namespace tallyfox::handler {
-class AccountHandler;
-class CompanyHandler;
-class ReconciliationHandler;
-class JournalHandler;
-class ForecastHandler;
-class ReportHandler;
-class ImportHandler;
-class RuleHandler;
-class CategorizeHandler;
-}  // namespace tallyfox::handler
-
 namespace tallyfox::router {
-
-// The handler groups of one book; the router keeps them alive.
-struct HandlerGroups {
-  std::shared_ptr<const handler::AccountHandler> account;
-  std::shared_ptr<const handler::CompanyHandler> company;
-  std::shared_ptr<const handler::ReconciliationHandler> reconciliation;
-  std::shared_ptr<const handler::JournalHandler> journal;
-  std::shared_ptr<const handler::ReportHandler> reports;
-  std::shared_ptr<const handler::ForecastHandler> forecast;
-  std::shared_ptr<const handler::ImportHandler> imports;
-  std::shared_ptr<const handler::RuleHandler> rules;
-  std::shared_ptr<const handler::CategorizeHandler> categorize;
-};
 
 struct RouterOptions {
   const std::vector<EmbeddedFile>* frontend = nullptr;  // null: no static client
@@ -45,7 +19,8 @@ struct RouterOptions {
 // Built once per opened book and never changed; any number of threads may serve through it.
 class Router {
  public:
-  Router(HandlerGroups groups, const RouterOptions& options);
+  // `api` holds the routes under /api, written without that prefix.
+  Router(RouteTable api, const RouterOptions& options);
 
   // `req` gains the path parameters of the route it reaches.
   void serve(Request& req, Response& res) const;
@@ -53,7 +28,6 @@ class Router {
  private:
   void dispatch(Request& req, Response& res) const;
 
-  HandlerGroups groups_;
   std::string listenHost_;
   RouteTable api_;
   std::optional<StaticClient> client_;

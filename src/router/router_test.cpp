@@ -114,8 +114,9 @@ TEST(Middleware, CrossOriginRules) {
     EXPECT_EQ(res.status, 200);
     EXPECT_EQ(res.header("Access-Control-Allow-Origin"), c.allowOrigin);
     EXPECT_EQ(res.header("Access-Control-Allow-Credentials"), *c.allowOrigin ? "true" : "");
-    if (!c.reachesHandler && *c.allowOrigin)
+    if (!c.reachesHandler && *c.allowOrigin) {
       EXPECT_EQ(res.header("Access-Control-Allow-Methods"), c.requestMethod);
+    }
   }
 }
 
@@ -143,6 +144,7 @@ TEST(Middleware, RefusesForeignHostNames) {
     if (!c.allowed) {
       EXPECT_EQ(res.status, 403);
       EXPECT_EQ(res.header("Content-Type"), "application/json");
+      EXPECT_EQ(res.body, std::string(R"({"error":"host not allowed: )") + c.host + "\"}\n");
     }
   }
 }
@@ -186,8 +188,39 @@ TEST(StaticClient, ServesFilesFallsBackToTheStartPageAndRedirects) {
   }
 }
 
+TEST(Router, HandsApiPathsToItsTableWithoutThePrefix) {
+  RouteTable api;
+  api.add("GET", "/accounts/{id}", answer("account"));
+  Router router(std::move(api), RouterOptions{&kClientFiles, ""});
+
+  struct Case {
+    const char* method;
+    const char* target;
+    int status;
+    const char* body;   // the answer; not compared for 405
+    const char* allow;  // for 405
+  };
+  const Case kCases[] = {
+      {"GET", "/api/accounts/7", 200, "account:7", ""},
+      {"PUT", "/api/accounts/7", 405, "", "GET"},
+      {"GET", "/accounts/7", 200, "<!doctype html><title>Tallyfox</title>", ""},
+      {"GET", "/api", 404, "404 page not found\n", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.target);
+    auto req = makeRequest(c.method, c.target);
+    Response res;
+    router.serve(req, res);
+    EXPECT_EQ(res.status, c.status);
+    EXPECT_EQ(res.header("Allow"), c.allow);
+    if (c.status != 405) {
+      EXPECT_EQ(res.body, c.body);
+    }
+  }
+}
+
 TEST(Router, AnswersUnknownApiPathsAndMethodsWithoutTheClient) {
-  Router router(HandlerGroups{}, RouterOptions{&kClientFiles, ""});
+  Router router(RouteTable{}, RouterOptions{&kClientFiles, ""});
   auto unknown = makeRequest("GET", "/api/nothing");
   Response notFound;
   router.serve(unknown, notFound);
@@ -200,7 +233,7 @@ TEST(Router, AnswersUnknownApiPathsAndMethodsWithoutTheClient) {
   EXPECT_EQ(index.status, 200);
   EXPECT_EQ(index.body, "<!doctype html><title>Tallyfox</title>");
 
-  Router bare(HandlerGroups{}, RouterOptions{});
+  Router bare(RouteTable{}, RouterOptions{});
   auto noClient = makeRequest("GET", "/");
   Response absent;
   bare.serve(noClient, absent);

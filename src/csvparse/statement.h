@@ -1,0 +1,26 @@
+// One way in for every statement format: the format code chooses the parser.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "csvparse/records.h"
+#include "util/result.h"
+
+namespace tallyfox::csvparse {
+
+// What the uploader chose beside the file; each format reads only its own choices.
+struct StatementOptions {
+  // The generic format's columns, used when the date and description columns are both
+  // named; otherwise the columns are guessed from the header.
+  ColumnMapping mapping;
+};
+
+// The rows of the statement `bytes` read by the parser the format code names
+// ("chase_checking", "chase_credit", "stripe_payout" or "generic"), or that parser's
+// error; nullopt when `format` names no parser.
+std::optional<Result<std::vector<ParsedTransaction>>> parseStatement(
+    std::string_view format, std::string_view bytes, const StatementOptions& options);
+
+}  // namespace tallyfox::csvparse
