@@ -176,9 +176,7 @@ export function AccountPicker({ accounts, value, onChange, label, allowCreate = 
                 create.isPending ? "Creating..." : `+ Create "${lastItem.name}"`,
                 "text-orange-700",
               )}
-            {offer.items.every((item) => item.kind === "clear") && (
-              <div className="px-3 py-2 text-stone-500">No matches found</div>
-            )}
+            {offer.items.every((item) => item.kind === "clear") && <div className="px-3 py-2 text-stone-500">No matches found</div>}
           </div>
           <ErrorMessage message={create.error?.message} className="px-3 pb-2" />
         </div>

@@ -1,6 +1,17 @@
 // The "Switch Book" dialog: open a recent book, browse the disk for one, or create a new one.
 import { useState } from "react";
-import { CloseButton, Dialog, DialogBackdrop, DialogPanel, DialogTitle, Tab, TabGroup, TabList, TabPanel, TabPanels } from "@headlessui/react";
+import {
+  CloseButton,
+  Dialog,
+  DialogBackdrop,
+  DialogPanel,
+  DialogTitle,
+  Tab,
+  TabGroup,
+  TabList,
+  TabPanel,
+  TabPanels,
+} from "@headlessui/react";
 import { X } from "lucide-react";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { getCompany, openCompany } from "../api/company";
@@ -84,12 +95,7 @@ export function BookDialog({ onClose }: BookDialogProps) {
               />
             </TabPanel>
             <TabPanel>
-              <NewBookTab
-                fields={newBook}
-                busy={open.isPending}
-                onChange={setNewBook}
-                onCreate={(book) => open.mutate(book)}
-              />
+              <NewBookTab fields={newBook} busy={open.isPending} onChange={setNewBook} onCreate={(book) => open.mutate(book)} />
             </TabPanel>
           </TabPanels>
         </TabGroup>

@@ -16,7 +16,8 @@ interface BrowseTabProps {
   onOpen: (path: string) => void;
 }
 
-const rowClass = "flex w-full items-center gap-2 rounded px-2 py-1.5 text-left text-sm enabled:hover:bg-stone-100 disabled:cursor-default";
+const rowClass =
+  "flex w-full items-center gap-2 rounded px-2 py-1.5 text-left text-sm enabled:hover:bg-stone-100 disabled:cursor-default";
 
 export function BrowseTab({ folder, busy, onFolder, onShown, onOpen }: BrowseTabProps) {
   // The last folder stays on screen while the next one loads.
@@ -36,7 +37,11 @@ export function BrowseTab({ folder, busy, onFolder, onShown, onOpen }: BrowseTab
       <div className="text-sm">
         <p className="text-red-700">{listing.error.message}</p>
         {parent !== null && (
-          <button type="button" onClick={() => onFolder(parent)} className="mt-2 rounded border border-stone-300 px-3 py-1 hover:bg-stone-100">
+          <button
+            type="button"
+            onClick={() => onFolder(parent)}
+            className="mt-2 rounded border border-stone-300 px-3 py-1 hover:bg-stone-100"
+          >
             Go up
           </button>
         )}

@@ -98,12 +98,7 @@ function AddAccountForm({ onClose }: { onClose: () => void }) {
         {/* Beside the choice, not around it: a label around a list would be named by its options too. */}
         <div className="flex flex-col gap-1 text-sm">
           <label htmlFor={typeId}>Type</label>
-          <select
-            id={typeId}
-            value={accountType}
-            onChange={(e) => setAccountType(e.target.value as AccountType)}
-            className={fieldClass}
-          >
+          <select id={typeId} value={accountType} onChange={(e) => setAccountType(e.target.value as AccountType)} className={fieldClass}>
             {accountTypeOrder.map((t) => (
               <option key={t} value={t}>
                 {accountTypeNames[t].label}

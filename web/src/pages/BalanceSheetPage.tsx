@@ -51,10 +51,7 @@ export function BalanceSheetPage() {
         </p>
       )}
       {statement && data && (
-        <StatementView
-          statement={statement}
-          linkOf={(id) => `/accounts/${id}/ledger?${new URLSearchParams({ to: data.as_of })}`}
-        />
+        <StatementView statement={statement} linkOf={(id) => `/accounts/${id}/ledger?${new URLSearchParams({ to: data.as_of })}`} />
       )}
     </div>
   );

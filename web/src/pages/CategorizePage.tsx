@@ -138,12 +138,7 @@ export function CategorizePage() {
         <PageHeading>Categorize Transactions</PageHeading>
         {present.length > 0 && (
           <>
-            <button
-              type="button"
-              disabled={rules.apply.isPending}
-              onClick={() => rules.apply.mutate()}
-              className={`${plainButton} mb-6`}
-            >
+            <button type="button" disabled={rules.apply.isPending} onClick={() => rules.apply.mutate()} className={`${plainButton} mb-6`}>
               {rules.apply.isPending ? "Applying..." : "Apply Rules"}
             </button>
             <div className="mb-6 flex items-center gap-1">
@@ -166,14 +161,7 @@ export function CategorizePage() {
         <CaughtUp>All transactions are categorized.</CaughtUp>
       ) : (
         <>
-          <BulkBar
-            ticked={ticked}
-            accounts={postable}
-            categoryOf={categoryOf}
-            onChoose={choose}
-            allowCreate
-            onSave={saveTicked}
-          />
+          <BulkBar ticked={ticked} accounts={postable} categoryOf={categoryOf} onChoose={choose} allowCreate onSave={saveTicked} />
           <LineTable
             headings={headings}
             ticks={ticks}

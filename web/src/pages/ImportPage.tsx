@@ -139,9 +139,7 @@ export function ImportPage() {
   }
 
   function categoryOf(forFormat: StatementFormat, accountsForPayout: PayoutAccounts): CategoryOf {
-    return forFormat === "stripe_payout"
-      ? (row) => payoutCategory(row, accountsForPayout)
-      : (row) => suggestedCategory(row, setAll);
+    return forFormat === "stripe_payout" ? (row) => payoutCategory(row, accountsForPayout) : (row) => suggestedCategory(row, setAll);
   }
 
   function startPreview() {
@@ -415,13 +413,7 @@ function Review(props: ReviewProps) {
         onCategory={onCategory}
         onDismissSplit={onDismissSplit}
       />
-      <PageSteps
-        page={page}
-        pages={pages}
-        onPage={props.onPage}
-        previous="Previous"
-        note={`(${rows.length} rows)`}
-      />
+      <PageSteps page={page} pages={pages} onPage={props.onPage} previous="Previous" note={`(${rows.length} rows)`} />
 
       {summary && <PayoutSummary summary={summary} />}
 

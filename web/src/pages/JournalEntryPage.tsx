@@ -64,9 +64,7 @@ function EntryView({ entry }: { entry: JournalEntry }) {
   );
   const reverse = useLinesMutation(reverseJournalEntry);
   const remove = useLinesMutation(deleteJournalEntry, () => navigate("/journal-entries"));
-  const moveLine = useLinesMutation((move: { lineId: number; accountId: number }) =>
-    updateLineAccount(move.lineId, move.accountId),
-  );
+  const moveLine = useLinesMutation((move: { lineId: number; accountId: number }) => updateLineAccount(move.lineId, move.accountId));
   const failure = changeDate.error ?? changeAmounts.error ?? reverse.error ?? remove.error ?? moveLine.error;
 
   function saveAmounts(amounts: Map<number, Amounts>) {

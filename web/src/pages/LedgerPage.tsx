@@ -97,11 +97,7 @@ export function LedgerPage() {
       <ErrorMessage message={(ledger.error ?? account.error)?.message} />
       {pagination && <Pager pagination={pagination} onPage={setPage} />}
       {ledger.data && (
-        <LedgerTable
-          rows={ledger.data.data}
-          sort={sort}
-          onToggleSort={() => refilter(() => setSort(sort === "asc" ? "desc" : "asc"))}
-        />
+        <LedgerTable rows={ledger.data.data} sort={sort} onToggleSort={() => refilter(() => setSort(sort === "asc" ? "desc" : "asc"))} />
       )}
       {pagination && <Pager pagination={pagination} onPage={setPage} />}
     </div>

@@ -59,12 +59,7 @@ export function NewJournalEntryPage() {
         </label>
         <label className="flex flex-1 flex-col gap-1 text-sm">
           Memo
-          <input
-            value={memo}
-            placeholder="Description of this entry"
-            onChange={(e) => setMemo(e.target.value)}
-            className={fieldClass}
-          />
+          <input value={memo} placeholder="Description of this entry" onChange={(e) => setMemo(e.target.value)} className={fieldClass} />
         </label>
       </div>
 

@@ -35,9 +35,7 @@ export function ProfitAndLossPage() {
         <PageHeading>Profit &amp; Loss</PageHeading>
         <PdfButton
           onExport={
-            data && statement && ready
-              ? () => downloadStatementPdf(statement, businessName, pnlFileName(businessName, data))
-              : null
+            data && statement && ready ? () => downloadStatementPdf(statement, businessName, pnlFileName(businessName, data)) : null
           }
         />
       </div>
@@ -45,9 +43,7 @@ export function ProfitAndLossPage() {
         <DateRange value={range} onChange={changeRange} />
       </div>
       {report.error && <p className="text-sm text-red-600">{report.error.message}</p>}
-      {statement && ledgerQuery && (
-        <StatementView statement={statement} linkOf={(id) => `/accounts/${id}/ledger?${ledgerQuery}`} />
-      )}
+      {statement && ledgerQuery && <StatementView statement={statement} linkOf={(id) => `/accounts/${id}/ledger?${ledgerQuery}`} />}
     </div>
   );
 }

@@ -85,13 +85,7 @@ function StartForm({ onStarted }: { onStarted: (started: Reconciliation) => void
       </div>
       <label className="flex flex-col gap-1 text-sm">
         Statement Date
-        <input
-          type="date"
-          required
-          value={statementDate}
-          onChange={(e) => setStatementDate(e.target.value)}
-          className={fieldClass}
-        />
+        <input type="date" required value={statementDate} onChange={(e) => setStatementDate(e.target.value)} className={fieldClass} />
       </label>
       <label className="flex flex-col gap-1 text-sm">
         Statement Ending Balance (in dollars)

@@ -204,7 +204,10 @@ function Source({ group }: { group: MemoGroup }) {
 
 function Approved({ result, onDismiss }: { result: SmartBatchApproveResult; onDismiss: () => void }) {
   return (
-    <div className="mb-4 flex items-center justify-between rounded border border-green-200 bg-green-50 px-4 py-3 text-sm text-green-800" role="status">
+    <div
+      className="mb-4 flex items-center justify-between rounded border border-green-200 bg-green-50 px-4 py-3 text-sm text-green-800"
+      role="status"
+    >
       <span>
         Categorized {result.categorized} {plural(result.categorized, "transaction")}, created {result.rules_created}{" "}
         {plural(result.rules_created, "rule")}
