@@ -2,8 +2,7 @@
 import { useEffect } from "react";
 import { Database, Folder, CornerLeftUp } from "lucide-react";
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
-import { browse, type BrowseResponse } from "../api/company";
-import { queryKeys } from "../api/keys";
+import { browseQuery, type BrowseResponse } from "../api/company";
 import { breadcrumbs, parentOf } from "../lib/books";
 
 interface BrowseTabProps {
@@ -21,11 +20,7 @@ const rowClass =
 
 export function BrowseTab({ folder, busy, onFolder, onShown, onOpen }: BrowseTabProps) {
   // The last folder stays on screen while the next one loads.
-  const listing = useQuery({
-    queryKey: queryKeys.browse(folder),
-    queryFn: () => browse(folder || undefined),
-    placeholderData: keepPreviousData,
-  });
+  const listing = useQuery({ ...browseQuery(folder), placeholderData: keepPreviousData });
   const shown = listing.isPlaceholderData ? undefined : listing.data?.path;
   useEffect(() => {
     if (shown !== undefined) onShown(shown);

@@ -1,8 +1,7 @@
 // The profit and loss statement for a period, remembered between visits, with its PDF.
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { getCompany } from "../api/company";
-import { queryKeys } from "../api/keys";
+import { companyQuery } from "../api/company";
 import { pnlQuery } from "../api/reports";
 import { DateRange } from "../components/DateRange";
 import { PageHeading } from "../components/PageHeading";
@@ -15,7 +14,7 @@ import { pnlFileName, pnlRangeFrom, pnlRangeStorageKey, pnlStatement } from "../
 export function ProfitAndLossPage() {
   const [range, setRange] = useState(() => pnlRangeFrom(localStorage.getItem(pnlRangeStorageKey), new Date()));
   const report = useQuery(pnlQuery(range));
-  const company = useQuery({ queryKey: queryKeys.company, queryFn: getCompany });
+  const company = useQuery(companyQuery());
 
   function changeRange(next: Range) {
     setRange(next);
