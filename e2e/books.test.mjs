@@ -84,7 +84,10 @@ test("a book is found by browsing into its folder", async (t) => {
   await crumbs.getByText("archive", { exact: true }).waitFor();
   // The folder above is now a breadcrumb button.
   await crumbs.getByRole("button", { name: path.basename(app.dir), exact: true }).waitFor();
-  assert.deepEqual((await entries.allInnerTexts()).map((text) => text.trim()), ["..", "old"]);
+  assert.deepEqual(
+    (await entries.allInnerTexts()).map((text) => text.trim()),
+    ["..", "old"],
+  );
 
   await dialog.getByRole("button", { name: "old", exact: true }).click();
   await dialog.waitFor({ state: "detached" });

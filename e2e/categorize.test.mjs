@@ -147,10 +147,12 @@ test("ticked rows are saved together, a shift-click ticking the range", async (t
   await page.getByLabel("Select BATCH ALPHA").click();
   await page.getByLabel("Select BATCH CHARLIE").click({ modifiers: ["Shift"] });
   const ticked = async (memo) => page.getByLabel(`Select ${memo}`).isChecked();
-  assert.deepEqual(
-    await Promise.all(["BATCH ALPHA", "BATCH BRAVO", "BATCH CHARLIE", "BATCH DELTA"].map(ticked)),
-    [true, true, true, false],
-  );
+  assert.deepEqual(await Promise.all(["BATCH ALPHA", "BATCH BRAVO", "BATCH CHARLIE", "BATCH DELTA"].map(ticked)), [
+    true,
+    true,
+    true,
+    false,
+  ]);
   await page.getByText("3 selected").waitFor();
   const save = page.getByRole("button", { name: /^Save \(\d+\)$/ });
   assert.equal(await save.innerText(), "Save (0)");
@@ -161,7 +163,9 @@ test("ticked rows are saved together, a shift-click ticking the range", async (t
   const fees = await accountId("6100");
   for (const memo of ["BATCH ALPHA", "BATCH BRAVO", "BATCH CHARLIE"]) {
     assert.equal(
-      await rowOf(page, memo).getByRole("button", { name: /^Category:/ }).getAttribute("aria-label"),
+      await rowOf(page, memo)
+        .getByRole("button", { name: /^Category:/ })
+        .getAttribute("aria-label"),
       "Category: 6100 - Bank Charges & Fees",
     );
   }
@@ -192,7 +196,8 @@ test("a category created from the picker takes the next free expense code", asyn
   await pick(page, row, "Category", "Signage Costs");
   const category = row.getByRole("button", { name: /^Category:/ });
   await page.waitForFunction(
-    () => document.querySelector('tbody button[aria-label^="Category:"]')?.getAttribute("aria-label") === "Category: 6953 - Signage Costs",
+    () =>
+      document.querySelector('tbody button[aria-label^="Category:"]')?.getAttribute("aria-label") === "Category: 6953 - Signage Costs",
   );
   const created = (await api("GET", "/accounts")).find((a) => a.name === "Signage Costs");
   assert.deepEqual([created.code, created.account_type], ["6953", "expense"]);
@@ -254,13 +259,10 @@ test("a transaction is split once the shares add up", async (t) => {
   assert.equal(await editor.count(), 0, "the editor closes");
   // The new line sits in the same entry as the bank line and the first share, so it is listed once beside each.
   const onRepairs = await api("GET", `/journal-lines/search?account_id=${repairs}`);
-  assert.deepEqual(
-    onRepairs.map((line) => [line.memo, line.amount, line.bank_account]).sort(),
-    [
-      ["SPLIT HARDWARE", -4000, "Checking"],
-      ["SPLIT HARDWARE", -4000, "Office Supplies"],
-    ],
-  );
+  assert.deepEqual(onRepairs.map((line) => [line.memo, line.amount, line.bank_account]).sort(), [
+    ["SPLIT HARDWARE", -4000, "Checking"],
+    ["SPLIT HARDWARE", -4000, "Office Supplies"],
+  ]);
 });
 
 test("a smart batch starts with the rule groups ticked and approves the ticked groups", async (t) => {
@@ -286,10 +288,7 @@ test("a smart batch starts with the rule groups ticked and approves the ticked g
   assert.equal(await page.getByLabel("Select ZZZ UNKNOWN VENDOR").isChecked(), false);
   assert.match(await fuel.innerText(), /Rule/);
   assert.match(await unknown.innerText(), /Manual/);
-  assert.equal(
-    await fuel.getByRole("button", { name: /^Category:/ }).getAttribute("aria-label"),
-    "Category: 6050 - Auto Expense",
-  );
+  assert.equal(await fuel.getByRole("button", { name: /^Category:/ }).getAttribute("aria-label"), "Category: 6050 - Auto Expense");
   await page.getByText("1 group selected (2 transactions)").waitFor();
 
   // The samples of a group open under it.
@@ -348,7 +347,10 @@ test("lines are recategorized off the uncategorized account, and another is unca
   await ink.waitFor({ state: "detached" });
   await badgeShows(page, 1);
   const onPrinting = await api("GET", `/journal-lines/search?account_id=${printing}`);
-  assert.deepEqual(onPrinting.map((line) => line.memo), ["RECAT PRINTER INK"]);
+  assert.deepEqual(
+    onPrinting.map((line) => line.memo),
+    ["RECAT PRINTER INK"],
+  );
 
   await source.selectOption({ label: "6500 - Office Supplies" });
   await page.getByPlaceholder("Filter by memo...").fill("lamp");

@@ -45,10 +45,13 @@ test("the frame loads from the program's own files", async (t) => {
   const logo = page.getByAltText("Tallyfox logo");
   await logo.waitFor();
   assert.ok(await logo.evaluate((img) => img.complete && img.naturalWidth > 0), "logo image loads");
-  assert.equal((await page.locator("aside").getByText("Tallyfox", { exact: true }).count()), 1);
+  assert.equal(await page.locator("aside").getByText("Tallyfox", { exact: true }).count(), 1);
 
   const labels = await page.locator("nav a").allInnerTexts();
-  assert.deepEqual(labels.map((label) => label.trim()), navLabels);
+  assert.deepEqual(
+    labels.map((label) => label.trim()),
+    navLabels,
+  );
   assert.equal(await activeNavLabel(page), "Dashboard");
   // A book without a business name shows its file name.
   await page.getByTitle("Click to edit business name").getByText("book", { exact: true }).waitFor();

@@ -83,10 +83,7 @@ async function counterText(page, expected) {
 
 // The body of the commit that `click` sends.
 async function commitBody(page, click) {
-  const [request] = await Promise.all([
-    nextRequest(page, "POST", "/imports/commit"),
-    click(),
-  ]);
+  const [request] = await Promise.all([nextRequest(page, "POST", "/imports/commit"), click()]);
   return request.postDataJSON();
 }
 
@@ -211,7 +208,16 @@ test("a generic file with debit and credit columns is mapped, previewed and left
   }
   assert.equal(await page.getByLabel("Amount", { exact: true }).count(), 0);
   const headers = await page.getByLabel("Date", { exact: true }).locator("option").allInnerTexts();
-  assert.deepEqual(headers, ["-- Select --", "Transaction Date", "Posted Date", "Card No.", "Description", "Category", "Debit", "Credit"]);
+  assert.deepEqual(headers, [
+    "-- Select --",
+    "Transaction Date",
+    "Posted Date",
+    "Card No.",
+    "Description",
+    "Category",
+    "Debit",
+    "Credit",
+  ]);
 
   // One amount column needs its own choice before a preview.
   await page.getByRole("radio", { name: "Single column" }).check();
@@ -270,7 +276,16 @@ test("a payout file takes its revenue, returns and fee accounts and shows its su
 
   await counterText(page, "12 of 12 rows to import");
   const heads = await page.locator("thead").first().locator("th").allInnerTexts();
-  assert.deepEqual(heads.map((h) => h.trim()).slice(1), ["Date", "Description", "Gross", "Fee", "Net", "Type", "Category (optional)", "Status"]);
+  assert.deepEqual(heads.map((h) => h.trim()).slice(1), [
+    "Date",
+    "Description",
+    "Gross",
+    "Fee",
+    "Net",
+    "Type",
+    "Category (optional)",
+    "Status",
+  ]);
   assert.equal(await page.getByLabel("Set all categories to:").count(), 0);
   const charge = previewRow(page, "cogino.inimanes@cabular.vi");
   assert.match(await charge.innerText(), /2023-10-11[\s\S]*\$100\.00[\s\S]*\$5\.00[\s\S]*\$95\.00[\s\S]*charge/);
@@ -298,13 +313,19 @@ test("a payout file takes its revenue, returns and fee accounts and shows its su
   const sent = await commitBody(page, () => page.getByRole("button", { name: "Import 11 Transactions" }).click());
   assert.equal(sent.format, "stripe_payout");
   assert.equal(sent.fee_account_id, ids["6040"]);
-  assert.deepEqual(pick(sent.rows.find((row) => row.description.endsWith("cogino.inimanes@cabular.vi")), ["gross", "fee", "amount", "contra_account_id", "skip"]), {
-    gross: 10000,
-    fee: 500,
-    amount: 9500,
-    contra_account_id: ids["4000"],
-    skip: false,
-  });
+  assert.deepEqual(
+    pick(
+      sent.rows.find((row) => row.description.endsWith("cogino.inimanes@cabular.vi")),
+      ["gross", "fee", "amount", "contra_account_id", "skip"],
+    ),
+    {
+      gross: 10000,
+      fee: 500,
+      amount: 9500,
+      contra_account_id: ids["4000"],
+      skip: false,
+    },
+  );
   await page.waitForURL((url) => url.pathname === "/journal-entries");
 
   const entries = await entriesOf(stripe);
@@ -327,7 +348,9 @@ test("a long preview pages by 100 rows and selects page by page", async (t) => {
   await page.goto("/import");
   await page.getByLabel("Format").selectOption({ label: "Generic CSV" });
   await page.getByLabel("Bank/CC Account").selectOption({ label: "1020 - Savings" });
-  await page.locator('input[type="file"]').setInputFiles({ name: "paging.csv", mimeType: "text/csv", buffer: Buffer.from(lines.join("\n")) });
+  await page
+    .locator('input[type="file"]')
+    .setInputFiles({ name: "paging.csv", mimeType: "text/csv", buffer: Buffer.from(lines.join("\n")) });
   assert.ok(await page.getByRole("radio", { name: "Single column" }).isChecked());
   await page.getByRole("button", { name: "Preview" }).click();
 
@@ -494,7 +517,10 @@ test("rules are searched, changed to a single account and deleted in place", asy
   await coffeeRow.getByTitle("Delete rule").click();
   await coffeeRow.getByRole("button", { name: "Confirm" }).click();
   await coffeeRow.waitFor({ state: "detached" });
-  assert.deepEqual((await app.api("GET", "/rules")).map((rule) => rule.id), [store.id]);
+  assert.deepEqual(
+    (await app.api("GET", "/rules")).map((rule) => rule.id),
+    [store.id],
+  );
 
   await storeRow.getByTitle("Delete rule").click();
   await storeRow.getByRole("button", { name: "Confirm" }).click();

@@ -96,8 +96,7 @@ test("a balanced entry is posted through the form; too few lines or unequal tota
   const page = await app.newPage(t);
   const posts = [];
   page.on("request", (request) => {
-    if (request.method() === "POST" && new URL(request.url()).pathname === "/api/journal-entries")
-      posts.push(request.postDataJSON());
+    if (request.method() === "POST" && new URL(request.url()).pathname === "/api/journal-entries") posts.push(request.postDataJSON());
   });
   await page.goto("/journal-entries/new");
   await page.getByRole("heading", { name: "New Journal Entry" }).waitFor();

@@ -155,10 +155,7 @@ test("the profit and loss range survives a reload and reaches the ledger links",
 });
 
 async function downloadPdf(page) {
-  const [download] = await Promise.all([
-    page.waitForEvent("download"),
-    page.getByRole("button", { name: "Download PDF" }).click(),
-  ]);
+  const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Download PDF" }).click()]);
   const body = await readFile(await download.path(), "latin1");
   return { name: download.suggestedFilename(), body };
 }

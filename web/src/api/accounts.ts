@@ -1,9 +1,19 @@
 // The chart of accounts and one account's ledger.
-import { queryOptions } from "@tanstack/react-query";
+import { queryOptions, useMutation, useQueryClient } from "@tanstack/react-query";
 import { request } from "./client";
 import type { ReconStatus } from "./journal";
-import { queryKeys } from "./keys";
+import {
+  accountKeys,
+  forecastKeys,
+  journalKeys,
+  journalLineKeys,
+  reconciliationKeys,
+  reportKeys,
+  ruleKeys,
+  uncategorizedKeys,
+} from "./keys";
 import { withQuery, type Pagination } from "./query";
+import { invalidateKeys, useChange } from "./query-client";
 
 export type AccountType = "asset" | "liability" | "equity" | "income" | "cogs" | "expense" | "other_income" | "other_expense";
 
@@ -125,10 +135,60 @@ export function getAccountLedger(id: number, query: LedgerQuery): Promise<Ledger
   return request("GET", withQuery(`/accounts/${id}/ledger`, { ...query }));
 }
 
-// The account list as the screens cache it: every account under "accounts", a type below it.
 export function accountsQuery(filter: AccountFilter = {}) {
-  return queryOptions({
-    queryKey: filter.type ? [...queryKeys.accounts, filter.type] : queryKeys.accounts,
-    queryFn: () => listAccounts(filter),
+  return queryOptions({ queryKey: accountKeys.list(filter), queryFn: () => listAccounts(filter) });
+}
+
+export function accountQuery(id: number) {
+  return queryOptions({ queryKey: accountKeys.detail(id), queryFn: () => getAccount(id) });
+}
+
+export function ledgerQuery(id: number, query: LedgerQuery) {
+  return queryOptions({ queryKey: accountKeys.ledger(id, query), queryFn: () => getAccountLedger(id, query) });
+}
+
+// A new account has no lines yet: only the account lists change.
+const accountAdded = [accountKeys.lists()];
+
+export function useCreateAccount() {
+  return useChange(createAccount, accountAdded);
+}
+
+const expenseCodesFull = "no free expense account code between 6000 and 6999";
+
+// An expense account named in place, under `code`: the next free expense code, null when none is left.
+// `onCreated` runs once the account lists have been read again, so the screens offer the new account.
+export function useCreateExpenseAccount(onCreated: (account: Account) => void) {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: async ({ name, code }: { name: string; code: string | null }) => {
+      if (code === null) throw new Error(expenseCodesFull);
+      return createAccount({ code, name, account_type: "expense", placeholder: false });
+    },
+    onSuccess: async (account) => {
+      await invalidateKeys(queryClient, accountAdded);
+      onCreated(account);
+    },
   });
+}
+
+// The name shows wherever the account's lines, totals, rules or queue rows do; no amount changes,
+// so balances and ledgers stay.
+export function useRenameAccount(id: number) {
+  return useChange(
+    (name: string) => updateAccount(id, { name }),
+    [
+      accountKeys.lists(),
+      accountKeys.detail(id),
+      journalKeys.all,
+      journalLineKeys.all,
+      reconciliationKeys.all,
+      reportKeys.all,
+      forecastKeys.all,
+      ruleKeys.all,
+      uncategorizedKeys.list(),
+      uncategorizedKeys.fuzzySuggestions(),
+      uncategorizedKeys.smartBatch(),
+    ],
+  );
 }

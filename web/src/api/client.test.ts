@@ -23,11 +23,46 @@ describe("request", () => {
   });
 
   const failures = [
-    { name: "JSON error member", status: 400, statusText: "Bad Request", body: '{"error":"invalid id"}', type: "application/json", message: "invalid id" },
-    { name: "plain text body", status: 500, statusText: "Internal Server Error", body: "boom\n", type: "text/plain", message: "Internal Server Error" },
-    { name: "JSON without error", status: 404, statusText: "Not Found", body: '{"status":"gone"}', type: "application/json", message: "Not Found" },
-    { name: "empty error member", status: 400, statusText: "Bad Request", body: '{"error":""}', type: "application/json", message: "Bad Request" },
-    { name: "JSON that is not an object", status: 502, statusText: "Bad Gateway", body: "null", type: "application/json", message: "Bad Gateway" },
+    {
+      name: "JSON error member",
+      status: 400,
+      statusText: "Bad Request",
+      body: '{"error":"invalid id"}',
+      type: "application/json",
+      message: "invalid id",
+    },
+    {
+      name: "plain text body",
+      status: 500,
+      statusText: "Internal Server Error",
+      body: "boom\n",
+      type: "text/plain",
+      message: "Internal Server Error",
+    },
+    {
+      name: "JSON without error",
+      status: 404,
+      statusText: "Not Found",
+      body: '{"status":"gone"}',
+      type: "application/json",
+      message: "Not Found",
+    },
+    {
+      name: "empty error member",
+      status: 400,
+      statusText: "Bad Request",
+      body: '{"error":""}',
+      type: "application/json",
+      message: "Bad Request",
+    },
+    {
+      name: "JSON that is not an object",
+      status: 502,
+      statusText: "Bad Gateway",
+      body: "null",
+      type: "application/json",
+      message: "Bad Gateway",
+    },
     { name: "no status text", status: 503, statusText: "", body: "", type: "text/plain", message: "503" },
   ];
   for (const c of failures) {
@@ -43,8 +78,7 @@ describe("request", () => {
 describe("requestFile", () => {
   it("returns the bytes and the header that names them", async () => {
     const fetchMock = vi.fn(
-      async () =>
-        new Response("PK", { status: 200, headers: { "Content-Disposition": 'attachment; filename="a.zip"' } }),
+      async () => new Response("PK", { status: 200, headers: { "Content-Disposition": 'attachment; filename="a.zip"' } }),
     );
     vi.stubGlobal("fetch", fetchMock);
     const file = await requestFile("/company/backup");

@@ -13,6 +13,10 @@ export class ApiError extends Error {
   }
 }
 
+export function isNotFound(error: unknown): boolean {
+  return error instanceof ApiError && error.status === 404;
+}
+
 export function request<T>(method: Method, path: string, body?: unknown): Promise<T> {
   return send(path, {
     method,

@@ -1,5 +1,8 @@
 // The open book's identity, switching books, finding book files and the backup download.
+import { queryOptions, useMutation, useQueryClient } from "@tanstack/react-query";
 import { request, requestFile } from "./client";
+import { companyKeys } from "./keys";
+import { invalidateAll, useChange } from "./query-client";
 import { downloadName } from "../lib/books";
 import { saveDownload } from "../lib/download";
 
@@ -75,4 +78,38 @@ export function recentBooks(): Promise<RecentBookEntry[] | null> {
 export async function downloadBackup(): Promise<void> {
   const file = await requestFile("/company/backup");
   saveDownload(file.blob, downloadName(file.disposition));
+}
+
+export function companyQuery() {
+  return queryOptions({ queryKey: companyKeys.info(), queryFn: getCompany });
+}
+
+export function recentBooksQuery() {
+  return queryOptions({ queryKey: companyKeys.recentBooks(), queryFn: recentBooks });
+}
+
+// "" is the open book's folder.
+export function browseQuery(dir: string) {
+  return queryOptions({ queryKey: companyKeys.browse(dir), queryFn: () => browse(dir || undefined) });
+}
+
+// The business name shows only in the company's own answer.
+export function useRenameCompany() {
+  return useChange(updateCompany, [companyKeys.info()]);
+}
+
+// Opening or creating a book. Nothing cached describes the other book, so everything is fetched again.
+export function useOpenBook() {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: openCompany,
+    onSuccess: () => {
+      void invalidateAll(queryClient);
+    },
+  });
+}
+
+// A backup changes nothing on the server, so nothing reloads.
+export function useDownloadBackup() {
+  return useMutation({ mutationFn: downloadBackup });
 }

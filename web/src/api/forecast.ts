@@ -1,7 +1,7 @@
 // The projected cash balance and the recurring transactions the server finds in imported history.
 import { queryOptions } from "@tanstack/react-query";
 import { request } from "./client";
-import { queryKeys } from "./keys";
+import { forecastKeys } from "./keys";
 
 export type Frequency = "weekly" | "biweekly" | "monthly" | "quarterly" | "annual";
 
@@ -45,5 +45,5 @@ export function getRecurring(): Promise<RecurringTransaction[] | null> {
 }
 
 export function forecastQuery(days: number) {
-  return queryOptions({ queryKey: [...queryKeys.forecast, days], queryFn: () => getForecast(days) });
+  return queryOptions({ queryKey: forecastKeys.days(days), queryFn: () => getForecast(days) });
 }

@@ -1,8 +1,8 @@
 // Statement import: a generic file's columns, the preview of a file's rows, and the commit of the reviewed rows.
-import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useMutation } from "@tanstack/react-query";
 import { postForm, request } from "./client";
-import { lineKeys, queryKeys } from "./keys";
-import { invalidateKeys } from "./query-client";
+import { journalKeys, lineFigureKeys, ruleKeys } from "./keys";
+import { useChange } from "./query-client";
 
 export type StatementFormat = "chase_checking" | "chase_credit" | "stripe_payout" | "generic";
 
@@ -107,17 +107,17 @@ export function commitImport(commit: ImportCommitRequest): Promise<Import> {
   return request("POST", "/imports/commit", commit);
 }
 
-// A commit posts lines, fills the uncategorized queue and counts rule hits.
-const importedKeys = [...lineKeys, queryKeys.uncategorized, queryKeys.rules];
+// Reading a file's columns or previewing its rows writes nothing, so nothing reloads.
+export function useImportHeaders() {
+  return useMutation({ mutationFn: getImportHeaders });
+}
 
-// Committing an import. `onDone` runs first, so the screen can move on while the stale data reloads.
+export function usePreviewImport() {
+  return useMutation({ mutationFn: previewImport });
+}
+
+// A commit posts entries, which also fill the uncategorized queue, and counts hits on the rules it used.
+// `onDone` runs first, so the screen can move on while the stale data reloads.
 export function useCommitImport(onDone: (answer: Import, commit: ImportCommitRequest) => void) {
-  const queryClient = useQueryClient();
-  return useMutation({
-    mutationFn: commitImport,
-    onSuccess: (answer, commit) => {
-      onDone(answer, commit);
-      return invalidateKeys(queryClient, importedKeys);
-    },
-  });
+  return useChange(commitImport, [...lineFigureKeys, journalKeys.lists(), ruleKeys.all], onDone);
 }

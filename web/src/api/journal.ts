@@ -1,9 +1,9 @@
 // Journal entries and their lines.
-import { useMutation, useQueryClient } from "@tanstack/react-query";
-import { request } from "./client";
-import { lineKeys } from "./keys";
+import { queryOptions, useQueryClient } from "@tanstack/react-query";
+import { isNotFound, request } from "./client";
+import { journalKeys, lineFigureKeys } from "./keys";
 import { withQuery, type Paginated } from "./query";
-import { invalidateKeys } from "./query-client";
+import { useChange } from "./query-client";
 
 export type ReconStatus = "uncleared" | "cleared" | "reconciled";
 
@@ -99,19 +99,52 @@ export function updateLineAccount(lineId: number, accountId: number): Promise<St
   return request("PATCH", `/journal-lines/${lineId}/account`, { account_id: accountId });
 }
 
-// A change to journal lines. `onDone` runs first, so a screen can leave a deleted entry
-// before its data is reloaded; the mutation stays pending until the reload is done.
-export function useLinesMutation<TData, TVariables>(
-  mutationFn: (variables: TVariables) => Promise<TData>,
-  onDone?: (data: TData, variables: TVariables) => void,
-) {
-  const queryClient = useQueryClient();
-  return useMutation({
-    mutationFn,
-    onSuccess: (data, variables) => {
-      onDone?.(data, variables);
-      // Balances, ledgers and entries reload.
-      return invalidateKeys(queryClient, lineKeys);
-    },
+export function journalEntriesQuery(filter: JournalEntryFilter) {
+  return queryOptions({ queryKey: journalKeys.list(filter), queryFn: () => listJournalEntries(filter) });
+}
+
+export function journalEntryQuery(id: number) {
+  return queryOptions({
+    queryKey: journalKeys.detail(id),
+    queryFn: () => getJournalEntry(id),
+    // An entry that is not there will not appear on a second try.
+    retry: (failures, error) => failures < 1 && !isNotFound(error),
   });
+}
+
+// Each change below runs `onDone` before the stale data reloads (see useChange), so a screen can
+// leave a deleted entry first. New, changed or removed lines make every figure drawn from lines stale.
+
+export function useCreateJournalEntry(onDone?: (created: JournalEntry) => void) {
+  return useChange(createJournalEntry, [...lineFigureKeys, journalKeys.lists()], onDone);
+}
+
+// The answer is the saved entry: cached at once, so the old figures never flash back.
+export function useUpdateJournalEntry(id: number, onDone?: (saved: JournalEntry) => void) {
+  const queryClient = useQueryClient();
+  return useChange(
+    (changes: UpdateJournalEntryRequest) => updateJournalEntry(id, changes),
+    [...lineFigureKeys, journalKeys.lists()],
+    (saved) => {
+      queryClient.setQueryData(journalKeys.detail(id), saved);
+      onDone?.(saved);
+    },
+  );
+}
+
+// The reversal is a new entry; the entry it undoes is left as it was.
+export function useReverseJournalEntry() {
+  return useChange(reverseJournalEntry, [...lineFigureKeys, journalKeys.lists()]);
+}
+
+export function useDeleteJournalEntry(id: number, onDone?: () => void) {
+  return useChange(() => deleteJournalEntry(id), [...lineFigureKeys, journalKeys.lists(), journalKeys.detail(id)], onDone);
+}
+
+// Moves a line of entry `entryId` to another account.
+export function useMoveEntryLine(entryId: number) {
+  return useChange(
+    ({ lineId, accountId }: { lineId: number; accountId: number }) => updateLineAccount(lineId, accountId),
+    [...lineFigureKeys, journalKeys.lists(), journalKeys.detail(entryId)],
+  );
 }

@@ -1,6 +1,9 @@
 // Reconciling an account against a statement. Balances here are raw: debits minus credits.
+import { queryOptions, useMutation } from "@tanstack/react-query";
 import { request } from "./client";
 import type { JournalLine } from "./journal";
+import { accountKeys, journalKeys, reconciliationKeys } from "./keys";
+import { useChange } from "./query-client";
 
 export interface Reconciliation {
   id: number;
@@ -46,4 +49,23 @@ export function updateReconciliation(id: number, update: UpdateReconciliationReq
 // Flips one line between cleared and uncleared, outside any reconciliation.
 export function toggleLineRecon(lineId: number): Promise<JournalLine> {
   return request("PATCH", `/journal-lines/${lineId}/recon`);
+}
+
+export function reconciliationQuery(id: number) {
+  return queryOptions({ queryKey: reconciliationKeys.detail(id), queryFn: () => getReconciliation(id) });
+}
+
+// Opening a reconciliation changes no line, so nothing reloads.
+export function useStartReconciliation() {
+  return useMutation({ mutationFn: createReconciliation });
+}
+
+// Saving changes only the lines' status: no amount moves, so balances and statements stay.
+// `onDone` runs with the answer before the reload.
+export function useSaveReconciliation(id: number, onDone: (saved: ReconciliationDetail) => void) {
+  return useChange(
+    (update: UpdateReconciliationRequest) => updateReconciliation(id, update),
+    [reconciliationKeys.detail(id), accountKeys.ledgers(), journalKeys.all],
+    onDone,
+  );
 }

@@ -2,7 +2,7 @@
 import { queryOptions } from "@tanstack/react-query";
 import { request } from "./client";
 import type { DateRange } from "../lib/dates";
-import { queryKeys } from "./keys";
+import { reportKeys } from "./keys";
 
 // One account's row of a statement; `balance` is signed as its section reads it.
 export interface AccountTotal {
@@ -97,7 +97,7 @@ export function getDashboard(): Promise<DashboardData> {
 
 export function pnlQuery(range: DateRange) {
   return queryOptions({
-    queryKey: [...queryKeys.pnl, range.from, range.to],
+    queryKey: reportKeys.pnl(range),
     queryFn: () => getPnL(range),
     enabled: range.from !== "" && range.to !== "",
   });
@@ -105,12 +105,12 @@ export function pnlQuery(range: DateRange) {
 
 export function balanceSheetQuery(asOf: string) {
   return queryOptions({
-    queryKey: [...queryKeys.balanceSheet, asOf],
+    queryKey: reportKeys.balanceSheet(asOf),
     queryFn: () => getBalanceSheet(asOf),
     enabled: asOf !== "",
   });
 }
 
 export function dashboardQuery() {
-  return queryOptions({ queryKey: queryKeys.dashboard, queryFn: getDashboard });
+  return queryOptions({ queryKey: reportKeys.dashboard(), queryFn: getDashboard });
 }

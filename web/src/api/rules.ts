@@ -1,6 +1,9 @@
 // The learned categorization rules.
+import { queryOptions } from "@tanstack/react-query";
 import { request } from "./client";
 import type { StatusAnswer } from "./journal";
+import { ruleKeys, uncategorizedKeys } from "./keys";
+import { useChange } from "./query-client";
 
 export interface RuleSplitItem {
   account_id: number;
@@ -44,4 +47,20 @@ export function updateRule(id: number, changes: UpdateRuleRequest): Promise<Stat
 
 export function deleteRule(id: number): Promise<StatusAnswer> {
   return request("DELETE", `/rules/${id}`);
+}
+
+export function rulesQuery() {
+  return queryOptions({ queryKey: ruleKeys.list(), queryFn: listRules });
+}
+
+// Besides the rules, the fuzzy suggestions and the smart batch's come from them; the exact
+// suggestions come from the memo history, and no line moves.
+const rulesChanged = [ruleKeys.all, uncategorizedKeys.fuzzySuggestions(), uncategorizedKeys.smartBatch()];
+
+export function useUpdateRule(id: number) {
+  return useChange((changes: UpdateRuleRequest) => updateRule(id, changes), rulesChanged);
+}
+
+export function useDeleteRule(id: number) {
+  return useChange(() => deleteRule(id), rulesChanged);
 }

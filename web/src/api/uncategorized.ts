@@ -1,6 +1,10 @@
 // The queue of transactions still on the uncategorized account, and the ways of clearing it.
+import { queryOptions } from "@tanstack/react-query";
 import { request } from "./client";
 import type { StatusAnswer } from "./journal";
+import { uncategorizedKeys } from "./keys";
+import { categoryMoveKeys, useLineMoves } from "./lines";
+import { useChange } from "./query-client";
 
 export interface UncategorizedCount {
   count: number;
@@ -139,4 +143,50 @@ export function getSmartBatchGroups(): Promise<SmartBatchResponse> {
 
 export function approveSmartBatch(approvals: SmartBatchApproval[]): Promise<SmartBatchApproveResult> {
   return request("POST", "/uncategorized/smart-batch", { approvals });
+}
+
+export function uncategorizedQuery() {
+  return queryOptions({ queryKey: uncategorizedKeys.list(), queryFn: listUncategorized });
+}
+
+export function uncategorizedCountQuery() {
+  return queryOptions({ queryKey: uncategorizedKeys.count(), queryFn: getUncategorizedCount });
+}
+
+export function categorizeSuggestionsQuery() {
+  return queryOptions({ queryKey: uncategorizedKeys.suggestions(), queryFn: getCategorizeSuggestions });
+}
+
+export function fuzzySuggestionsQuery() {
+  return queryOptions({ queryKey: uncategorizedKeys.fuzzySuggestions(), queryFn: getFuzzySuggestions });
+}
+
+export function smartBatchQuery() {
+  return queryOptions({ queryKey: uncategorizedKeys.smartBatch(), queryFn: getSmartBatchGroups });
+}
+
+// Moves every queue line a rule explains and counts the rules' hits. `onDone` runs with the answer
+// before the stale data reloads.
+export function useApplyRules(onDone: (result: ApplyRulesResult) => void) {
+  return useChange(applyRules, categoryMoveKeys, onDone);
+}
+
+// Moves the approved groups' lines and learns a rule for each.
+export function useApproveSmartBatch() {
+  return useChange(approveSmartBatch, categoryMoveKeys);
+}
+
+// The moves of the categorize screen: queue lines to a category, one or a batch at a time, or split
+// over several. `onDone` runs once the server has taken the move.
+export function useQueueMoves() {
+  const { move, ...moves } = useLineMoves(true);
+  return {
+    ...moves,
+    categorize: (lineId: number, accountId: number, memo: string, onDone: () => void) =>
+      move({ lineIds: [lineId], send: () => categorizeTransaction(lineId, accountId, memo), stale: categoryMoveKeys, onDone }),
+    categorizeBatch: (items: BatchCategorizeItem[], onDone: () => void) =>
+      move({ lineIds: items.map((item) => item.line_id), send: () => batchCategorize(items), stale: categoryMoveKeys, onDone }),
+    split: (lineId: number, splits: SplitLineItem[], onDone: () => void) =>
+      move({ lineIds: [lineId], send: () => splitTransaction(lineId, splits), stale: categoryMoveKeys, onDone }),
+  };
 }

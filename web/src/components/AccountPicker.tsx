@@ -1,14 +1,12 @@
 // A searchable choice of account, grouped by type, that can create a new expense account in place.
 import { useEffect, useId, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { Check, ChevronDown } from "lucide-react";
-import { accountLabel, accountsQuery, createAccount, type Account } from "../api/accounts";
-import { queryKeys } from "../api/keys";
+import { accountLabel, accountsQuery, useCreateExpenseAccount, type Account } from "../api/accounts";
 import { nextExpenseCode, pickerOffer, type PickerItem } from "../lib/picker";
 import { ErrorMessage } from "./ErrorMessage";
 
 const noneChosen = "Select category...";
-const rangeFull = "no free expense account code between 6000 and 6999";
 
 interface Props {
   // The accounts offered; the chosen one is shown only when it is among them.
@@ -57,13 +55,14 @@ export function AccountPicker({ accounts, value, onChange, label, allowCreate = 
     button.current?.focus();
   }
 
-  const create = useCreateExpense((account) => choose(account.id));
+  const all = useQuery(accountsQuery());
+  const create = useCreateExpenseAccount((account) => choose(account.id));
 
   function pick(item: PickerItem | undefined) {
     if (item === undefined) return;
     if (item.kind === "clear") choose(0);
     else if (item.kind === "account") choose(item.account.id);
-    else if (!create.isPending) create.mutate(item.name);
+    else if (!create.isPending) create.mutate({ name: item.name, code: nextExpenseCode(all.data ?? []) });
   }
 
   function onKeyDown(e: KeyboardEvent<HTMLInputElement>) {
@@ -176,9 +175,7 @@ export function AccountPicker({ accounts, value, onChange, label, allowCreate = 
                 create.isPending ? "Creating..." : `+ Create "${lastItem.name}"`,
                 "text-orange-700",
               )}
-            {offer.items.every((item) => item.kind === "clear") && (
-              <div className="px-3 py-2 text-stone-500">No matches found</div>
-            )}
+            {offer.items.every((item) => item.kind === "clear") && <div className="px-3 py-2 text-stone-500">No matches found</div>}
           </div>
           <ErrorMessage message={create.error?.message} className="px-3 pb-2" />
         </div>
@@ -189,22 +186,4 @@ export function AccountPicker({ accounts, value, onChange, label, allowCreate = 
 
 function optionId(listId: string, at: number): string {
   return `${listId}-${at}`;
-}
-
-// Creates an expense account under the next free code, then reloads the accounts so the
-// screens offer it before `onCreated` chooses it.
-function useCreateExpense(onCreated: (account: Account) => void) {
-  const queryClient = useQueryClient();
-  const all = useQuery(accountsQuery());
-  return useMutation({
-    mutationFn: async (name: string) => {
-      const code = nextExpenseCode(all.data ?? []);
-      if (code === null) throw new Error(rangeFull);
-      return createAccount({ code, name, account_type: "expense", placeholder: false });
-    },
-    onSuccess: async (account) => {
-      await queryClient.invalidateQueries({ queryKey: queryKeys.accounts });
-      onCreated(account);
-    },
-  });
 }

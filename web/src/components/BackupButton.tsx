@@ -1,19 +1,15 @@
 // The sidebar's Backup button: downloads a zip of the open book under the server's name for it.
 import { Download } from "lucide-react";
-import { useMutation } from "@tanstack/react-query";
-import { downloadBackup } from "../api/company";
+import { useDownloadBackup } from "../api/company";
 
 export function BackupButton() {
   // The button itself is the only feedback; a failure goes to the console.
-  const backup = useMutation({
-    mutationFn: downloadBackup,
-    onError: (error) => console.error("backup failed:", error),
-  });
+  const backup = useDownloadBackup();
   return (
     <button
       type="button"
       disabled={backup.isPending}
-      onClick={() => backup.mutate()}
+      onClick={() => backup.mutate(undefined, { onError: (error) => console.error("backup failed:", error) })}
       className="flex w-full items-center gap-3 rounded px-3 py-2 text-sm hover:bg-stone-800 hover:text-white disabled:opacity-60"
     >
       <Download className="size-4" aria-hidden />

@@ -1,11 +1,20 @@
 // The "Switch Book" dialog: open a recent book, browse the disk for one, or create a new one.
 import { useState } from "react";
-import { CloseButton, Dialog, DialogBackdrop, DialogPanel, DialogTitle, Tab, TabGroup, TabList, TabPanel, TabPanels } from "@headlessui/react";
+import {
+  CloseButton,
+  Dialog,
+  DialogBackdrop,
+  DialogPanel,
+  DialogTitle,
+  Tab,
+  TabGroup,
+  TabList,
+  TabPanel,
+  TabPanels,
+} from "@headlessui/react";
 import { X } from "lucide-react";
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { getCompany, openCompany } from "../api/company";
-import { queryKeys } from "../api/keys";
-import { invalidateAll } from "../api/query-client";
+import { useQuery } from "@tanstack/react-query";
+import { companyQuery, useOpenBook, type OpenBookRequest } from "../api/company";
 import { folderOf } from "../lib/books";
 import { BrowseTab } from "./BookDialogBrowse";
 import { emptyNewBook, NewBookTab, type NewBookFields } from "./BookDialogNew";
@@ -20,21 +29,13 @@ interface BookDialogProps {
 
 // Mounted only while open, so every opening starts on Recent with every field empty.
 export function BookDialog({ onClose }: BookDialogProps) {
-  const queryClient = useQueryClient();
-  const company = useQuery({ queryKey: queryKeys.company, queryFn: getCompany });
+  const company = useQuery(companyQuery());
   const [tab, setTab] = useState(0);
   // The folder asked of Browse ("" is the open book's folder) and the one it last showed.
   const [browseFolder, setBrowseFolder] = useState("");
   const [shownFolder, setShownFolder] = useState<string | null>(null);
   const [newBook, setNewBook] = useState<NewBookFields>(emptyNewBook);
-  // Nothing cached describes the other book, so everything is fetched again.
-  const open = useMutation({
-    mutationFn: openCompany,
-    onSuccess: () => {
-      void invalidateAll(queryClient);
-      onClose();
-    },
-  });
+  const open = useOpenBook();
 
   const selectTab = (index: number) => {
     if (index === newTab && newBook.folder === "") {
@@ -42,7 +43,8 @@ export function BookDialog({ onClose }: BookDialogProps) {
     }
     setTab(index);
   };
-  const openBook = (path: string) => open.mutate({ path });
+  const openBook = (book: OpenBookRequest) => open.mutate(book, { onSuccess: onClose });
+  const openPath = (path: string) => openBook({ path });
 
   return (
     <Dialog open onClose={onClose} className="fixed inset-0 z-50 flex items-center justify-center p-4">
@@ -72,7 +74,7 @@ export function BookDialog({ onClose }: BookDialogProps) {
           )}
           <TabPanels className="min-h-0 overflow-y-auto px-5 py-4">
             <TabPanel>
-              <RecentTab busy={open.isPending} onOpen={openBook} />
+              <RecentTab busy={open.isPending} onOpen={openPath} />
             </TabPanel>
             <TabPanel>
               <BrowseTab
@@ -80,16 +82,11 @@ export function BookDialog({ onClose }: BookDialogProps) {
                 busy={open.isPending}
                 onFolder={setBrowseFolder}
                 onShown={setShownFolder}
-                onOpen={openBook}
+                onOpen={openPath}
               />
             </TabPanel>
             <TabPanel>
-              <NewBookTab
-                fields={newBook}
-                busy={open.isPending}
-                onChange={setNewBook}
-                onCreate={(book) => open.mutate(book)}
-              />
+              <NewBookTab fields={newBook} busy={open.isPending} onChange={setNewBook} onCreate={openBook} />
             </TabPanel>
           </TabPanels>
         </TabGroup>

@@ -2,8 +2,7 @@
 import { useEffect } from "react";
 import { Database, Folder, CornerLeftUp } from "lucide-react";
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
-import { browse, type BrowseResponse } from "../api/company";
-import { queryKeys } from "../api/keys";
+import { browseQuery, type BrowseResponse } from "../api/company";
 import { breadcrumbs, parentOf } from "../lib/books";
 
 interface BrowseTabProps {
@@ -16,15 +15,12 @@ interface BrowseTabProps {
   onOpen: (path: string) => void;
 }
 
-const rowClass = "flex w-full items-center gap-2 rounded px-2 py-1.5 text-left text-sm enabled:hover:bg-stone-100 disabled:cursor-default";
+const rowClass =
+  "flex w-full items-center gap-2 rounded px-2 py-1.5 text-left text-sm enabled:hover:bg-stone-100 disabled:cursor-default";
 
 export function BrowseTab({ folder, busy, onFolder, onShown, onOpen }: BrowseTabProps) {
   // The last folder stays on screen while the next one loads.
-  const listing = useQuery({
-    queryKey: queryKeys.browse(folder),
-    queryFn: () => browse(folder || undefined),
-    placeholderData: keepPreviousData,
-  });
+  const listing = useQuery({ ...browseQuery(folder), placeholderData: keepPreviousData });
   const shown = listing.isPlaceholderData ? undefined : listing.data?.path;
   useEffect(() => {
     if (shown !== undefined) onShown(shown);
@@ -36,7 +32,11 @@ export function BrowseTab({ folder, busy, onFolder, onShown, onOpen }: BrowseTab
       <div className="text-sm">
         <p className="text-red-700">{listing.error.message}</p>
         {parent !== null && (
-          <button type="button" onClick={() => onFolder(parent)} className="mt-2 rounded border border-stone-300 px-3 py-1 hover:bg-stone-100">
+          <button
+            type="button"
+            onClick={() => onFolder(parent)}
+            className="mt-2 rounded border border-stone-300 px-3 py-1 hover:bg-stone-100"
+          >
             Go up
           </button>
         )}

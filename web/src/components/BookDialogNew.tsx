@@ -1,7 +1,6 @@
 // The New tab of the book dialog: create a book file, with the default chart or a copied one.
 import { useQuery } from "@tanstack/react-query";
-import { recentBooks, type OpenBookRequest } from "../api/company";
-import { queryKeys } from "../api/keys";
+import { recentBooksQuery, type OpenBookRequest } from "../api/company";
 import { cleanBookName, newBookPath } from "../lib/books";
 
 export interface NewBookFields {
@@ -23,7 +22,7 @@ interface NewBookTabProps {
 const inputClass = "w-full rounded border border-stone-300 px-3 py-1.5 text-sm outline-none focus:border-orange-500";
 
 export function NewBookTab({ fields, busy, onChange, onCreate }: NewBookTabProps) {
-  const recent = useQuery({ queryKey: queryKeys.recentBooks, queryFn: recentBooks });
+  const recent = useQuery(recentBooksQuery());
   const sources = (recent.data ?? []).filter((book) => book.exists);
   const path = fields.name !== "" && fields.folder !== "" ? newBookPath(fields.folder, fields.name) : null;
 

@@ -1,7 +1,6 @@
 // The Recent tab of the book dialog: the books opened lately, the newest first.
 import { useQuery } from "@tanstack/react-query";
-import { recentBooks, type RecentBookEntry } from "../api/company";
-import { queryKeys } from "../api/keys";
+import { recentBooksQuery, type RecentBookEntry } from "../api/company";
 import { timeSince } from "../lib/books";
 
 interface RecentTabProps {
@@ -16,7 +15,7 @@ function status(book: RecentBookEntry, now: Date): string {
 }
 
 export function RecentTab({ busy, onOpen }: RecentTabProps) {
-  const recent = useQuery({ queryKey: queryKeys.recentBooks, queryFn: recentBooks });
+  const recent = useQuery(recentBooksQuery());
 
   if (recent.isPending) return <p className="text-sm text-stone-500">Loading...</p>;
   if (recent.isError) return <p className="text-sm text-red-700">{recent.error.message}</p>;

@@ -1,21 +1,13 @@
 // The open book's business name under the sidebar title; a click edits it in place.
 import { useState } from "react";
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { getCompany, updateCompany } from "../api/company";
-import { queryKeys } from "../api/keys";
+import { useQuery } from "@tanstack/react-query";
+import { companyQuery, useRenameCompany } from "../api/company";
 
 export function BusinessName() {
-  const queryClient = useQueryClient();
-  const company = useQuery({ queryKey: queryKeys.company, queryFn: getCompany });
+  const company = useQuery(companyQuery());
   // The text being typed; null while the name is only shown.
   const [draft, setDraft] = useState<string | null>(null);
-  const save = useMutation({
-    mutationFn: updateCompany,
-    onSuccess: async () => {
-      await queryClient.invalidateQueries({ queryKey: queryKeys.company });
-      setDraft(null);
-    },
-  });
+  const save = useRenameCompany();
 
   if (draft === null) {
     const info = company.data;
@@ -44,7 +36,8 @@ export function BusinessName() {
         readOnly={save.isPending}
         onChange={(e) => setDraft(e.target.value)}
         onKeyDown={(e) => {
-          if (e.key === "Enter") save.mutate(draft);
+          // The field closes once the new name has been read back, so the old one never flashes.
+          if (e.key === "Enter") save.mutate(draft, { onSuccess: () => setDraft(null) });
           if (e.key === "Escape") setDraft(null);
         }}
         onBlur={() => {

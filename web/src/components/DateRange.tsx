@@ -27,10 +27,7 @@ export function DateRange({ value, onChange }: { value: Range; onChange: (range:
           Presets
           <ChevronDown className="size-4" aria-hidden />
         </MenuButton>
-        <MenuItems
-          anchor="bottom end"
-          className="z-10 mt-1 rounded border border-stone-200 bg-white py-1 shadow-lg focus:outline-none"
-        >
+        <MenuItems anchor="bottom end" className="z-10 mt-1 rounded border border-stone-200 bg-white py-1 shadow-lg focus:outline-none">
           {datePresets.map((preset) => (
             <MenuItem key={preset.label}>
               <button

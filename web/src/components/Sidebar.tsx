@@ -18,8 +18,7 @@ import {
 import { useState } from "react";
 import { Link, useLocation } from "react-router";
 import { useQuery } from "@tanstack/react-query";
-import { queryKeys } from "../api/keys";
-import { getUncategorizedCount } from "../api/uncategorized";
+import { uncategorizedCountQuery } from "../api/uncategorized";
 import { BackupButton } from "./BackupButton";
 import { BookDialog } from "./BookDialog";
 import { BusinessName } from "./BusinessName";
@@ -57,11 +56,7 @@ function isActive(item: NavItem, pathname: string): boolean {
 export function Sidebar() {
   const { pathname } = useLocation();
   // Until the server counts uncategorized lines this fails quietly and no badge shows.
-  const uncategorized = useQuery({
-    queryKey: queryKeys.uncategorizedCount,
-    queryFn: getUncategorizedCount,
-    refetchInterval: countRefreshInterval,
-  });
+  const uncategorized = useQuery({ ...uncategorizedCountQuery(), refetchInterval: countRefreshInterval });
   const count = uncategorized.data?.count ?? 0;
   const [switching, setSwitching] = useState(false);
 

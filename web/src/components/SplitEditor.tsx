@@ -75,9 +75,7 @@ export function SplitEditor({ transaction, accounts, rows, onRowsChange, onSave,
                 />
               </td>
               <td className="pb-2">
-                {rows.length > 1 && (
-                  <DismissButton title="Remove row" onClick={() => onRowsChange(rows.filter((_, j) => j !== i))} />
-                )}
+                {rows.length > 1 && <DismissButton title="Remove row" onClick={() => onRowsChange(rows.filter((_, j) => j !== i))} />}
               </td>
             </tr>
           ))}

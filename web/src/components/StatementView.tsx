@@ -53,7 +53,9 @@ function SectionTable({ section, linkOf }: { section: StatementSection; linkOf: 
 
 function AccountRow({ row, linkOf }: { row: StatementRow; linkOf: RowLink }) {
   const cell = (content: ReactNode) =>
-    row.accountId === null ? content : (
+    row.accountId === null ? (
+      content
+    ) : (
       <Link to={linkOf(row.accountId)} className="hover:text-orange-700 hover:underline">
         {content}
       </Link>
@@ -70,9 +72,7 @@ function AccountRow({ row, linkOf }: { row: StatementRow; linkOf: RowLink }) {
 function ResultLine({ line }: { line: StatementLine }) {
   const major = line.size >= 12;
   return (
-    <div
-      className={`mb-6 flex justify-between border-y-2 border-stone-300 px-2 py-2 font-semibold ${major ? "text-lg" : "text-base"}`}
-    >
+    <div className={`mb-6 flex justify-between border-y-2 border-stone-300 px-2 py-2 font-semibold ${major ? "text-lg" : "text-base"}`}>
       <span>{line.label}</span>
       <span className="tabular-nums">
         <Money cents={line.amount} />

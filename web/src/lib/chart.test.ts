@@ -44,7 +44,12 @@ describe("yScale and xPosition", () => {
   });
 
   it("draws a path through the points", () => {
-    expect(linePath([{ x: 1, y: 2 }, { x: 3.25, y: 4 }])).toBe("M1.0,2.0 L3.3,4.0");
+    expect(
+      linePath([
+        { x: 1, y: 2 },
+        { x: 3.25, y: 4 },
+      ]),
+    ).toBe("M1.0,2.0 L3.3,4.0");
     expect(linePath([])).toBe("");
   });
 });

@@ -63,10 +63,38 @@ describe("hasActivity", () => {
 
 describe("change cards", () => {
   const cases = [
-    { name: "a rise", card: { current_month: 1500, previous_month: 1000, delta_pct: 50 }, trend: "up", tone: "good", expenseTone: "bad", text: "50.0%" },
-    { name: "a fall", card: { current_month: 1, previous_month: 3, delta_pct: -66.7 }, trend: "down", tone: "bad", expenseTone: "good", text: "66.7%" },
-    { name: "nothing in either month", card: { current_month: 0, previous_month: 0, delta_pct: 0 }, trend: "flat", tone: "neutral", expenseTone: "neutral", text: "0.0%" },
-    { name: "a first month after none", card: { current_month: 1000, previous_month: 0, delta_pct: 0 }, trend: "down", tone: "bad", expenseTone: "good", text: "0.0%" },
+    {
+      name: "a rise",
+      card: { current_month: 1500, previous_month: 1000, delta_pct: 50 },
+      trend: "up",
+      tone: "good",
+      expenseTone: "bad",
+      text: "50.0%",
+    },
+    {
+      name: "a fall",
+      card: { current_month: 1, previous_month: 3, delta_pct: -66.7 },
+      trend: "down",
+      tone: "bad",
+      expenseTone: "good",
+      text: "66.7%",
+    },
+    {
+      name: "nothing in either month",
+      card: { current_month: 0, previous_month: 0, delta_pct: 0 },
+      trend: "flat",
+      tone: "neutral",
+      expenseTone: "neutral",
+      text: "0.0%",
+    },
+    {
+      name: "a first month after none",
+      card: { current_month: 1000, previous_month: 0, delta_pct: 0 },
+      trend: "down",
+      tone: "bad",
+      expenseTone: "good",
+      text: "0.0%",
+    },
   ] as const;
   for (const c of cases) {
     it(c.name, () => {

@@ -32,9 +32,7 @@ const bankAccountCount = 5;
 
 // The first asset accounts holding money, for the short list of bank balances.
 export function bankAccounts(accounts: readonly Account[]): Account[] {
-  return accounts
-    .filter((a) => a.account_type === "asset" && !a.placeholder && a.balance !== 0)
-    .slice(0, bankAccountCount);
+  return accounts.filter((a) => a.account_type === "asset" && !a.placeholder && a.balance !== 0).slice(0, bankAccountCount);
 }
 
 export type Trend = "up" | "down" | "flat";

@@ -21,11 +21,7 @@ export interface Approval {
 }
 
 // The ticked patterns that have a category.
-export function approvalOf(
-  groups: readonly MemoGroup[],
-  ticks: ReadonlySet<string>,
-  category: (group: MemoGroup) => number,
-): Approval {
+export function approvalOf(groups: readonly MemoGroup[], ticks: ReadonlySet<string>, category: (group: MemoGroup) => number): Approval {
   const approvals: SmartBatchApproval[] = [];
   let transactions = 0;
   for (const group of groups) {

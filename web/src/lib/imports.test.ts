@@ -85,7 +85,12 @@ describe("changing choices", () => {
   });
 
   it("setting every category keeps the inclusion and the split marks", () => {
-    const start = withIncluded(initialChoices(bankRows, () => 0), 0, 1, false);
+    const start = withIncluded(
+      initialChoices(bankRows, () => 0),
+      0,
+      1,
+      false,
+    );
     const all = withCategories(start, bankRows, () => 6);
     expect([...all.category]).toEqual([6, 6, 6, 6, 6]);
     expect(all.included).toBe(start.included);
@@ -94,7 +99,12 @@ describe("changing choices", () => {
 });
 
 describe("inclusionOf", () => {
-  const included = withIncluded(initialChoices([row(), row(), row(), row()], () => 0), 2, 4, false);
+  const included = withIncluded(
+    initialChoices([row(), row(), row(), row()], () => 0),
+    2,
+    4,
+    false,
+  );
   const cases = [
     { from: 0, to: 2, state: "all" },
     { from: 1, to: 3, state: "some" },
@@ -120,7 +130,15 @@ describe("importCounts", () => {
   });
 
   it("an excluded rule row and a turned-down split no longer count as auto-categorized", () => {
-    const choices = withAutoSplitDismissed(withIncluded(initialChoices(bankRows, () => 0), 1, 2, false), 2);
+    const choices = withAutoSplitDismissed(
+      withIncluded(
+        initialChoices(bankRows, () => 0),
+        1,
+        2,
+        false,
+      ),
+      2,
+    );
     expect(importCounts(bankRows, choices)).toMatchObject({ included: 3, autoCategorized: 0, fuzzySuggested: 1 });
   });
 });
@@ -129,7 +147,12 @@ describe("rowStatus", () => {
   const cases = [
     { name: "no suggestion", row: bankRows[0]!, marked: false, status: null },
     { name: "rule", row: bankRows[1]!, marked: false, status: { label: "Auto", tooltip: "Office Supplies" } },
-    { name: "rule without a name", row: row({ auto_account_id: 3 }), marked: false, status: { label: "Auto", tooltip: "Auto-categorized" } },
+    {
+      name: "rule without a name",
+      row: row({ auto_account_id: 3 }),
+      marked: false,
+      status: { label: "Auto", tooltip: "Auto-categorized" },
+    },
     { name: "split rule", row: bankRows[2]!, marked: true, status: { label: "Auto-split", tooltip: "Auto-split" } },
     { name: "split rule turned down", row: bankRows[2]!, marked: false, status: null },
     { name: "fuzzy", row: bankRows[3]!, marked: false, status: { label: "Fuzzy", tooltip: "Meals (~67% match)" } },
@@ -153,7 +176,10 @@ describe("payoutSummary", () => {
   ];
 
   it("totals the included rows by type in a fixed order, unknown and missing types as other", () => {
-    const summary = payoutSummary(rows, initialChoices(rows, () => 0));
+    const summary = payoutSummary(
+      rows,
+      initialChoices(rows, () => 0),
+    );
     expect(summary.lines).toEqual([
       { type: "charge", totals: { count: 2, gross: 12000, fee: 408, net: 11592 } },
       { type: "refund", totals: { count: 1, gross: -500, fee: 0, net: -500 } },
@@ -163,7 +189,17 @@ describe("payoutSummary", () => {
   });
 
   it("follows the inclusion", () => {
-    const choices = withIncluded(withIncluded(initialChoices(rows, () => 0), 5, 6, true), 0, 5, false);
+    const choices = withIncluded(
+      withIncluded(
+        initialChoices(rows, () => 0),
+        5,
+        6,
+        true,
+      ),
+      0,
+      5,
+      false,
+    );
     const summary = payoutSummary(rows, choices);
     expect(summary.lines.map((line) => line.type)).toEqual(["dispute"]);
     expect(summary.total).toEqual({ count: 1, gross: -5000, fee: 1500, net: -6500 });
@@ -172,7 +208,14 @@ describe("payoutSummary", () => {
 
 describe("commitRows", () => {
   it("sends every row with its choice; skipped rows too, null for no category, the rule refusal only when set", () => {
-    const choices = withAutoSplitDismissed(withCategory(initialChoices(bankRows, () => 0), 0, 12), 2);
+    const choices = withAutoSplitDismissed(
+      withCategory(
+        initialChoices(bankRows, () => 0),
+        0,
+        12,
+      ),
+      2,
+    );
     const sent = commitRows(bankRows, choices, false);
     expect(sent).toHaveLength(5);
     expect(sent[0]).toEqual({ date: "2024-01-05", description: "plain", amount: -450, hash: "h", contra_account_id: 12, skip: false });
@@ -192,7 +235,11 @@ describe("commitRows", () => {
 
   it("payout rows carry gross and fee, 0 when the preview left them out", () => {
     const rows = [row({ gross: 10000, fee: 320, amount: 9680 }), row({ gross: 500, amount: 500 })];
-    const sent = commitRows(rows, initialChoices(rows, () => 4), true);
+    const sent = commitRows(
+      rows,
+      initialChoices(rows, () => 4),
+      true,
+    );
     expect(sent.map(({ gross, fee, contra_account_id }) => ({ gross, fee, contra_account_id }))).toEqual([
       { gross: 10000, fee: 320, contra_account_id: 4 },
       { gross: 500, fee: 0, contra_account_id: 4 },

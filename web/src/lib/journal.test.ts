@@ -1,14 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  changedAmounts,
-  emptyLine,
-  linesToPost,
-  tooFewLines,
-  unbalanced,
-  withCredit,
-  withDebit,
-  type DraftLine,
-} from "./journal";
+import { changedAmounts, emptyLine, linesToPost, tooFewLines, unbalanced, withCredit, withDebit, type DraftLine } from "./journal";
 
 function line(accountId: number, debit: number, credit: number, memo = ""): DraftLine {
   return { accountId, debit, credit, memo };

@@ -49,10 +49,7 @@ export function linesToPost(draft: readonly DraftLine[]): { lines: NewJournalLin
 }
 
 // The lines whose amounts were edited, as the entry update sends them.
-export function changedAmounts(
-  lines: readonly (Amounts & { id: number })[],
-  edited: ReadonlyMap<number, Amounts>,
-): LineAmounts[] {
+export function changedAmounts(lines: readonly (Amounts & { id: number })[], edited: ReadonlyMap<number, Amounts>): LineAmounts[] {
   const changed: LineAmounts[] = [];
   for (const line of lines) {
     const now = edited.get(line.id);

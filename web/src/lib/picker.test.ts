@@ -111,7 +111,11 @@ describe("nextExpenseCode", () => {
       accounts: [account("6800", "Odd Asset", "asset"), account("7100", "Late", "expense"), account("6200", "Rent", "expense")],
       code: "6201",
     },
-    { name: "codes that are not numbers do not count", accounts: [account("6900a", "Misc", "expense"), account("6300", "Ads", "expense")], code: "6301" },
+    {
+      name: "codes that are not numbers do not count",
+      accounts: [account("6900a", "Misc", "expense"), account("6300", "Ads", "expense")],
+      code: "6301",
+    },
     {
       name: "past 6999 the lowest free code of the range",
       accounts: [account("6000", "First", "expense"), account("6999", "Last", "expense")],

@@ -55,12 +55,7 @@ describe("clearedBalance", () => {
 
 describe("clearedLineIds", () => {
   it("starts with the cleared lines ticked, not the reconciled or uncleared ones", () => {
-    const lines = [
-      line(1, 100, 0, "cleared"),
-      line(2, 100, 0, "uncleared"),
-      line(3, 100, 0, "reconciled"),
-      line(4, 0, 5, "cleared"),
-    ];
+    const lines = [line(1, 100, 0, "cleared"), line(2, 100, 0, "uncleared"), line(3, 100, 0, "reconciled"), line(4, 0, 5, "cleared")];
     expect([...clearedLineIds(lines)]).toEqual([1, 4]);
   });
 });

@@ -16,7 +16,15 @@ describe("clickTick", () => {
       shift: true,
       after: [10, 50],
     },
-    { name: "shift without an earlier click changes only its row", ticks: [], clicked: 30, checked: true, anchor: null, shift: true, after: [30] },
+    {
+      name: "shift without an earlier click changes only its row",
+      ticks: [],
+      clicked: 30,
+      checked: true,
+      anchor: null,
+      shift: true,
+      after: [30],
+    },
     { name: "an earlier row no longer shown is no anchor", ticks: [], clicked: 30, checked: true, anchor: 99, shift: true, after: [30] },
     { name: "shift on the anchor itself", ticks: [], clicked: 30, checked: true, anchor: 30, shift: true, after: [30] },
   ];

@@ -1,18 +1,17 @@
 // The chart of accounts with balances: adding, filtering by type and renaming in place.
 import { useId, useState, type FormEvent } from "react";
 import { Link } from "react-router";
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { Pencil, Plus } from "lucide-react";
 import {
   accountTypeNames,
   accountTypeOrder,
   accountsQuery,
-  createAccount,
-  updateAccount,
+  useCreateAccount,
+  useRenameAccount,
   type Account,
   type AccountType,
 } from "../api/accounts";
-import { queryKeys } from "../api/keys";
 import { fieldClass, plainButton, primaryButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
@@ -65,23 +64,16 @@ function FilterButton({ label, chosen, onClick }: { label: string; chosen: boole
 }
 
 function AddAccountForm({ onClose }: { onClose: () => void }) {
-  const queryClient = useQueryClient();
   const [code, setCode] = useState("");
   const [name, setName] = useState("");
   const [accountType, setAccountType] = useState<AccountType>("expense");
   const [placeholder, setPlaceholder] = useState(false);
   const typeId = useId();
-  const create = useMutation({
-    mutationFn: createAccount,
-    onSuccess: async () => {
-      await queryClient.invalidateQueries({ queryKey: queryKeys.accounts });
-      onClose();
-    },
-  });
+  const create = useCreateAccount();
 
   function submit(e: FormEvent) {
     e.preventDefault();
-    create.mutate({ code, name, account_type: accountType, placeholder });
+    create.mutate({ code, name, account_type: accountType, placeholder }, { onSuccess: onClose });
   }
 
   return (
@@ -98,12 +90,7 @@ function AddAccountForm({ onClose }: { onClose: () => void }) {
         {/* Beside the choice, not around it: a label around a list would be named by its options too. */}
         <div className="flex flex-col gap-1 text-sm">
           <label htmlFor={typeId}>Type</label>
-          <select
-            id={typeId}
-            value={accountType}
-            onChange={(e) => setAccountType(e.target.value as AccountType)}
-            className={fieldClass}
-          >
+          <select id={typeId} value={accountType} onChange={(e) => setAccountType(e.target.value as AccountType)} className={fieldClass}>
             {accountTypeOrder.map((t) => (
               <option key={t} value={t}>
                 {accountTypeNames[t].label}
@@ -157,19 +144,9 @@ function AccountGroup({ label, accounts }: { label: string; accounts: Account[] 
 
 // The name, linked to the ledger unless the account only heads others; the pencil renames it.
 function AccountName({ account }: { account: Account }) {
-  const queryClient = useQueryClient();
   // The name being typed; null while the name is only shown.
   const [draft, setDraft] = useState<string | null>(null);
-  const rename = useMutation({
-    mutationFn: (name: string) => updateAccount(account.id, { name }),
-    onSuccess: async () => {
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: queryKeys.accounts }),
-        queryClient.invalidateQueries({ queryKey: queryKeys.account }),
-      ]);
-      setDraft(null);
-    },
-  });
+  const rename = useRenameAccount(account.id);
 
   if (draft !== null) {
     return (
@@ -182,7 +159,7 @@ function AccountName({ account }: { account: Account }) {
           onChange={(e) => setDraft(e.target.value)}
           onKeyDown={(e) => {
             const name = draft.trim();
-            if (e.key === "Enter" && name !== "") rename.mutate(name);
+            if (e.key === "Enter" && name !== "") rename.mutate(name, { onSuccess: () => setDraft(null) });
             if (e.key === "Escape") setDraft(null);
           }}
           className={`${fieldClass} w-72`}

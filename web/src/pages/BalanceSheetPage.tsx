@@ -1,8 +1,7 @@
 // The balance sheet as of a date, with its PDF and a warning when it does not balance.
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { getCompany } from "../api/company";
-import { queryKeys } from "../api/keys";
+import { companyQuery } from "../api/company";
 import { balanceSheetQuery } from "../api/reports";
 import { PageHeading } from "../components/PageHeading";
 import { PdfButton } from "../components/PdfButton";
@@ -15,7 +14,7 @@ import { balanceSheetFileName, balanceSheetStatement, isBalanced, liabilitiesAnd
 export function BalanceSheetPage() {
   const [asOf, setAsOf] = useState(todayText);
   const report = useQuery(balanceSheetQuery(asOf));
-  const company = useQuery({ queryKey: queryKeys.company, queryFn: getCompany });
+  const company = useQuery(companyQuery());
 
   const data = report.data;
   const statement = data && balanceSheetStatement(data);
@@ -51,10 +50,7 @@ export function BalanceSheetPage() {
         </p>
       )}
       {statement && data && (
-        <StatementView
-          statement={statement}
-          linkOf={(id) => `/accounts/${id}/ledger?${new URLSearchParams({ to: data.as_of })}`}
-        />
+        <StatementView statement={statement} linkOf={(id) => `/accounts/${id}/ledger?${new URLSearchParams({ to: data.as_of })}`} />
       )}
     </div>
   );

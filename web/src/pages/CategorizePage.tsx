@@ -1,18 +1,13 @@
 // The queue of uncategorized transactions: one by one, ticked batches, splits, or the learned rules at once.
 import { Fragment, useState } from "react";
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { accountsQuery, isPostable, type Account } from "../api/accounts";
-import { categoryMoveKeys, queryKeys } from "../api/keys";
-import { useLineMoves } from "../api/lines";
-import { invalidateKeys } from "../api/query-client";
 import {
-  applyRules,
-  batchCategorize,
-  categorizeTransaction,
-  getCategorizeSuggestions,
-  getFuzzySuggestions,
-  listUncategorized,
-  splitTransaction,
+  categorizeSuggestionsQuery,
+  fuzzySuggestionsQuery,
+  uncategorizedQuery,
+  useApplyRules,
+  useQueueMoves,
   type ApplyRulesResult,
   type SplitLineItem,
   type UncategorizedTransaction,
@@ -65,18 +60,20 @@ interface OpenSplit {
 }
 
 export function CategorizePage() {
-  const queue = useQuery({ queryKey: queryKeys.uncategorized, queryFn: listUncategorized });
+  const queue = useQuery(uncategorizedQuery());
   const accounts = useQuery(accountsQuery());
-  const exact = useQuery({ queryKey: queryKeys.categorizeSuggestions, queryFn: getCategorizeSuggestions });
-  const fuzzy = useQuery({ queryKey: queryKeys.fuzzySuggestions, queryFn: getFuzzySuggestions });
+  const exact = useQuery(categorizeSuggestionsQuery());
+  const fuzzy = useQuery(fuzzySuggestionsQuery());
 
   const [filter, setFilter] = useState("");
   // The user's own choices by line; a line without one shows its preselection.
   const [choices, setChoices] = useState<ReadonlyMap<number, number>>(() => new Map());
   const [notes, setNotes] = useState<ReadonlyMap<number, string>>(() => new Map());
   const [split, setSplit] = useState<OpenSplit | null>(null);
-  const moves = useLineMoves(true);
-  const rules = useApplyRules();
+  const moves = useQueueMoves();
+  // The answer of Apply Rules stays shown until dismissed.
+  const [applied, setApplied] = useState<ApplyRulesResult | null>(null);
+  const apply = useApplyRules(setApplied);
 
   const postable = (accounts.data ?? []).filter(isPostable);
   const offered = new Set(postable.map((account) => account.id));
@@ -110,22 +107,18 @@ export function CategorizePage() {
   function saveOne(lineId: number) {
     const accountId = categoryOf(lineId);
     const note = noteOf(lineId);
-    moves.move({ lineIds: [lineId], send: () => categorizeTransaction(lineId, accountId, note), onDone: () => forget([lineId]) });
+    moves.categorize(lineId, accountId, note, () => forget([lineId]));
   }
 
   function saveTicked(ready: number[]) {
     const items = ready.map((lineId) => ({ line_id: lineId, account_id: categoryOf(lineId), memo: noteOf(lineId) }));
-    moves.move({ lineIds: ready, send: () => batchCategorize(items), onDone: () => forget(ready) });
+    moves.categorizeBatch(items, () => forget(ready));
   }
 
   function saveSplit(lineId: number, shares: SplitLineItem[]) {
-    moves.move({
-      lineIds: [lineId],
-      send: () => splitTransaction(lineId, shares),
-      onDone: () => {
-        setSplit(null);
-        forget([lineId]);
-      },
+    moves.split(lineId, shares, () => {
+      setSplit(null);
+      forget([lineId]);
     });
   }
 
@@ -138,13 +131,8 @@ export function CategorizePage() {
         <PageHeading>Categorize Transactions</PageHeading>
         {present.length > 0 && (
           <>
-            <button
-              type="button"
-              disabled={rules.apply.isPending}
-              onClick={() => rules.apply.mutate()}
-              className={`${plainButton} mb-6`}
-            >
-              {rules.apply.isPending ? "Applying..." : "Apply Rules"}
+            <button type="button" disabled={apply.isPending} onClick={() => apply.mutate()} className={`${plainButton} mb-6`}>
+              {apply.isPending ? "Applying..." : "Apply Rules"}
             </button>
             <div className="mb-6 flex items-center gap-1">
               <input
@@ -159,21 +147,14 @@ export function CategorizePage() {
           </>
         )}
       </div>
-      <ErrorMessage message={(moves.error ?? rules.apply.error ?? accounts.error)?.message} className="mb-4" />
-      {rules.result && <AppliedRules result={rules.result} onDismiss={rules.dismiss} />}
+      <ErrorMessage message={(moves.error ?? apply.error ?? accounts.error)?.message} className="mb-4" />
+      {applied && <AppliedRules result={applied} onDismiss={() => setApplied(null)} />}
 
       {present.length === 0 ? (
         <CaughtUp>All transactions are categorized.</CaughtUp>
       ) : (
         <>
-          <BulkBar
-            ticked={ticked}
-            accounts={postable}
-            categoryOf={categoryOf}
-            onChoose={choose}
-            allowCreate
-            onSave={saveTicked}
-          />
+          <BulkBar ticked={ticked} accounts={postable} categoryOf={categoryOf} onChoose={choose} allowCreate onSave={saveTicked} />
           <LineTable
             headings={headings}
             ticks={ticks}
@@ -282,20 +263,6 @@ function CategoryChoice({
       )}
     </div>
   );
-}
-
-// Applies every learned rule to the queue; the answer stays shown until dismissed.
-function useApplyRules() {
-  const queryClient = useQueryClient();
-  const [result, setResult] = useState<ApplyRulesResult | null>(null);
-  const apply = useMutation({
-    mutationFn: applyRules,
-    onSuccess: (answer) => {
-      setResult(answer);
-      return invalidateKeys(queryClient, categoryMoveKeys);
-    },
-  });
-  return { apply, result, dismiss: () => setResult(null) };
 }
 
 function AppliedRules({ result, onDismiss }: { result: ApplyRulesResult; onDismiss: () => void }) {

@@ -3,13 +3,7 @@ import { ArrowDown, ArrowRight, ArrowUp, FilePlus, ListChecks, Upload } from "lu
 import { Link } from "react-router";
 import { useQuery } from "@tanstack/react-query";
 import { accountsQuery, type Account } from "../api/accounts";
-import {
-  dashboardQuery,
-  type AccountSparkline,
-  type DashboardData,
-  type DeltaCard,
-  type ExpenseCategory,
-} from "../api/reports";
+import { dashboardQuery, type AccountSparkline, type DashboardData, type DeltaCard, type ExpenseCategory } from "../api/reports";
 import { IncomeExpenseChart } from "../components/charts/IncomeExpenseChart";
 import { NetCashFlowChart } from "../components/charts/NetCashFlowChart";
 import { Sparkline } from "../components/charts/Sparkline";
@@ -137,10 +131,7 @@ function TopAccounts({ sparklines }: { sparklines: readonly AccountSparkline[] }
               <Link to={ledgerPath(s.account_id)} className="flex-1 truncate hover:text-orange-700 hover:underline">
                 {s.name}
               </Link>
-              <Sparkline
-                points={s.points}
-                className={s.account_type === "liability" ? "stroke-red-600" : "stroke-blue-600"}
-              />
+              <Sparkline points={s.points} className={s.account_type === "liability" ? "stroke-red-600" : "stroke-blue-600"} />
               <span className="w-28 text-right tabular-nums">
                 <Money cents={s.balance} />
               </span>

@@ -95,8 +95,8 @@ function RecurringTransactions({ recurring }: { recurring: RecurringTransaction[
     <Panel title="Recurring Transactions">
       {inflows.length === 0 && outflows.length === 0 ? (
         <p className="text-sm text-stone-500">
-          No recurring transactions detected yet. As you import more transactions over time, the forecast will
-          automatically identify recurring patterns and improve its predictions.
+          No recurring transactions detected yet. As you import more transactions over time, the forecast will automatically identify
+          recurring patterns and improve its predictions.
         </p>
       ) : (
         <div className="grid gap-6 lg:grid-cols-2">

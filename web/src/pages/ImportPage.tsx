@@ -1,18 +1,8 @@
 // Importing a statement file: choose the format, account and file, review the previewed rows, commit them.
-import { useCallback, useId, useMemo, useState, type ReactNode } from "react";
-import { useNavigate } from "react-router";
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useCallback, useId, useMemo, type ReactNode } from "react";
+import { useQuery } from "@tanstack/react-query";
 import { accountsQuery, isPostable, type Account } from "../api/accounts";
-import {
-  getImportHeaders,
-  previewImport,
-  useCommitImport,
-  type ColumnMapping as Mapping,
-  type ImportPreviewRow,
-  type ImportPreviewResponse,
-  type PreviewRequest,
-  type StatementFormat,
-} from "../api/imports";
+import type { StatementFormat } from "../api/imports";
 import { AccountSelect } from "../components/AccountSelect";
 import { fieldClass, plainButton, primaryButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
@@ -22,26 +12,16 @@ import { PreviewTable } from "../components/import/PreviewTable";
 import { PageHeading } from "../components/PageHeading";
 import { PageSteps } from "../components/Pager";
 import {
-  commitRows,
   importCounts,
-  initialAmountMode,
-  initialChoices,
-  leavesUncategorized,
-  mappedColumns,
   pageBounds,
   pageCount,
-  payoutCategory,
   payoutSummary,
-  suggestedCategory,
   withAutoSplitDismissed,
-  withCategories,
   withCategory,
   withIncluded,
-  type AmountMode,
-  type CategoryOf,
-  type PayoutAccounts,
   type RowChoices,
 } from "../lib/imports";
+import { useImportWizard, type Preview } from "./useImportWizard";
 
 const formats: readonly { value: StatementFormat; label: string }[] = [
   { value: "chase_checking", label: "Chase Checking" },
@@ -50,128 +30,15 @@ const formats: readonly { value: StatementFormat; label: string }[] = [
   { value: "generic", label: "Generic CSV" },
 ];
 
-const defaultFileName = "import.csv";
-
-// A generic file's header names and the user's mapping of them.
-interface Columns {
-  headers: string[];
-  mapping: Mapping;
-  mode: AmountMode;
-}
-
-// What a preview was made from, kept with its rows: the commit must hash and post against the same.
-interface Preview {
-  rows: ImportPreviewRow[];
-  format: StatementFormat;
-  accountId: number;
-  fileName: string;
-}
-
 function ofType(accounts: readonly Account[], type: Account["account_type"]): Account[] {
   return accounts.filter((account) => account.account_type === type);
 }
 
 export function ImportPage() {
-  const navigate = useNavigate();
   const accounts = useQuery(accountsQuery());
   const postable = useMemo(() => (accounts.data ?? []).filter(isPostable), [accounts.data]);
-
-  const [format, setFormat] = useState<StatementFormat>("chase_checking");
-  const [accountId, setAccountId] = useState(0);
-  const [payoutAccounts, setPayoutAccounts] = useState<PayoutAccounts>({ revenue: 0, returns: 0 });
-  const [feeAccountId, setFeeAccountId] = useState(0);
-  const [file, setFile] = useState<File | null>(null);
-  // Changing it empties the file chooser, so choosing the same file again is noticed.
-  const [fileInputKey, setFileInputKey] = useState(0);
-  const [columns, setColumns] = useState<Columns | null>(null);
-  const [preview, setPreview] = useState<Preview | null>(null);
-  const [choices, setChoices] = useState<RowChoices | null>(null);
-  const [page, setPage] = useState(1);
-  const [setAll, setSetAll] = useState(0);
-
-  const updateChoices = useCallback(
-    (update: (current: RowChoices) => RowChoices) => setChoices((current) => (current ? update(current) : current)),
-    [],
-  );
-  const headers = useMutation({ mutationFn: getImportHeaders });
-  const previewing = useMutation({ mutationFn: previewImport });
-  const commit = useCommitImport((_answer, sent) => {
-    navigate(leavesUncategorized(sent.rows) ? "/categorize" : "/journal-entries");
-  });
-
-  const payout = format === "stripe_payout";
-  const generic = format === "generic";
-  const columnsToSend = columns ? mappedColumns(columns.mapping, columns.mode) : null;
-  const canPreview = file !== null && accountId !== 0 && !previewing.isPending && (!generic || columnsToSend !== null);
-
-  // A reset mutation no longer reports, so an answer still on its way cannot bring a dropped preview back.
-  function dropPreview() {
-    previewing.reset();
-    commit.reset();
-    setPreview(null);
-    setChoices(null);
-  }
-
-  function loadHeaders(chosen: File) {
-    setColumns(null);
-    headers.mutate(chosen, {
-      onSuccess: (answer) => setColumns({ ...answer, mode: initialAmountMode(answer.mapping) }),
-    });
-  }
-
-  function forgetHeaders() {
-    headers.reset();
-    setColumns(null);
-  }
-
-  function chooseFormat(next: StatementFormat) {
-    setFormat(next);
-    dropPreview();
-    if (next === "generic" && file) loadHeaders(file);
-    else forgetHeaders();
-  }
-
-  function chooseFile(chosen: File | null) {
-    setFile(chosen);
-    dropPreview();
-    if (generic && chosen) loadHeaders(chosen);
-    else forgetHeaders();
-  }
-
-  function categoryOf(forFormat: StatementFormat, accountsForPayout: PayoutAccounts): CategoryOf {
-    return forFormat === "stripe_payout"
-      ? (row) => payoutCategory(row, accountsForPayout)
-      : (row) => suggestedCategory(row, setAll);
-  }
-
-  function startPreview() {
-    if (!file) return;
-    const request: PreviewRequest = { file, format, accountId, columns: generic ? (columnsToSend ?? {}) : undefined };
-    const made = { format, accountId, fileName: file.name || defaultFileName };
-    const categories = categoryOf(format, payoutAccounts);
-    previewing.mutate(request, {
-      onSuccess: ({ rows }: ImportPreviewResponse) => {
-        setPreview({ rows, ...made });
-        setChoices(initialChoices(rows, categories));
-        setPage(1);
-      },
-    });
-  }
-
-  // Revenue and returns decide the payout rows' categories, so a change while previewing applies to them.
-  function choosePayoutAccounts(next: PayoutAccounts) {
-    setPayoutAccounts(next);
-    if (preview && choices) setChoices(withCategories(choices, preview.rows, categoryOf(preview.format, next)));
-  }
-
-  function cancel() {
-    dropPreview();
-    if (generic) {
-      forgetHeaders();
-      setFile(null);
-      setFileInputKey((key) => key + 1);
-    }
-  }
+  const wizard = useImportWizard();
+  const { format, payout, generic, columns, preview, choices, payoutAccounts, headers, previewing, commit } = wizard;
 
   return (
     <div>
@@ -179,7 +46,12 @@ export function ImportPage() {
       <div className="mb-6 grid max-w-2xl grid-cols-2 gap-4">
         <Field label="Format">
           {(id) => (
-            <select id={id} value={format} onChange={(e) => chooseFormat(e.target.value as StatementFormat)} className={fieldClass}>
+            <select
+              id={id}
+              value={format}
+              onChange={(e) => wizard.chooseFormat(e.target.value as StatementFormat)}
+              className={fieldClass}
+            >
               {formats.map((f) => (
                 <option key={f.value} value={f.value}>
                   {f.label}
@@ -190,16 +62,7 @@ export function ImportPage() {
         </Field>
         <Field label={payout ? "Stripe Account" : "Bank/CC Account"}>
           {(id) => (
-            <AccountSelect
-              id={id}
-              accounts={postable}
-              value={accountId}
-              onChange={(next) => {
-                setAccountId(next);
-                dropPreview();
-              }}
-              className={fieldClass}
-            />
+            <AccountSelect id={id} accounts={postable} value={wizard.accountId} onChange={wizard.chooseAccount} className={fieldClass} />
           )}
         </Field>
         {payout && (
@@ -208,23 +71,23 @@ export function ImportPage() {
               label="Revenue Account"
               accounts={ofType(postable, "income")}
               value={payoutAccounts.revenue}
-              onChange={(revenue) => choosePayoutAccounts({ ...payoutAccounts, revenue })}
+              onChange={(revenue) => wizard.choosePayoutAccounts({ ...payoutAccounts, revenue })}
             />
             <PayoutAccountField
               label="Returns & Allowances"
               accounts={ofType(postable, "income")}
               value={payoutAccounts.returns}
-              onChange={(returns) => choosePayoutAccounts({ ...payoutAccounts, returns })}
+              onChange={(returns) => wizard.choosePayoutAccounts({ ...payoutAccounts, returns })}
             />
             <PayoutAccountField
               label="Stripe Fees Account"
               accounts={ofType(postable, "expense")}
-              value={feeAccountId}
-              onChange={setFeeAccountId}
+              value={wizard.feeAccountId}
+              onChange={wizard.setFeeAccountId}
             />
           </>
         )}
-        <FileChooser key={fileInputKey} file={file} onChoose={chooseFile} />
+        <FileChooser key={wizard.fileInputKey} file={wizard.file} onChoose={wizard.chooseFile} />
       </div>
 
       {headers.isPending && <p className="mb-4 text-sm text-stone-500">Reading columns...</p>}
@@ -236,14 +99,14 @@ export function ImportPage() {
             headers={columns.headers}
             mapping={columns.mapping}
             mode={columns.mode}
-            onMapping={(mapping) => setColumns({ ...columns, mapping })}
-            onMode={(mode) => setColumns({ ...columns, mode })}
+            onMapping={(mapping) => wizard.setColumns({ ...columns, mapping })}
+            onMode={(mode) => wizard.setColumns({ ...columns, mode })}
           />
         </div>
       )}
 
       {!preview && (!generic || columns) && (
-        <button type="button" disabled={!canPreview} onClick={startPreview} className={primaryButton}>
+        <button type="button" disabled={!wizard.canPreview} onClick={wizard.startPreview} className={primaryButton}>
           {previewing.isPending ? "Parsing..." : "Preview"}
         </button>
       )}
@@ -252,27 +115,16 @@ export function ImportPage() {
         <Review
           preview={preview}
           choices={choices}
-          onChoices={updateChoices}
-          page={Math.min(page, pageCount(preview.rows.length))}
-          onPage={setPage}
+          onChoices={wizard.updateChoices}
+          page={Math.min(wizard.page, pageCount(preview.rows.length))}
+          onPage={wizard.setPage}
           categories={postable}
-          setAll={setAll}
-          onSetAll={(accountIdForAll) => {
-            setSetAll(accountIdForAll);
-            setChoices(withCategories(choices, preview.rows, () => accountIdForAll));
-          }}
+          setAll={wizard.setAll}
+          onSetAll={wizard.chooseSetAll}
           committing={commit.isPending}
           commitError={commit.error?.message}
-          onCommit={() =>
-            commit.mutate({
-              format: preview.format,
-              account_id: preview.accountId,
-              filename: preview.fileName,
-              fee_account_id: preview.format === "stripe_payout" && feeAccountId !== 0 ? feeAccountId : undefined,
-              rows: commitRows(preview.rows, choices, preview.format === "stripe_payout"),
-            })
-          }
-          onCancel={cancel}
+          onCommit={wizard.commitPreview}
+          onCancel={wizard.cancel}
         />
       )}
     </div>
@@ -415,13 +267,7 @@ function Review(props: ReviewProps) {
         onCategory={onCategory}
         onDismissSplit={onDismissSplit}
       />
-      <PageSteps
-        page={page}
-        pages={pages}
-        onPage={props.onPage}
-        previous="Previous"
-        note={`(${rows.length} rows)`}
-      />
+      <PageSteps page={page} pages={pages} onPage={props.onPage} previous="Previous" note={`(${rows.length} rows)`} />
 
       {summary && <PayoutSummary summary={summary} />}
 

@@ -3,8 +3,7 @@ import { useState } from "react";
 import { Link } from "react-router";
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { Plus } from "lucide-react";
-import { listJournalEntries, reverseJournalEntry, useLinesMutation, type JournalEntry } from "../api/journal";
-import { queryKeys } from "../api/keys";
+import { journalEntriesQuery, useReverseJournalEntry, type JournalEntry } from "../api/journal";
 import { DateRange } from "../components/DateRange";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
@@ -19,12 +18,8 @@ export function JournalEntriesPage() {
   const [range, setRange] = useState<Range>({ from: "", to: "" });
   const [page, setPage] = useState(1);
   const filter = { from: range.from || undefined, to: range.to || undefined, page, per_page: perPage };
-  const entries = useQuery({
-    queryKey: [...queryKeys.journalEntries, filter],
-    queryFn: () => listJournalEntries(filter),
-    placeholderData: keepPreviousData,
-  });
-  const reverse = useLinesMutation(reverseJournalEntry);
+  const entries = useQuery({ ...journalEntriesQuery(filter), placeholderData: keepPreviousData });
+  const reverse = useReverseJournalEntry();
 
   return (
     <div>

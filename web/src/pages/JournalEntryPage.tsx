@@ -1,22 +1,19 @@
 // One journal entry: its date, amounts and line accounts edited in place; reversed or deleted.
 import { useState } from "react";
 import { Link, useNavigate, useParams } from "react-router";
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { Check, Pencil, X } from "lucide-react";
 import { accountsQuery, isPostable } from "../api/accounts";
-import { ApiError } from "../api/client";
+import { isNotFound } from "../api/client";
 import {
-  deleteJournalEntry,
-  getJournalEntry,
-  reverseJournalEntry,
-  updateJournalEntry,
-  updateLineAccount,
-  useLinesMutation,
+  journalEntryQuery,
+  useDeleteJournalEntry,
+  useMoveEntryLine,
+  useReverseJournalEntry,
+  useUpdateJournalEntry,
   type JournalEntry,
   type JournalLine,
-  type LineAmounts,
 } from "../api/journal";
-import { queryKeys } from "../api/keys";
 import { AccountSelect } from "../components/AccountSelect";
 import { fieldClass, plainButton, primaryButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
@@ -30,49 +27,32 @@ const iconButton = "text-stone-400 hover:text-stone-800";
 
 export function JournalEntryPage() {
   const id = Number(useParams().id);
-  const entry = useQuery({
-    queryKey: [...queryKeys.journalEntry, id],
-    queryFn: () => getJournalEntry(id),
-    // An entry that is not there will not appear on a second try.
-    retry: (failures, error) => failures < 1 && !(error instanceof ApiError && error.status === 404),
-  });
+  const entry = useQuery(journalEntryQuery(id));
 
   if (entry.isPending) return <p className="text-stone-500">Loading...</p>;
   if (entry.error) {
-    const missing = entry.error instanceof ApiError && entry.error.status === 404;
-    return <ErrorMessage message={missing ? "Journal entry not found" : entry.error.message} />;
+    return <ErrorMessage message={isNotFound(entry.error) ? "Journal entry not found" : entry.error.message} />;
   }
   return <EntryView entry={entry.data} />;
 }
 
 function EntryView({ entry }: { entry: JournalEntry }) {
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
   const lines = entry.lines ?? [];
   // Amounts being edited by line id; null while the amounts are only shown.
   const [edited, setEdited] = useState<Map<number, Amounts> | null>(null);
 
-  // The answer is the saved entry: shown at once, so the old figures never flash back.
-  const showSaved = (saved: JournalEntry) => queryClient.setQueryData([...queryKeys.journalEntry, entry.id], saved);
-  const changeDate = useLinesMutation((date: string) => updateJournalEntry(entry.id, { date }), showSaved);
-  const changeAmounts = useLinesMutation(
-    (changed: LineAmounts[]) => updateJournalEntry(entry.id, { lines: changed }),
-    (saved) => {
-      showSaved(saved);
-      setEdited(null);
-    },
-  );
-  const reverse = useLinesMutation(reverseJournalEntry);
-  const remove = useLinesMutation(deleteJournalEntry, () => navigate("/journal-entries"));
-  const moveLine = useLinesMutation((move: { lineId: number; accountId: number }) =>
-    updateLineAccount(move.lineId, move.accountId),
-  );
+  const changeDate = useUpdateJournalEntry(entry.id);
+  const changeAmounts = useUpdateJournalEntry(entry.id, () => setEdited(null));
+  const reverse = useReverseJournalEntry();
+  const remove = useDeleteJournalEntry(entry.id, () => navigate("/journal-entries"));
+  const moveLine = useMoveEntryLine(entry.id);
   const failure = changeDate.error ?? changeAmounts.error ?? reverse.error ?? remove.error ?? moveLine.error;
 
   function saveAmounts(amounts: Map<number, Amounts>) {
     const changed = changedAmounts(lines, amounts);
     if (changed.length === 0) setEdited(null);
-    else changeAmounts.mutate(changed);
+    else changeAmounts.mutate({ lines: changed });
   }
 
   return (
@@ -85,7 +65,7 @@ function EntryView({ entry }: { entry: JournalEntry }) {
       <dl className="mb-6 grid max-w-xl grid-cols-[8rem_1fr] gap-y-2 text-sm">
         <dt className="text-stone-500">Date</dt>
         <dd>
-          <EntryDate date={entry.date} saving={changeDate.isPending} onSave={(date) => changeDate.mutate(date)} />
+          <EntryDate date={entry.date} saving={changeDate.isPending} onSave={(date) => changeDate.mutate({ date })} />
         </dd>
         <dt className="text-stone-500">Memo</dt>
         <dd>{entry.memo}</dd>
@@ -121,7 +101,7 @@ function EntryView({ entry }: { entry: JournalEntry }) {
           type="button"
           disabled={remove.isPending}
           onClick={() => {
-            if (window.confirm(confirmDelete)) remove.mutate(entry.id);
+            if (window.confirm(confirmDelete)) remove.mutate();
           }}
           className={`${plainButton} text-red-700`}
         >

@@ -3,9 +3,8 @@ import { useState } from "react";
 import { Link, useParams, useSearchParams } from "react-router";
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { ArrowDown, ArrowUp } from "lucide-react";
-import { accountLabel, accountTypeNames, getAccount, getAccountLedger, type LedgerQuery, type LedgerRow } from "../api/accounts";
+import { accountLabel, accountTypeNames, accountQuery, ledgerQuery, type LedgerQuery, type LedgerRow } from "../api/accounts";
 import type { ReconStatus } from "../api/journal";
-import { queryKeys } from "../api/keys";
 import { fieldClass } from "../components/classes";
 import { DateRange } from "../components/DateRange";
 import { ErrorMessage } from "../components/ErrorMessage";
@@ -39,13 +38,9 @@ export function LedgerPage() {
     sort,
   };
 
-  const account = useQuery({ queryKey: [...queryKeys.account, id], queryFn: () => getAccount(id) });
-  const ledger = useQuery({
-    queryKey: [...queryKeys.ledger, id, query],
-    queryFn: () => getAccountLedger(id, query),
-    // The previous page stays on screen while the next one loads.
-    placeholderData: keepPreviousData,
-  });
+  const account = useQuery(accountQuery(id));
+  // The previous page stays on screen while the next one loads.
+  const ledger = useQuery({ ...ledgerQuery(id, query), placeholderData: keepPreviousData });
 
   // Every change of what is shown starts again at the first page.
   function refilter(change: () => void) {
@@ -97,11 +92,7 @@ export function LedgerPage() {
       <ErrorMessage message={(ledger.error ?? account.error)?.message} />
       {pagination && <Pager pagination={pagination} onPage={setPage} />}
       {ledger.data && (
-        <LedgerTable
-          rows={ledger.data.data}
-          sort={sort}
-          onToggleSort={() => refilter(() => setSort(sort === "asc" ? "desc" : "asc"))}
-        />
+        <LedgerTable rows={ledger.data.data} sort={sort} onToggleSort={() => refilter(() => setSort(sort === "asc" ? "desc" : "asc"))} />
       )}
       {pagination && <Pager pagination={pagination} onPage={setPage} />}
     </div>

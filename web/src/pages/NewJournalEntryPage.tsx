@@ -4,7 +4,7 @@ import { useNavigate } from "react-router";
 import { useQuery } from "@tanstack/react-query";
 import { Plus, Trash2 } from "lucide-react";
 import { accountsQuery, isPostable } from "../api/accounts";
-import { createJournalEntry, useLinesMutation } from "../api/journal";
+import { useCreateJournalEntry } from "../api/journal";
 import { AccountSelect } from "../components/AccountSelect";
 import { fieldClass, plainButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
@@ -29,7 +29,7 @@ export function NewJournalEntryPage() {
   const [memo, setMemo] = useState("");
   const [rows, setRows] = useState<Row[]>(() => [0, 1].map((key) => ({ ...emptyLine, key })));
   const [refusal, setRefusal] = useState("");
-  const create = useLinesMutation(createJournalEntry, () => navigate("/journal-entries"));
+  const create = useCreateJournalEntry(() => navigate("/journal-entries"));
 
   const { debits, credits } = totals(rows);
   const leaveTo = () => navigate("/journal-entries");
@@ -59,12 +59,7 @@ export function NewJournalEntryPage() {
         </label>
         <label className="flex flex-1 flex-col gap-1 text-sm">
           Memo
-          <input
-            value={memo}
-            placeholder="Description of this entry"
-            onChange={(e) => setMemo(e.target.value)}
-            className={fieldClass}
-          />
+          <input value={memo} placeholder="Description of this entry" onChange={(e) => setMemo(e.target.value)} className={fieldClass} />
         </label>
       </div>
 

@@ -1,8 +1,7 @@
 // The profit and loss statement for a period, remembered between visits, with its PDF.
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { getCompany } from "../api/company";
-import { queryKeys } from "../api/keys";
+import { companyQuery } from "../api/company";
 import { pnlQuery } from "../api/reports";
 import { DateRange } from "../components/DateRange";
 import { PageHeading } from "../components/PageHeading";
@@ -15,7 +14,7 @@ import { pnlFileName, pnlRangeFrom, pnlRangeStorageKey, pnlStatement } from "../
 export function ProfitAndLossPage() {
   const [range, setRange] = useState(() => pnlRangeFrom(localStorage.getItem(pnlRangeStorageKey), new Date()));
   const report = useQuery(pnlQuery(range));
-  const company = useQuery({ queryKey: queryKeys.company, queryFn: getCompany });
+  const company = useQuery(companyQuery());
 
   function changeRange(next: Range) {
     setRange(next);
@@ -35,9 +34,7 @@ export function ProfitAndLossPage() {
         <PageHeading>Profit &amp; Loss</PageHeading>
         <PdfButton
           onExport={
-            data && statement && ready
-              ? () => downloadStatementPdf(statement, businessName, pnlFileName(businessName, data))
-              : null
+            data && statement && ready ? () => downloadStatementPdf(statement, businessName, pnlFileName(businessName, data)) : null
           }
         />
       </div>
@@ -45,9 +42,7 @@ export function ProfitAndLossPage() {
         <DateRange value={range} onChange={changeRange} />
       </div>
       {report.error && <p className="text-sm text-red-600">{report.error.message}</p>}
-      {statement && ledgerQuery && (
-        <StatementView statement={statement} linkOf={(id) => `/accounts/${id}/ledger?${ledgerQuery}`} />
-      )}
+      {statement && ledgerQuery && <StatementView statement={statement} linkOf={(id) => `/accounts/${id}/ledger?${ledgerQuery}`} />}
     </div>
   );
 }

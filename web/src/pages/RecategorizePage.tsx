@@ -2,9 +2,7 @@
 import { useId, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { accountsQuery, isPostable, uncategorizedCode, type Account, type AccountType } from "../api/accounts";
-import { updateLineAccount } from "../api/journal";
-import { queryKeys } from "../api/keys";
-import { batchRecategorize, recategorizeTransaction, searchJournalLines, useLineMoves } from "../api/lines";
+import { lineSearchQuery, useRecategorizeMoves } from "../api/lines";
 import { AccountPicker } from "../components/AccountPicker";
 import { AccountSelect } from "../components/AccountSelect";
 import { BulkBar } from "../components/BulkBar";
@@ -36,15 +34,9 @@ export function RecategorizePage() {
   const [sourceId, setSourceId] = useState(0);
   const [filter, setFilter] = useState("");
   const [choices, setChoices] = useState<ReadonlyMap<number, number>>(() => new Map());
-  const moves = useLineMoves(false);
+  const moves = useRecategorizeMoves();
 
-  const lines = useQuery({
-    queryKey: [...queryKeys.recategorizeLines, sourceId, filter],
-    queryFn: () => searchJournalLines(sourceId, filter),
-    enabled: sourceId !== 0,
-    // While the filter is typed the lines found so far stay; another source starts afresh.
-    placeholderData: (previous, previousQuery) => (previousQuery?.queryKey[1] === sourceId ? previous : undefined),
-  });
+  const lines = useQuery(lineSearchQuery(sourceId, filter));
 
   const all = accounts.data ?? [];
   const source = all.find((account) => account.id === sourceId);
@@ -72,13 +64,9 @@ export function RecategorizePage() {
     ticks.forget(lineIds);
   }
 
-  function move(lineIds: number[], send: () => Promise<unknown>) {
-    moves.move({ lineIds, send, onDone: () => forget(lineIds) });
-  }
-
   function saveTicked(ready: number[]) {
     const items = ready.map((lineId) => ({ line_id: lineId, account_id: categoryOf(lineId) }));
-    move(ready, () => batchRecategorize(items));
+    moves.recategorizeBatch(items, () => forget(ready));
   }
 
   return (
@@ -139,13 +127,13 @@ export function RecategorizePage() {
                   canSave={categoryOf(line.line_id) !== 0}
                   onSave={() => {
                     const accountId = categoryOf(line.line_id);
-                    move([line.line_id], () => recategorizeTransaction(line.line_id, accountId));
+                    moves.recategorize(line.line_id, accountId, () => forget([line.line_id]));
                   }}
                 >
                   {uncategorized && uncategorized.id !== sourceId && (
                     <button
                       type="button"
-                      onClick={() => move([line.line_id], () => updateLineAccount(line.line_id, uncategorized.id))}
+                      onClick={() => moves.uncategorize(line.line_id, uncategorized.id, () => forget([line.line_id]))}
                       className={smallButton}
                     >
                       Uncategorize

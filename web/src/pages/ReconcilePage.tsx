@@ -1,17 +1,8 @@
 // Reconciling a bank or card account against a statement: tick the lines on it until nothing is left over.
 import { useId, useState, type FormEvent } from "react";
-import { useMutation, useQuery } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { accountsQuery, type Account } from "../api/accounts";
-import { useLinesMutation } from "../api/journal";
-import { queryKeys } from "../api/keys";
-import {
-  createReconciliation,
-  getReconciliation,
-  updateReconciliation,
-  type Reconciliation,
-  type ReconciliationDetail,
-  type UpdateReconciliationRequest,
-} from "../api/reconciliations";
+import { reconciliationQuery, useSaveReconciliation, useStartReconciliation, type Reconciliation } from "../api/reconciliations";
 import { AccountSelect } from "../components/AccountSelect";
 import { fieldClass, plainButton, primaryButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
@@ -63,11 +54,11 @@ function StartForm({ onStarted }: { onStarted: (started: Reconciliation) => void
   const [accountId, setAccountId] = useState(0);
   const [statementDate, setStatementDate] = useState(todayText);
   const [statementBal, setStatementBal] = useState(0);
-  const start = useMutation({ mutationFn: createReconciliation, onSuccess: onStarted });
+  const start = useStartReconciliation();
 
   function submit(e: FormEvent) {
     e.preventDefault();
-    start.mutate({ account_id: accountId, statement_date: statementDate, statement_bal: statementBal });
+    start.mutate({ account_id: accountId, statement_date: statementDate, statement_bal: statementBal }, { onSuccess: onStarted });
   }
 
   return (
@@ -85,13 +76,7 @@ function StartForm({ onStarted }: { onStarted: (started: Reconciliation) => void
       </div>
       <label className="flex flex-col gap-1 text-sm">
         Statement Date
-        <input
-          type="date"
-          required
-          value={statementDate}
-          onChange={(e) => setStatementDate(e.target.value)}
-          className={fieldClass}
-        />
+        <input type="date" required value={statementDate} onChange={(e) => setStatementDate(e.target.value)} className={fieldClass} />
       </label>
       <label className="flex flex-col gap-1 text-sm">
         Statement Ending Balance (in dollars)
@@ -106,18 +91,12 @@ function StartForm({ onStarted }: { onStarted: (started: Reconciliation) => void
 }
 
 function WorkView({ reconciliation, onClose }: { reconciliation: Reconciliation; onClose: (finished: boolean) => void }) {
-  const detail = useQuery({
-    queryKey: [...queryKeys.reconciliation, reconciliation.id],
-    queryFn: () => getReconciliation(reconciliation.id),
-  });
+  const detail = useQuery(reconciliationQuery(reconciliation.id));
   // The user's ticks; null until the first change, while the lines the server has cleared are ticked.
   const [ticked, setTicked] = useState<Set<number> | null>(null);
-  const save = useLinesMutation(
-    (update: UpdateReconciliationRequest) => updateReconciliation(reconciliation.id, update),
-    (answer: ReconciliationDetail) => {
-      if (answer.reconciled_at !== null) onClose(true);
-    },
-  );
+  const save = useSaveReconciliation(reconciliation.id, (answer) => {
+    if (answer.reconciled_at !== null) onClose(true);
+  });
 
   const lines = detail.data?.lines ?? [];
   const ticks = ticked ?? clearedLineIds(lines);

@@ -1,10 +1,9 @@
 // The learned categorization rules: find one, point it at another account, or delete it.
 import { useMemo, useState } from "react";
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { Trash2 } from "lucide-react";
 import { accountsQuery, isPostable, type Account } from "../api/accounts";
-import { queryKeys } from "../api/keys";
-import { deleteRule, listRules, updateRule, type Rule } from "../api/rules";
+import { rulesQuery, useDeleteRule, useUpdateRule, type Rule } from "../api/rules";
 import { AccountSelect } from "../components/AccountSelect";
 import { fieldClass } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
@@ -16,7 +15,7 @@ const headClass = "px-3 py-2 font-medium";
 const cellClass = "px-3 py-2";
 
 export function RulesPage() {
-  const rules = useQuery({ queryKey: queryKeys.rules, queryFn: listRules });
+  const rules = useQuery(rulesQuery());
   const accounts = useQuery(accountsQuery());
   const postable = useMemo(() => (accounts.data ?? []).filter(isPostable), [accounts.data]);
   const [search, setSearch] = useState("");
@@ -80,19 +79,11 @@ export function RulesPage() {
 }
 
 function RuleRow({ rule, accounts }: { rule: Rule; accounts: readonly Account[] }) {
-  const queryClient = useQueryClient();
-  const refresh = () => queryClient.invalidateQueries({ queryKey: queryKeys.rules });
   // The account being chosen; null while the category is only shown.
   const [draft, setDraft] = useState<number | null>(null);
   const [confirming, setConfirming] = useState(false);
-  const save = useMutation({
-    mutationFn: (accountId: number) => updateRule(rule.id, { account_id: accountId }),
-    onSuccess: async () => {
-      await refresh();
-      setDraft(null);
-    },
-  });
-  const remove = useMutation({ mutationFn: () => deleteRule(rule.id), onSuccess: refresh });
+  const save = useUpdateRule(rule.id);
+  const remove = useDeleteRule(rule.id);
   const lastMatched = utcTimestamp(rule.last_matched_at);
 
   function edit() {
@@ -119,7 +110,12 @@ function RuleRow({ rule, accounts }: { rule: Rule; accounts: readonly Account[] 
               onChange={setDraft}
               className={fieldClass}
             />
-            <button type="button" disabled={draft === 0 || save.isPending} onClick={() => save.mutate(draft)} className={smallButton}>
+            <button
+              type="button"
+              disabled={draft === 0 || save.isPending}
+              onClick={() => save.mutate({ account_id: draft }, { onSuccess: () => setDraft(null) })}
+              className={smallButton}
+            >
               Save
             </button>
             <button type="button" onClick={() => setDraft(null)} className={smallButton}>

@@ -1,17 +1,9 @@
 // Groups of similar uncategorized transactions, each given one category and approved together.
 import { Fragment, useState } from "react";
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { accountsQuery, isPostable } from "../api/accounts";
-import { categoryMoveKeys, queryKeys } from "../api/keys";
-import { invalidateKeys } from "../api/query-client";
-import {
-  approveSmartBatch,
-  getSmartBatchGroups,
-  type MemoGroup,
-  type SmartBatchApproval,
-  type SmartBatchApproveResult,
-} from "../api/uncategorized";
+import { smartBatchQuery, useApproveSmartBatch, type MemoGroup, type SmartBatchApproveResult } from "../api/uncategorized";
 import { CategoryPicker } from "../components/CategoryPicker";
 import { CaughtUp } from "../components/CaughtUp";
 import { primaryButton } from "../components/classes";
@@ -27,8 +19,7 @@ import { withTicks } from "../lib/ticks";
 const columns = 6;
 
 export function SmartBatchPage() {
-  const queryClient = useQueryClient();
-  const batch = useQuery({ queryKey: queryKeys.smartBatchGroups, queryFn: getSmartBatchGroups });
+  const batch = useQuery(smartBatchQuery());
   const accounts = useQuery(accountsQuery());
   // The user's choices by pattern; a pattern without one shows its suggestion.
   const [choices, setChoices] = useState<ReadonlyMap<string, number>>(() => new Map());
@@ -37,16 +28,7 @@ export function SmartBatchPage() {
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
   const [result, setResult] = useState<SmartBatchApproveResult | null>(null);
 
-  const approve = useMutation({
-    mutationFn: (approvals: SmartBatchApproval[]) => approveSmartBatch(approvals),
-    // The choices are dropped once the groups have been read again, so the approved ones never show unticked.
-    onSuccess: async (answer) => {
-      await invalidateKeys(queryClient, categoryMoveKeys);
-      setResult(answer);
-      setChoices(new Map());
-      setTicked(null);
-    },
-  });
+  const approve = useApproveSmartBatch();
 
   const groups = batch.data?.groups ?? [];
   const postable = (accounts.data ?? []).filter(isPostable);
@@ -56,6 +38,17 @@ export function SmartBatchPage() {
   const { approvals, transactions } = approvalOf(groups, ticks, categoryOf);
   const patterns = groups.map((group) => group.normalized_memo);
   const allTicked = patterns.length > 0 && patterns.every((pattern) => ticks.has(pattern));
+
+  // The choices are dropped once the groups have been read again, so the approved ones never show unticked.
+  function approveTicked() {
+    approve.mutate(approvals, {
+      onSuccess: (answer) => {
+        setResult(answer);
+        setChoices(new Map());
+        setTicked(null);
+      },
+    });
+  }
 
   function tick(patterns: readonly string[], checked: boolean) {
     setTicked(withTicks(ticks, patterns, checked));
@@ -174,12 +167,7 @@ export function SmartBatchPage() {
               <span>
                 {approvals.length} {plural(approvals.length, "group")} selected ({transactions} {plural(transactions, "transaction")})
               </span>
-              <button
-                type="button"
-                disabled={transactions === 0 || approve.isPending}
-                onClick={() => approve.mutate(approvals)}
-                className={primaryButton}
-              >
+              <button type="button" disabled={transactions === 0 || approve.isPending} onClick={approveTicked} className={primaryButton}>
                 {approve.isPending
                   ? "Approving..."
                   : `Approve ${approvals.length} ${plural(approvals.length, "Group")} (${transactions} txns)`}
@@ -204,7 +192,10 @@ function Source({ group }: { group: MemoGroup }) {
 
 function Approved({ result, onDismiss }: { result: SmartBatchApproveResult; onDismiss: () => void }) {
   return (
-    <div className="mb-4 flex items-center justify-between rounded border border-green-200 bg-green-50 px-4 py-3 text-sm text-green-800" role="status">
+    <div
+      className="mb-4 flex items-center justify-between rounded border border-green-200 bg-green-50 px-4 py-3 text-sm text-green-800"
+      role="status"
+    >
       <span>
         Categorized {result.categorized} {plural(result.categorized, "transaction")}, created {result.rules_created}{" "}
         {plural(result.rules_created, "rule")}

@@ -1,0 +1,2 @@
+// The browser tests are formatted like the client.
+export { default } from "../web/prettier.config.js";

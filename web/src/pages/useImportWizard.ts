@@ -1,0 +1,197 @@
+// The import screen's state: what a preview is made from, the preview with the user's row choices,
+// and the steps between them (a changed format, account or file drops the preview).
+import { useCallback, useState } from "react";
+import { useNavigate } from "react-router";
+import {
+  useCommitImport,
+  useImportHeaders,
+  usePreviewImport,
+  type ColumnMapping,
+  type ImportPreviewResponse,
+  type ImportPreviewRow,
+  type PreviewRequest,
+  type StatementFormat,
+} from "../api/imports";
+import {
+  commitRows,
+  initialAmountMode,
+  initialChoices,
+  leavesUncategorized,
+  mappedColumns,
+  payoutCategory,
+  suggestedCategory,
+  withCategories,
+  type AmountMode,
+  type CategoryOf,
+  type PayoutAccounts,
+  type RowChoices,
+} from "../lib/imports";
+
+const defaultFileName = "import.csv";
+
+// A generic file's header names and the user's mapping of them.
+export interface Columns {
+  headers: string[];
+  mapping: ColumnMapping;
+  mode: AmountMode;
+}
+
+// What a preview was made from, kept with its rows: the commit must hash and post against the same.
+export interface Preview {
+  rows: ImportPreviewRow[];
+  format: StatementFormat;
+  accountId: number;
+  fileName: string;
+}
+
+export function useImportWizard() {
+  const navigate = useNavigate();
+  const [format, setFormat] = useState<StatementFormat>("chase_checking");
+  const [accountId, setAccountId] = useState(0);
+  const [payoutAccounts, setPayoutAccounts] = useState<PayoutAccounts>({ revenue: 0, returns: 0 });
+  const [feeAccountId, setFeeAccountId] = useState(0);
+  const [file, setFile] = useState<File | null>(null);
+  // Changing it empties the file chooser, so choosing the same file again is noticed.
+  const [fileInputKey, setFileInputKey] = useState(0);
+  const [columns, setColumns] = useState<Columns | null>(null);
+  const [preview, setPreview] = useState<Preview | null>(null);
+  const [choices, setChoices] = useState<RowChoices | null>(null);
+  const [page, setPage] = useState(1);
+  const [setAll, setSetAll] = useState(0);
+
+  const updateChoices = useCallback(
+    (update: (current: RowChoices) => RowChoices) => setChoices((current) => (current ? update(current) : current)),
+    [],
+  );
+  const headers = useImportHeaders();
+  const previewing = usePreviewImport();
+  const commit = useCommitImport((_answer, sent) => {
+    navigate(leavesUncategorized(sent.rows) ? "/categorize" : "/journal-entries");
+  });
+
+  const payout = format === "stripe_payout";
+  const generic = format === "generic";
+  const columnsToSend = columns ? mappedColumns(columns.mapping, columns.mode) : null;
+  const canPreview = file !== null && accountId !== 0 && !previewing.isPending && (!generic || columnsToSend !== null);
+
+  // A reset mutation no longer reports, so an answer still on its way cannot bring a dropped preview back.
+  function dropPreview() {
+    previewing.reset();
+    commit.reset();
+    setPreview(null);
+    setChoices(null);
+  }
+
+  function loadHeaders(chosen: File) {
+    setColumns(null);
+    headers.mutate(chosen, {
+      onSuccess: (answer) => setColumns({ ...answer, mode: initialAmountMode(answer.mapping) }),
+    });
+  }
+
+  function forgetHeaders() {
+    headers.reset();
+    setColumns(null);
+  }
+
+  function chooseFormat(next: StatementFormat) {
+    setFormat(next);
+    dropPreview();
+    if (next === "generic" && file) loadHeaders(file);
+    else forgetHeaders();
+  }
+
+  function chooseAccount(next: number) {
+    setAccountId(next);
+    dropPreview();
+  }
+
+  function chooseFile(chosen: File | null) {
+    setFile(chosen);
+    dropPreview();
+    if (generic && chosen) loadHeaders(chosen);
+    else forgetHeaders();
+  }
+
+  function categoryOf(forFormat: StatementFormat, accountsForPayout: PayoutAccounts): CategoryOf {
+    return forFormat === "stripe_payout" ? (row) => payoutCategory(row, accountsForPayout) : (row) => suggestedCategory(row, setAll);
+  }
+
+  function startPreview() {
+    if (!file) return;
+    const request: PreviewRequest = { file, format, accountId, columns: generic ? (columnsToSend ?? {}) : undefined };
+    const made = { format, accountId, fileName: file.name || defaultFileName };
+    const categories = categoryOf(format, payoutAccounts);
+    previewing.mutate(request, {
+      onSuccess: ({ rows }: ImportPreviewResponse) => {
+        setPreview({ rows, ...made });
+        setChoices(initialChoices(rows, categories));
+        setPage(1);
+      },
+    });
+  }
+
+  // Revenue and returns decide the payout rows' categories, so a change while previewing applies to them.
+  function choosePayoutAccounts(next: PayoutAccounts) {
+    setPayoutAccounts(next);
+    if (preview && choices) setChoices(withCategories(choices, preview.rows, categoryOf(preview.format, next)));
+  }
+
+  function chooseSetAll(accountIdForAll: number) {
+    setSetAll(accountIdForAll);
+    if (preview && choices) setChoices(withCategories(choices, preview.rows, () => accountIdForAll));
+  }
+
+  function commitPreview() {
+    if (!preview || !choices) return;
+    const payoutPreview = preview.format === "stripe_payout";
+    commit.mutate({
+      format: preview.format,
+      account_id: preview.accountId,
+      filename: preview.fileName,
+      fee_account_id: payoutPreview && feeAccountId !== 0 ? feeAccountId : undefined,
+      rows: commitRows(preview.rows, choices, payoutPreview),
+    });
+  }
+
+  function cancel() {
+    dropPreview();
+    if (generic) {
+      forgetHeaders();
+      setFile(null);
+      setFileInputKey((key) => key + 1);
+    }
+  }
+
+  return {
+    format,
+    accountId,
+    payoutAccounts,
+    feeAccountId,
+    file,
+    fileInputKey,
+    columns,
+    preview,
+    choices,
+    page,
+    setAll,
+    payout,
+    generic,
+    canPreview,
+    headers,
+    previewing,
+    commit,
+    chooseFormat,
+    chooseAccount,
+    choosePayoutAccounts,
+    setFeeAccountId,
+    chooseFile,
+    setColumns,
+    startPreview,
+    updateChoices,
+    setPage,
+    chooseSetAll,
+    commitPreview,
+    cancel,
+  };
+}
