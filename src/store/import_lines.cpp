@@ -4,12 +4,11 @@
 
 #include <limits>
 
+#include "store/account_store.h"
 #include "store/journal_store.h"
 
 namespace tallyfox::store {
 namespace {
-
-constexpr const char* kSelectAccountFlags = "SELECT active, placeholder FROM accounts WHERE id = ?";
 
 constexpr const char* kProcessingFeeMemo = "Stripe processing fee";
 constexpr const char* kDisputeFeeMemo = "Stripe dispute fee";
@@ -129,11 +128,9 @@ Result<int64_t> commitSplitRuleLines(db::Connection& conn, int64_t entryId, int6
 
 Result<bool> ImportAccounts::postable(int64_t accountId) {
   if (auto known = known_.find(accountId); known != known_.end()) return known->second;
-  auto flags = conn_.prepare(kSelectAccountFlags);
-  if (!flags) return std::unexpected(flags.error());
-  auto found = flags->bindAll(accountId).step();
-  if (!found) return std::unexpected(found.error());
-  const bool usable = *found && flags->int64(0) != 0 && flags->int64(1) == 0;
+  auto postability = readPostability(conn_, accountId);
+  if (!postability) return std::unexpected(postability.error());
+  const bool usable = *postability == Postability::kPostable;
   known_.emplace(accountId, usable);
   return usable;
 }

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
-#include "seed/chart_of_accounts.h"
+#include "model/account.h"
 #include "store/import_lines.h"
 #include "store/journal_store.h"
 #include "store/memo_key.h"
@@ -56,10 +56,11 @@ void suggestRule(const model::Rule& rule, model::ImportPreviewRow& row) {
 
 // The id of the account every import falls back to, found by its code.
 Result<int64_t> uncategorizedAccount(db::Connection& conn) {
-  constexpr const char* kMissing = "uncategorized account 9000 not found";
-  auto id = selectInt(conn, kSelectAccountByCode, seed::kUncategorizedCode);
-  if (!id) return failWrapped(kMissing, id.error());
-  if (!*id) return failWrapped(kMissing, Error{"sql: no rows in result set"});
+  const std::string missing =
+      fmt::format("uncategorized account {} not found", model::kUncategorizedCode);
+  auto id = selectOne(conn, kSelectAccountByCode, firstInt64, model::kUncategorizedCode);
+  if (!id) return failWrapped(missing, id.error());
+  if (!*id) return failWrapped(missing, Error{"sql: no rows in result set"});
   return **id;
 }
 
@@ -153,24 +154,27 @@ Result<std::vector<std::string>> postRows(CommitContext& ctx, int64_t importId,
     auto firstLine = postRow(ctx, row, *layout);
     if (!firstLine) return std::unexpected(firstLine.error());
     if (layout->rule != nullptr) used.push_back(layout->rule->normalizedMemo);
-    if (auto recorded = change(ctx.conn, kRecordHash, importId, row.hash, *firstLine); !recorded)
+    if (auto recorded = execute(ctx.conn, kRecordHash, importId, row.hash, *firstLine); !recorded)
       return std::unexpected(recorded.error());
   }
   return used;
 }
 
 Result<model::Import> readImport(db::Connection& conn, int64_t id) {
-  auto stmt = conn.prepare(kSelectImport);
-  if (!stmt) return std::unexpected(stmt.error());
-  auto row = stmt->bindAll(id).step();
-  if (!row) return std::unexpected(row.error());
-  if (!*row) return fail(fmt::format("import {} not found", id));
-  return model::Import{.id = stmt->int64(0),
-                       .filename = stmt->text(1),
-                       .accountId = stmt->int64(2),
-                       .format = stmt->text(3),
-                       .rowCount = stmt->int64(4),
-                       .importedAt = stmt->text(5)};
+  auto stored = selectOne(
+      conn, kSelectImport,
+      [](const db::Statement& row) {
+        return model::Import{.id = row.int64(0),
+                             .filename = row.text(1),
+                             .accountId = row.int64(2),
+                             .format = row.text(3),
+                             .rowCount = row.int64(4),
+                             .importedAt = row.text(5)};
+      },
+      id);
+  if (!stored) return std::unexpected(stored.error());
+  if (!*stored) return fail(fmt::format("import {} not found", id));
+  return std::move(**stored);
 }
 
 }  // namespace
@@ -195,13 +199,13 @@ Result<std::unordered_set<std::string>> ImportStore::CheckDuplicates(
     std::span<const std::string> hashes) const {
   std::unordered_set<std::string> recorded;
   if (hashes.empty()) return recorded;
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto read = queryInBatches(**conn, kRecordedHashesHead, "", hashes, hashBatchSize_,
-                             [&](const db::Statement& row) -> Status {
-                               recorded.insert(row.text(0));
-                               return {};
-                             });
+  auto read = withConnection(*db_, [&](db::Connection& conn) {
+    return queryInBatches(conn, kRecordedHashesHead, "", hashes, hashBatchSize_,
+                          [&](const db::Statement& row) -> Status {
+                            recorded.insert(row.text(0));
+                            return {};
+                          });
+  });
   if (!read) return std::unexpected(read.error());
   return recorded;
 }
@@ -254,43 +258,42 @@ Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
 }
 
 Result<model::Import> ImportStore::Commit(const model::ImportCommitRequest& request) const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto uncategorized = uncategorizedAccount(**conn);
-  if (!uncategorized) return std::unexpected(uncategorized.error());
+  return withConnection(*db_, [&](db::Connection& conn) -> Result<model::Import> {
+    auto uncategorized = uncategorizedAccount(conn);
+    if (!uncategorized) return std::unexpected(uncategorized.error());
 
-  // One lookup for all rows; skipped rows keep an empty memo, which matches nothing.
-  std::vector<std::string> memos(request.rows.size());
-  int64_t rowCount = 0;
-  for (size_t i = 0; i < request.rows.size(); ++i) {
-    if (request.rows[i].skip) continue;
-    memos[i] = NormalizeMemo(request.rows[i].description);
-    ++rowCount;
-  }
-  // Rules only save the user work: without them every row still posts.
-  const RuleMatches rules = rules_->MatchRules(memos).value_or(RuleMatches{});
+    // One lookup for all rows; skipped rows keep an empty memo, which matches nothing.
+    std::vector<std::string> memos(request.rows.size());
+    int64_t rowCount = 0;
+    for (size_t i = 0; i < request.rows.size(); ++i) {
+      if (request.rows[i].skip) continue;
+      memos[i] = NormalizeMemo(request.rows[i].description);
+      ++rowCount;
+    }
+    // Rules only save the user work: without them every row still posts.
+    const RuleMatches rules = rules_->MatchRules(memos).value_or(RuleMatches{});
 
-  auto tx = db::Transaction::begin(**conn);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto inserted = change(**conn, kInsertImport, request.filename, request.accountId,
+    int64_t importId = 0;
+    auto used = inTransaction(conn, [&]() -> Result<std::vector<std::string>> {
+      auto inserted = insert(conn, kInsertImport, request.filename, request.accountId,
                              request.format, rowCount);
-      !inserted)
-    return std::unexpected(inserted.error());
-  const int64_t importId = (*conn)->lastInsertId();
-  const int64_t feeAccount =
-      request.feeAccountId.value_or(0) != 0 ? *request.feeAccountId : *uncategorized;
-  CommitContext ctx{**conn, request, rules, *uncategorized, feeAccount, ImportAccounts(**conn)};
-  auto used = postRows(ctx, importId, memos);
-  if (!used) return std::unexpected(used.error());
-  if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
+      if (!inserted) return std::unexpected(inserted.error());
+      importId = *inserted;
+      const int64_t feeAccount =
+          request.feeAccountId.value_or(0) != 0 ? *request.feeAccountId : *uncategorized;
+      CommitContext ctx{conn, request, rules, *uncategorized, feeAccount, ImportAccounts(conn)};
+      return postRows(ctx, importId, memos);
+    });
+    if (!used) return std::unexpected(used.error());
 
-  // Hits count uses of rules; losing some never undoes the import.
-  (void)rules_->IncrementHitCounts(*used);
-  if (rowCount >= kOptimizeAfterRows) (void)(*conn)->exec(kOptimize);
-  auto stored = readImport(**conn, importId);
-  if (!stored) return std::unexpected(stored.error());
-  stored->autoCategorized = static_cast<int64_t>(used->size());
-  return stored;
+    // Hits count uses of rules; losing some never undoes the import.
+    (void)rules_->IncrementHitCounts(*used);
+    if (rowCount >= kOptimizeAfterRows) (void)conn.exec(kOptimize);
+    auto stored = readImport(conn, importId);
+    if (!stored) return std::unexpected(stored.error());
+    stored->autoCategorized = static_cast<int64_t>(used->size());
+    return stored;
+  });
 }
 
 }  // namespace tallyfox::store

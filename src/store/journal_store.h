@@ -23,6 +23,14 @@ struct EntryHeader {
   std::optional<int64_t> refEntryId;
 };
 
+// The columns of a journal line as journalLineFromRow reads them, for a SELECT over the line
+// `jl` with its account joined as `a`.
+inline constexpr const char* kJournalLineColumns =
+    "jl.id, jl.entry_id, jl.account_id, COALESCE(a.name, ''), COALESCE(a.code, ''), jl.debit, "
+    "jl.credit, jl.memo, jl.recon_status";
+
+model::JournalLine journalLineFromRow(const db::Statement& row);
+
 // What createInTx wrote: the entry id and the line ids in the order given.
 struct CreatedEntry {
   int64_t entryId = 0;

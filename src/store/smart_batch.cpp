@@ -5,6 +5,7 @@
 
 #include "store/categorize_store.h"
 #include "store/memo_key.h"
+#include "store/query.h"
 
 namespace tallyfox::store {
 namespace {
@@ -58,10 +59,7 @@ class AccountNames {
       if (!conn) return "";
       conn_.emplace(std::move(*conn));
     }
-    auto stmt = (*conn_)->prepare(kAccountName);
-    if (!stmt) return "";
-    auto row = stmt->bindAll(accountId).step();
-    return row && *row ? stmt->text(0) : "";
+    return valueOr(selectOne(**conn_, kAccountName, firstText, accountId), "").value_or("");
   }
 
   db::Database& db_;
