@@ -15,6 +15,9 @@ constexpr const char* kSelectAccounts =
     "COALESCE(SUM(jl.debit) - SUM(jl.credit), 0), a.created_at, a.updated_at "
     "FROM accounts a LEFT JOIN journal_lines jl ON jl.account_id = a.id";
 constexpr const char* kGroupByAccount = " GROUP BY a.id ORDER BY a.code";
+const std::string kSelectAccount =
+    kSelectAccounts + std::string(" WHERE a.id = ?") + kGroupByAccount;
+constexpr const char* kSelectName = "SELECT name FROM accounts WHERE id = ?";
 
 constexpr const char* kInsertAccount =
     "INSERT INTO accounts (code, name, account_type, parent_id, placeholder) "
@@ -42,13 +45,7 @@ Result<std::vector<model::Account>> selectAccounts(db::Connection& conn, const S
 }
 
 Result<std::optional<model::Account>> selectAccount(db::Connection& conn, int64_t id) {
-  SqlParts filter;
-  filter.add("a.id = ?", {id});
-  return andThen(selectAccounts(conn, filter),
-                 [](std::vector<model::Account> accounts) -> Result<std::optional<model::Account>> {
-                   if (accounts.empty()) return std::nullopt;
-                   return std::move(accounts.front());
-                 });
+  return selectOne(conn, kSelectAccount, accountFromRow, id);
 }
 
 }  // namespace
@@ -64,6 +61,10 @@ Result<Postability> readPostability(db::Connection& conn, int64_t accountId) {
   return andThen(std::move(flags), [](std::optional<Postability> found) -> Result<Postability> {
     return found.value_or(Postability::kMissing);
   });
+}
+
+Result<std::optional<std::string>> readAccountName(db::Connection& conn, int64_t accountId) {
+  return selectOne(conn, kSelectName, firstText, accountId);
 }
 
 Result<std::vector<model::Account>> AccountStore::List(const std::string& type,
@@ -85,10 +86,7 @@ Result<model::Account> AccountStore::Create(const model::CreateAccountRequest& r
     auto id = insert(conn, kInsertAccount, request.code, request.name, request.accountType,
                      request.parentId, int64_t{request.placeholder});
     if (!id) return std::unexpected(id.error());
-    auto account = selectAccount(conn, *id);
-    if (!account) return std::unexpected(account.error());
-    if (!*account) return fail("account not found");
-    return std::move(**account);
+    return requireFound(selectAccount(conn, *id), "account not found");
   });
 }
 

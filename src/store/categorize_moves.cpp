@@ -36,17 +36,13 @@ enum class Origin { kQueue, kProfitAndLoss };
 // How refusals of a target account name it: split shares by id, moves without.
 enum class Naming { kPlain, kWithId };
 
+LineFacts factsFromRow(const db::Statement& row) {
+  return {row.int64(0), row.int64(1), row.int64(2), row.text(3), row.text(4), row.text(5)};
+}
+
 Result<LineFacts> readLine(db::Connection& conn, int64_t lineId) {
-  auto line = selectOne(
-      conn, kSelectLine,
-      [](const db::Statement& row) {
-        return LineFacts{row.int64(0), row.int64(1), row.int64(2),
-                         row.text(3),  row.text(4),  row.text(5)};
-      },
-      lineId);
-  if (!line) return std::unexpected(line.error());
-  if (!*line) return fail(fmt::format("journal line {} not found", lineId));
-  return std::move(**line);
+  return requireFound(selectOne(conn, kSelectLine, factsFromRow, lineId),
+                      fmt::format("journal line {} not found", lineId));
 }
 
 Status checkOrigin(Origin origin, const LineFacts& line, int64_t lineId) {

@@ -58,10 +58,9 @@ void suggestRule(const model::Rule& rule, model::ImportPreviewRow& row) {
 Result<int64_t> uncategorizedAccount(db::Connection& conn) {
   const std::string missing =
       fmt::format("uncategorized account {} not found", model::kUncategorizedCode);
-  auto id = selectOne(conn, kSelectAccountByCode, firstInt64, model::kUncategorizedCode);
-  if (!id) return failWrapped(missing, id.error());
-  if (!*id) return failWrapped(missing, Error{"sql: no rows in result set"});
-  return **id;
+  return withContext(missing, requireFound(selectOne(conn, kSelectAccountByCode, firstInt64,
+                                                     model::kUncategorizedCode),
+                                           "sql: no rows in result set"));
 }
 
 // What every row of one commit shares.
@@ -115,23 +114,19 @@ Result<Layout> chooseLayout(CommitContext& ctx, const model::ImportCommitRow& ro
   return layout;
 }
 
-// Writes the row's entry and lines; returns the id of the line on the imported account.
-Result<int64_t> postRow(CommitContext& ctx, const model::ImportCommitRow& row,
+// The row's lines in the layout chosen for it.
+ImportLines layoutLines(const CommitContext& ctx, const model::ImportCommitRow& row,
                         const Layout& layout) {
-  auto entryId = JournalStore::insertEntryInTx(
-      ctx.conn, {row.date, row.description, model::kSourceImport, std::nullopt});
-  if (!entryId) return std::unexpected(entryId.error());
   const int64_t imported = ctx.request.accountId;
   switch (layout.kind) {
     case Layout::Kind::kSplit:
-      return commitSplitRuleLines(ctx.conn, *entryId, imported, layout.rule->splits, row);
+      return splitRuleLines(imported, layout.rule->splits, row);
     case Layout::Kind::kPayout:
-      return commitStripeLines(ctx.conn, *entryId, imported, layout.contra, ctx.feeAccount,
-                               ctx.uncategorized, row);
+      return stripeLines(imported, layout.contra, ctx.feeAccount, ctx.uncategorized, row);
     case Layout::Kind::kStandard:
       break;
   }
-  return commitStandardLines(ctx.conn, *entryId, imported, layout.contra, row);
+  return standardLines(imported, layout.contra, row);
 }
 
 // Posts every row not skipped and records its hash; returns the normalized memos of the
@@ -151,30 +146,26 @@ Result<std::vector<std::string>> postRows(CommitContext& ctx, int64_t importId,
       if (auto balanced = checkPayoutBalance(row); !balanced)
         return failWrapped(rowLabel(i, row), balanced.error());
     }
-    auto firstLine = postRow(ctx, row, *layout);
-    if (!firstLine) return std::unexpected(firstLine.error());
+    auto posted = JournalStore::createInTx(
+        ctx.conn, {row.date, row.description, model::kSourceImport, std::nullopt},
+        layoutLines(ctx, row, *layout));
+    if (!posted) return std::unexpected(posted.error());
     if (layout->rule != nullptr) used.push_back(layout->rule->normalizedMemo);
-    if (auto recorded = execute(ctx.conn, kRecordHash, importId, row.hash, *firstLine); !recorded)
+    // The hash points at the row's first line, the one on the imported account.
+    if (auto recorded = execute(ctx.conn, kRecordHash, importId, row.hash, posted->lineIds[0]);
+        !recorded)
       return std::unexpected(recorded.error());
   }
   return used;
 }
 
-Result<model::Import> readImport(db::Connection& conn, int64_t id) {
-  auto stored = selectOne(
-      conn, kSelectImport,
-      [](const db::Statement& row) {
-        return model::Import{.id = row.int64(0),
-                             .filename = row.text(1),
-                             .accountId = row.int64(2),
-                             .format = row.text(3),
-                             .rowCount = row.int64(4),
-                             .importedAt = row.text(5)};
-      },
-      id);
-  if (!stored) return std::unexpected(stored.error());
-  if (!*stored) return fail(fmt::format("import {} not found", id));
-  return std::move(**stored);
+model::Import importFromRow(const db::Statement& row) {
+  return {.id = row.int64(0),
+          .filename = row.text(1),
+          .accountId = row.int64(2),
+          .format = row.text(3),
+          .rowCount = row.int64(4),
+          .importedAt = row.text(5)};
 }
 
 }  // namespace
@@ -289,7 +280,8 @@ Result<model::Import> ImportStore::Commit(const model::ImportCommitRequest& requ
     // Hits count uses of rules; losing some never undoes the import.
     (void)rules_->IncrementHitCounts(*used);
     if (rowCount >= kOptimizeAfterRows) (void)conn.exec(kOptimize);
-    auto stored = readImport(conn, importId);
+    auto stored = requireFound(selectOne(conn, kSelectImport, importFromRow, importId),
+                               fmt::format("import {} not found", importId));
     if (!stored) return std::unexpected(stored.error());
     stored->autoCategorized = static_cast<int64_t>(used->size());
     return stored;

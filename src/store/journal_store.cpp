@@ -100,24 +100,19 @@ Status updateHeader(db::Connection& conn, int64_t id,
   if (request.date) assignments.add("date = ?", {*request.date});
   if (request.memo) assignments.add("memo = ?", {*request.memo});
   if (assignments.empty()) return {};
-  auto updated =
-      change(conn, "UPDATE journal_entries SET " + assignments.joined(", ") + " WHERE id = ?",
-             assignments, id);
-  if (!updated) return std::unexpected(updated.error());
-  if (*updated == 0) return fail(fmt::format("journal entry {} not found", id));
-  return {};
+  return changeOrFail(conn,
+                      "UPDATE journal_entries SET " + assignments.joined(", ") + " WHERE id = ?",
+                      fmt::format("journal entry {} not found", id), assignments, id);
 }
 
 // A listed line must have valid amounts, exist, belong to the entry and not be reconciled.
 Status checkEditableLine(db::Connection& conn, int64_t entryId,
                          const model::UpdateJournalLineRequest& line) {
   if (auto valid = checkLineAmounts(line.debit, line.credit); !valid) return valid;
-  auto state = selectOne(
-      conn, kSelectLineState,
-      [](const db::Statement& row) { return std::pair(row.int64(0), row.text(1)); }, line.id);
+  auto state = requireFound(selectOne(conn, kSelectLineState, int64AndText, line.id),
+                            fmt::format("journal line {} not found", line.id));
   if (!state) return std::unexpected(state.error());
-  if (!*state) return fail(fmt::format("journal line {} not found", line.id));
-  const auto& [lineEntryId, reconStatus] = **state;
+  const auto& [lineEntryId, reconStatus] = *state;
   if (lineEntryId != entryId)
     return fail(fmt::format("journal line {} does not belong to entry {}", line.id, entryId));
   if (reconStatus == model::kStatusReconciled)
@@ -146,10 +141,8 @@ Status updateLineAmounts(db::Connection& conn, int64_t entryId,
 
 // The entry a writer just changed, read inside its transaction.
 Result<model::JournalEntry> readWritten(db::Connection& conn, int64_t id) {
-  auto entry = JournalStore::readEntry(conn, id);
-  if (!entry) return std::unexpected(entry.error());
-  if (!*entry) return fail(fmt::format("journal entry {} not found", id));
-  return std::move(**entry);
+  return requireFound(JournalStore::readEntry(conn, id),
+                      fmt::format("journal entry {} not found", id));
 }
 
 }  // namespace
@@ -283,20 +276,15 @@ Status JournalStore::Delete(int64_t id) const {
     if (!reconciled) return std::unexpected(reconciled.error());
     if (reconciled->value_or(0) > 0) return fail("cannot delete entry with reconciled lines");
     if (auto lines = execute(conn, kDeleteEntryLines, id); !lines) return lines;
-    auto entries = change(conn, kDeleteEntry, id);
-    if (!entries) return std::unexpected(entries.error());
-    if (*entries == 0) return fail(fmt::format("journal entry {} not found", id));
-    return {};
+    return changeOrFail(conn, kDeleteEntry, fmt::format("journal entry {} not found", id), id);
   });
 }
 
 Status JournalStore::UpdateLineAccount(int64_t lineId, int64_t accountId) const {
   return withConnection(*db_, [&](db::Connection& conn) -> Status {
     if (auto target = checkMoveTarget(conn, accountId); !target) return target;
-    auto moved = change(conn, kMoveLine, accountId, lineId);
-    if (!moved) return std::unexpected(moved.error());
-    if (*moved == 0) return fail(fmt::format("journal line {} not found", lineId));
-    return {};
+    return changeOrFail(conn, kMoveLine, fmt::format("journal line {} not found", lineId),
+                        accountId, lineId);
   });
 }
 

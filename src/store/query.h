@@ -52,15 +52,6 @@ int bindArg(db::Statement& stmt, int index, const std::optional<T>& value) {
 
 }  // namespace query_internal
 
-// Binds `args` in order from parameter 1: a value takes one parameter (an absent optional binds
-// NULL), SqlParts all of its own.
-template <class... Args>
-db::Statement& bindEach(db::Statement& stmt, const Args&... args) {
-  int index = 1;
-  ((index = query_internal::bindArg(stmt, index, args)), ...);
-  return stmt;
-}
-
 // Runs `fn(conn)` on a connection borrowed from `db` for the call; a failed borrow is returned
 // as `fn`'s result.
 template <class Fn>
@@ -122,12 +113,14 @@ Result<std::vector<query_internal::Record<FromRow>>> collect(db::Statement& stmt
   return records;
 }
 
-// Prepares `sql` and binds `args` (see bindEach).
+// Prepares `sql` and binds `args` in order from parameter 1: a value takes one parameter (an
+// absent optional binds NULL), SqlParts all of its own.
 template <class... Args>
 Result<db::Statement> prepareBound(db::Connection& conn, std::string_view sql,
                                    const Args&... args) {
   auto stmt = conn.prepare(sql);
-  if (stmt) bindEach(*stmt, args...);
+  int index = 1;
+  if (stmt) ((index = query_internal::bindArg(*stmt, index, args)), ...);
   return stmt;
 }
 
@@ -152,35 +145,45 @@ Result<std::vector<query_internal::Record<FromRow>>> selectAll(db::Connection& c
                                                                std::string_view sql,
                                                                FromRow fromRow,
                                                                const Args&... args) {
-  auto stmt = prepareBound(conn, sql, args...);
-  if (!stmt) return std::unexpected(stmt.error());
-  return collect(*stmt, fromRow);
+  return andThen(prepareBound(conn, sql, args...),
+                 [&](db::Statement stmt) { return collect(stmt, fromRow); });
 }
 
 // Calls `onRow` for every row of `sql` with `args`, as forEachRow does.
 template <class OnRow, class... Args>
 Status selectEach(db::Connection& conn, std::string_view sql, OnRow&& onRow, const Args&... args) {
-  auto stmt = prepareBound(conn, sql, args...);
-  if (!stmt) return std::unexpected(stmt.error());
-  return forEachRow(*stmt, onRow);
+  return andThen(prepareBound(conn, sql, args...),
+                 [&](db::Statement stmt) { return forEachRow(stmt, onRow); });
 }
 
 // Column readers for selectOne and selectAll.
 inline int64_t firstInt64(const db::Statement& row) { return row.int64(0); }
 inline std::string firstText(const db::Statement& row) { return row.text(0); }
+inline std::pair<int64_t, std::string> int64AndText(const db::Statement& row) {
+  return {row.int64(0), row.text(1)};
+}
 
 // Runs one statement that returns no rows.
 template <class... Args>
 Status execute(db::Connection& conn, std::string_view sql, const Args&... args) {
-  auto stmt = prepareBound(conn, sql, args...);
-  if (!stmt) return std::unexpected(stmt.error());
-  return stmt->run();
+  return andThen(prepareBound(conn, sql, args...), [](db::Statement stmt) { return stmt.run(); });
 }
 
 // Runs one changing statement; returns the number of rows it changed.
 template <class... Args>
 Result<int64_t> change(db::Connection& conn, std::string_view sql, const Args&... args) {
   return andThen(execute(conn, sql, args...), [&]() -> Result<int64_t> { return conn.changes(); });
+}
+
+// Runs one changing statement that must change a row; fails with `whenNone` when it changed
+// none.
+template <class... Args>
+Status changeOrFail(db::Connection& conn, std::string_view sql, std::string_view whenNone,
+                    const Args&... args) {
+  auto changed = change(conn, sql, args...);
+  if (!changed) return std::unexpected(changed.error());
+  if (*changed == 0) return fail(std::string(whenNone));
+  return {};
 }
 
 // Runs one INSERT; returns the id of the row it added.

@@ -126,10 +126,7 @@ Result<model::Reconciliation> ReconciliationStore::Create(int64_t accountId,
   return withConnection(*db_, [&](db::Connection& conn) -> Result<model::Reconciliation> {
     auto id = insert(conn, kInsertReconciliation, accountId, statementDate, statementBal);
     if (!id) return std::unexpected(id.error());
-    auto created = readReconciliation(conn, *id);
-    if (!created) return std::unexpected(created.error());
-    if (!*created) return fail("reconciliation not found after insert");
-    return std::move(**created);
+    return requireFound(readReconciliation(conn, *id), "reconciliation not found after insert");
   });
 }
 
@@ -163,10 +160,8 @@ Result<model::JournalLine> ReconciliationStore::ToggleLineRecon(int64_t lineId) 
     auto toggled = change(conn, kToggleLine, lineId);
     if (!toggled) return std::unexpected(toggled.error());
     if (*toggled == 0) return std::unexpected(whyNotToggled(conn, lineId));
-    auto line = selectOne(conn, kSelectLine, journalLineFromRow, lineId);
-    if (!line) return std::unexpected(line.error());
-    if (!*line) return fail(fmt::format("journal line {} not found", lineId));
-    return std::move(**line);
+    return requireFound(selectOne(conn, kSelectLine, journalLineFromRow, lineId),
+                        fmt::format("journal line {} not found", lineId));
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "store/account_store.h"
 #include "store/memo_key.h"
 #include "store/query.h"
 #include "store/rule_fuzzy.h"
@@ -34,7 +35,6 @@ constexpr const char* kVendorTail = " ORDER BY r.hit_count DESC, r.id";
 const std::string kListedRules = std::string(kRuleColumns) + kTimestampColumns + kFromRules;
 const std::string kList = kListedRules + " ORDER BY r.hit_count DESC, r.updated_at DESC, r.id DESC";
 const std::string kGet = kListedRules + " WHERE r.id = ?";
-constexpr const char* kAccountName = "SELECT name FROM accounts WHERE id = ?";
 
 const std::string kFuzzyCandidates =
     std::string(
@@ -60,21 +60,15 @@ constexpr const char* kSetVendorKey = "UPDATE categorize_rules SET vendor_key = 
 // Vendor keys shorter than this never borrow a rule.
 constexpr size_t kMinVendorKeyBytes = 3;
 
-// A rule row with its splits text not yet decoded.
-struct RuleRow {
+// The rule of a row of kRuleColumns, the timestamps too when `withTimestamps`, with its splits
+// decoded; a decoding failure is returned bare.
+Result<model::Rule> readRow(const db::Statement& row, bool withTimestamps) {
   model::Rule rule;
-  std::optional<std::string> splitsText;
-};
-
-RuleRow readRow(const db::Statement& row, bool withTimestamps) {
-  RuleRow out;
-  model::Rule& rule = out.rule;
   rule.id = row.int64(0);
   rule.normalizedMemo = row.text(1);
   rule.ruleType = row.text(2);
   rule.accountId = row.optionalInt64(3);
   rule.accountName = row.text(4);
-  out.splitsText = row.optionalText(5);
   rule.hitCount = row.int64(6);
   rule.lastMatchedAt = row.optionalText(7);
   rule.vendorKey = row.text(8);
@@ -82,28 +76,23 @@ RuleRow readRow(const db::Statement& row, bool withTimestamps) {
     rule.createdAt = row.text(9);
     rule.updatedAt = row.text(10);
   }
-  return out;
-}
-
-// The row's rule with its splits decoded; a decoding failure is returned bare.
-Result<model::Rule> decodeRow(RuleRow row) {
-  if (row.splitsText && !row.splitsText->empty()) {
-    auto splits = model::decodeSplits(*row.splitsText);
-    if (!splits) return std::unexpected(splits.error());
-    row.rule.splits = std::move(*splits);
+  if (auto splits = row.textView(5); !splits.empty()) {
+    auto decoded = model::decodeSplits(splits);
+    if (!decoded) return std::unexpected(decoded.error());
+    rule.splits = std::move(*decoded);
   }
-  return std::move(row.rule);
+  return rule;
 }
 
 // A rule of the matching queries; timestamps stay empty.
 Result<model::Rule> scanRule(const db::Statement& row) {
-  auto rule = decodeRow(readRow(row, /*withTimestamps=*/false));
+  auto rule = readRow(row, /*withTimestamps=*/false);
   if (!rule) return failWrapped("unmarshal splits for " + util::quote(row.text(1)), rule.error());
   return rule;
 }
 
 Result<model::Rule> scanListedRule(const db::Statement& row) {
-  auto rule = decodeRow(readRow(row, /*withTimestamps=*/true));
+  auto rule = readRow(row, /*withTimestamps=*/true);
   if (!rule) return failWrapped("unmarshal splits", rule.error());
   return rule;
 }
@@ -148,10 +137,6 @@ Status learnSingle(db::Connection& conn, std::string_view memo, int64_t accountI
   return upsertOn(conn, key, model::kRuleSingle, accountId, std::nullopt);
 }
 
-Status incrementOn(db::Connection& conn, std::string_view normalizedMemo) {
-  return execute(conn, kIncrementHits, normalizedMemo);
-}
-
 // Runs `write(conn, item)` for every item in one transaction, so many small writes cost one
 // write of the book. A write that fails is skipped (the engine undoes only that statement);
 // a failed begin or commit is returned.
@@ -165,13 +150,6 @@ Status eachInOneTransaction(db::Database& db, std::span<const Item> items, Write
 }
 
 }  // namespace
-
-Status RuleStore::upsert(std::string_view key, std::string_view ruleType,
-                         std::optional<int64_t> accountId,
-                         std::optional<std::string> splits) const {
-  return withConnection(
-      *db_, [&](db::Connection& conn) { return upsertOn(conn, key, ruleType, accountId, splits); });
-}
 
 Status RuleStore::UpsertFromCategorize(std::string_view memo, int64_t accountId) const {
   return withConnection(*db_,
@@ -189,8 +167,10 @@ Status RuleStore::UpsertFromSplit(std::string_view memo,
                                   int64_t totalAmount) const {
   const std::string key = NormalizeMemo(memo);
   if (key.empty() || totalAmount == 0) return {};
-  return upsert(key, model::kRuleSplit, std::nullopt,
-                model::encodeSplits(splitPercents(splits, totalAmount)));
+  const std::string encoded = model::encodeSplits(splitPercents(splits, totalAmount));
+  return withConnection(*db_, [&](db::Connection& conn) {
+    return upsertOn(conn, key, model::kRuleSplit, std::nullopt, encoded);
+  });
 }
 
 Result<RuleMatches> RuleStore::MatchRules(std::span<const std::string> normalizedMemos) const {
@@ -252,23 +232,22 @@ Result<FuzzyMatches> RuleStore::FuzzyMatchRules(std::span<const std::string> mem
   if (!candidates) return std::unexpected(candidates.error());
   const FuzzyRuleIndex index(std::move(*candidates));
   if (index.empty()) return result;
-  std::unordered_set<std::string_view> tried;
-  for (const auto& memo : memos) {
-    if (memo.empty() || !tried.insert(memo).second) continue;
+  for (const auto& memo : distinctKeys(memos)) {
     if (auto best = index.best(memo, minScore)) result.emplace(memo, std::move(*best));
   }
   return result;
 }
 
 Status RuleStore::IncrementHitCount(std::string_view normalizedMemo) const {
-  return withConnection(*db_,
-                        [&](db::Connection& conn) { return incrementOn(conn, normalizedMemo); });
+  return withConnection(
+      *db_, [&](db::Connection& conn) { return execute(conn, kIncrementHits, normalizedMemo); });
 }
 
 Status RuleStore::IncrementHitCounts(std::span<const std::string> normalizedMemos) const {
-  return eachInOneTransaction(
-      *db_, normalizedMemos,
-      [](db::Connection& conn, const std::string& memo) { return incrementOn(conn, memo); });
+  return eachInOneTransaction(*db_, normalizedMemos,
+                              [](db::Connection& conn, const std::string& memo) {
+                                return execute(conn, kIncrementHits, memo);
+                              });
 }
 
 Result<std::vector<model::Rule>> RuleStore::List() const {
@@ -279,7 +258,7 @@ Result<std::vector<model::Rule>> RuleStore::List() const {
     // lookup fails) keeps the name its text held.
     for (auto& rule : *rules) {
       for (auto& item : rule.splits) {
-        auto name = selectOne(conn, kAccountName, firstText, item.accountId);
+        auto name = readAccountName(conn, item.accountId);
         if (name && *name) item.accountName = std::move(**name);
       }
     }
@@ -301,19 +280,14 @@ Status RuleStore::Update(int64_t id, const model::UpdateRuleRequest& request) co
 }
 
 Status RuleStore::Delete(int64_t id) const {
-  return withConnection(*db_, [&](db::Connection& conn) -> Status {
-    auto deleted = change(conn, kDelete, id);
-    if (!deleted) return std::unexpected(deleted.error());
-    if (*deleted == 0) return fail("rule " + std::to_string(id) + " not found");
-    return {};
+  return withConnection(*db_, [&](db::Connection& conn) {
+    return changeOrFail(conn, kDelete, "rule " + std::to_string(id) + " not found", id);
   });
 }
 
 Status RuleStore::BackfillVendorKeys() const {
   return withConnection(*db_, [](db::Connection& conn) -> Status {
-    auto pending = selectAll(conn, kWithoutVendorKey, [](const db::Statement& row) {
-      return std::pair(row.int64(0), row.text(1));
-    });
+    auto pending = selectAll(conn, kWithoutVendorKey, int64AndText);
     if (!pending) return std::unexpected(pending.error());
     for (const auto& [id, memo] : *pending) {
       // An empty key would change nothing; the rule is simply tried again next time.

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "store/account_store.h"
 #include "store/categorize_store.h"
 #include "store/memo_key.h"
-#include "store/query.h"
 
 namespace tallyfox::store {
 namespace {
-
-constexpr const char* kAccountName = "SELECT name FROM accounts WHERE id = ?";
 
 constexpr size_t kMaxSamples = 5;
 
@@ -59,7 +57,7 @@ class AccountNames {
       if (!conn) return "";
       conn_.emplace(std::move(*conn));
     }
-    return valueOr(selectOne(**conn_, kAccountName, firstText, accountId), "").value_or("");
+    return valueOr(readAccountName(**conn_, accountId), "").value_or("");
   }
 
   db::Database& db_;

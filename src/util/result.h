@@ -65,4 +65,13 @@ Result<T> valueOr(Result<std::optional<T>> result, U&& absent) {
   return std::move(*result).value_or(std::forward<U>(absent));
 }
 
+// The found value of a lookup, or an error reading `whenAbsent` when it found nothing; an error
+// passes unchanged.
+template <class T>
+Result<T> requireFound(Result<std::optional<T>> result, std::string_view whenAbsent) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  if (!*result) return fail(std::string(whenAbsent));
+  return std::move(**result);
+}
+
 }  // namespace tallyfox
