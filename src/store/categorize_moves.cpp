@@ -172,16 +172,13 @@ Status CategorizeStore::SplitCategorize(int64_t lineId,
         !rewritten)
       return rewritten;
     for (const auto& split : splits.subspan(1)) {
-      if (auto added = JournalStore::insertLineInTx(conn, line.entryId, sided(split)); !added)
+      if (auto added = JournalStore::insertLineInTransaction(conn, line.entryId, sided(split));
+          !added)
         return std::unexpected(added.error());
     }
     // Also catches an entry that was out of balance before the split.
-    auto totals = JournalStore::totalsInTx(conn, line.entryId);
-    if (!totals) return std::unexpected(totals.error());
-    if (totals->debits != totals->credits)
-      return fail(fmt::format("entry is unbalanced after split: debits={} credits={}",
-                              totals->debits, totals->credits));
-    return {};
+    return JournalStore::checkBalancedInTransaction(conn, line.entryId,
+                                                    "entry is unbalanced after split");
   });
   if (!done) return done;
   (void)rules_->UpsertFromSplit(line.entryMemo, splits, lineAmount);

@@ -88,41 +88,41 @@ std::string rowLabel(size_t index, const model::ImportCommitRow& row) {
 
 // The chosen category, else the row's rule when its accounts can take postings, else the
 // uncategorized account.
-Result<Layout> chooseLayout(CommitContext& ctx, const model::ImportCommitRow& row,
+Result<Layout> chooseLayout(CommitContext& commit, const model::ImportCommitRow& row,
                             const std::string& memo) {
   Layout layout{
-      ctx.request.format == kPayoutFormat ? Layout::Kind::kPayout : Layout::Kind::kStandard,
-      row.contraAccountId.value_or(0) != 0 ? *row.contraAccountId : ctx.uncategorized};
-  if (row.noAutoRule || layout.contra != ctx.uncategorized) return layout;
-  auto match = ctx.rules.find(memo);
-  if (match == ctx.rules.end()) return layout;
+      commit.request.format == kPayoutFormat ? Layout::Kind::kPayout : Layout::Kind::kStandard,
+      row.contraAccountId.value_or(0) != 0 ? *row.contraAccountId : commit.uncategorized};
+  if (row.noAutoRule || layout.contra != commit.uncategorized) return layout;
+  auto match = commit.rules.find(memo);
+  if (match == commit.rules.end()) return layout;
   const model::Rule& rule = match->second;
   if (rule.ruleType == model::kRuleSingle && rule.accountId) {
-    auto postable = ctx.accounts.postable(*rule.accountId);
+    auto postable = commit.accounts.postable(*rule.accountId);
     if (!postable) return std::unexpected(postable.error());
     if (*postable) {
       layout.contra = *rule.accountId;
       layout.rule = &rule;
     }
   } else if (rule.ruleType == model::kRuleSplit && !rule.splits.empty()) {
-    auto usable = ctx.accounts.splitUsable(rule.splits);
+    auto usable = commit.accounts.splitUsable(rule.splits);
     if (!usable) return std::unexpected(usable.error());
     // A split that cannot post leaves the row whole on the uncategorized account.
     layout = *usable ? Layout{Layout::Kind::kSplit, 0, &rule}
-                     : Layout{Layout::Kind::kStandard, ctx.uncategorized, nullptr};
+                     : Layout{Layout::Kind::kStandard, commit.uncategorized, nullptr};
   }
   return layout;
 }
 
 // The row's lines in the layout chosen for it.
-ImportLines layoutLines(const CommitContext& ctx, const model::ImportCommitRow& row,
+ImportLines layoutLines(const CommitContext& commit, const model::ImportCommitRow& row,
                         const Layout& layout) {
-  const int64_t imported = ctx.request.accountId;
+  const int64_t imported = commit.request.accountId;
   switch (layout.kind) {
     case Layout::Kind::kSplit:
       return splitRuleLines(imported, layout.rule->splits, row);
     case Layout::Kind::kPayout:
-      return stripeLines(imported, layout.contra, ctx.feeAccount, ctx.uncategorized, row);
+      return stripeLines(imported, layout.contra, commit.feeAccount, commit.uncategorized, row);
     case Layout::Kind::kStandard:
       break;
   }
@@ -131,28 +131,28 @@ ImportLines layoutLines(const CommitContext& ctx, const model::ImportCommitRow& 
 
 // Posts every row not skipped and records its hash; returns the normalized memos of the
 // rules used, one per row they placed, in row order.
-Result<std::vector<std::string>> postRows(CommitContext& ctx, int64_t importId,
+Result<std::vector<std::string>> postRows(CommitContext& commit, int64_t importId,
                                           std::span<const std::string> memos) {
   std::vector<std::string> used;
-  const auto& rows = ctx.request.rows;
+  const auto& rows = commit.request.rows;
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
     if (row.skip) continue;
     if (auto inRange = checkAmountRange(row); !inRange)
       return failWrapped(rowLabel(i, row), inRange.error());
-    auto layout = chooseLayout(ctx, row, memos[i]);
+    auto layout = chooseLayout(commit, row, memos[i]);
     if (!layout) return std::unexpected(layout.error());
     if (layout->kind == Layout::Kind::kPayout) {
       if (auto balanced = checkPayoutBalance(row); !balanced)
         return failWrapped(rowLabel(i, row), balanced.error());
     }
-    auto posted = JournalStore::createInTx(
-        ctx.conn, {row.date, row.description, model::kSourceImport, std::nullopt},
-        layoutLines(ctx, row, *layout));
+    auto posted = JournalStore::createInTransaction(
+        commit.conn, {row.date, row.description, model::kSourceImport, std::nullopt},
+        layoutLines(commit, row, *layout));
     if (!posted) return std::unexpected(posted.error());
     if (layout->rule != nullptr) used.push_back(layout->rule->normalizedMemo);
     // The hash points at the row's first line, the one on the imported account.
-    if (auto recorded = execute(ctx.conn, kRecordHash, importId, row.hash, posted->lineIds[0]);
+    if (auto recorded = execute(commit.conn, kRecordHash, importId, row.hash, posted->lineIds[0]);
         !recorded)
       return std::unexpected(recorded.error());
   }
@@ -272,8 +272,8 @@ Result<model::Import> ImportStore::Commit(const model::ImportCommitRequest& requ
       importId = *inserted;
       const int64_t feeAccount =
           request.feeAccountId.value_or(0) != 0 ? *request.feeAccountId : *uncategorized;
-      CommitContext ctx{conn, request, rules, *uncategorized, feeAccount, ImportAccounts(conn)};
-      return postRows(ctx, importId, memos);
+      CommitContext commit{conn, request, rules, *uncategorized, feeAccount, ImportAccounts(conn)};
+      return postRows(commit, importId, memos);
     });
     if (!used) return std::unexpected(used.error());
 

@@ -131,12 +131,7 @@ Status updateLineAmounts(db::Connection& conn, int64_t entryId,
     if (auto set = execute(conn, kSetLineAmounts, line.debit, line.credit, line.id); !set)
       return set;
   }
-  auto totals = JournalStore::totalsInTx(conn, entryId);
-  if (!totals) return std::unexpected(totals.error());
-  if (totals->debits != totals->credits)
-    return fail(fmt::format("entry would not balance: debits={} credits={}", totals->debits,
-                            totals->credits));
-  return {};
+  return JournalStore::checkBalancedInTransaction(conn, entryId, "entry would not balance");
 }
 
 // The entry a writer just changed, read inside its transaction.
@@ -152,32 +147,40 @@ model::JournalLine journalLineFromRow(const db::Statement& row) {
           row.int64(5), row.int64(6), row.text(7),  row.text(8)};
 }
 
-Result<int64_t> JournalStore::insertEntryInTx(db::Connection& conn, const EntryHeader& header) {
+Result<int64_t> JournalStore::insertEntryInTransaction(db::Connection& conn,
+                                                       const EntryHeader& header) {
   return insert(conn, kInsertEntry, header.date, header.memo, header.source, header.refEntryId);
 }
 
-Result<int64_t> JournalStore::insertLineInTx(db::Connection& conn, int64_t entryId,
-                                             const model::CreateJournalLineRequest& line) {
+Result<int64_t> JournalStore::insertLineInTransaction(db::Connection& conn, int64_t entryId,
+                                                      const model::CreateJournalLineRequest& line) {
   return insert(conn, kInsertLine, entryId, line.accountId, line.debit, line.credit, line.memo);
 }
 
-Result<CreatedEntry> JournalStore::createInTx(
+Result<CreatedEntry> JournalStore::createInTransaction(
     db::Connection& conn, const EntryHeader& header,
     std::span<const model::CreateJournalLineRequest> lines) {
-  auto entryId = insertEntryInTx(conn, header);
+  auto entryId = insertEntryInTransaction(conn, header);
   if (!entryId) return std::unexpected(entryId.error());
   CreatedEntry created{*entryId, {}};
   for (const auto& line : lines) {
-    auto lineId = insertLineInTx(conn, *entryId, line);
+    auto lineId = insertLineInTransaction(conn, *entryId, line);
     if (!lineId) return std::unexpected(lineId.error());
     created.lineIds.push_back(*lineId);
   }
   return created;
 }
 
-Result<EntryTotals> JournalStore::totalsInTx(db::Connection& conn, int64_t entryId) {
-  auto read = [](const db::Statement& row) { return EntryTotals{row.int64(0), row.int64(1)}; };
-  return valueOr(selectOne(conn, kSelectEntryTotals, read, entryId), EntryTotals{});
+Status JournalStore::checkBalancedInTransaction(db::Connection& conn, int64_t entryId,
+                                                std::string_view refusal) {
+  auto read = [](const db::Statement& row) { return std::pair(row.int64(0), row.int64(1)); };
+  auto totals =
+      valueOr(selectOne(conn, kSelectEntryTotals, read, entryId), std::pair<int64_t, int64_t>());
+  if (!totals) return std::unexpected(totals.error());
+  const auto [debits, credits] = *totals;
+  if (debits != credits)
+    return fail(fmt::format("{}: debits={} credits={}", refusal, debits, credits));
+  return {};
 }
 
 Result<std::optional<model::JournalEntry>> JournalStore::readEntry(db::Connection& conn,
@@ -229,14 +232,12 @@ Result<model::JournalEntry> JournalStore::Create(
   return withTransaction(*db_, [&](db::Connection& conn) -> Result<model::JournalEntry> {
     if (auto postable = checkPostable(conn, request.lines); !postable)
       return std::unexpected(postable.error());
-    auto created = createInTx(
+    auto created = createInTransaction(
         conn, {request.date, request.memo, model::kSourceManual, std::nullopt}, request.lines);
     if (!created) return std::unexpected(created.error());
-    auto totals = totalsInTx(conn, created->entryId);
-    if (!totals) return std::unexpected(totals.error());
-    if (totals->debits != totals->credits)
-      return fail(fmt::format("balance check failed: debits={} credits={}", totals->debits,
-                              totals->credits));
+    if (auto balanced = checkBalancedInTransaction(conn, created->entryId, "balance check failed");
+        !balanced)
+      return std::unexpected(balanced.error());
     return readWritten(conn, created->entryId);
   });
 }
@@ -264,7 +265,7 @@ Result<model::JournalEntry> JournalStore::Reverse(int64_t id) const {
       swapped.push_back({line.accountId, line.credit, line.debit, line.memo});
     EntryHeader header{original->date, fmt::format("Reversal of #{}: {}", id, original->memo),
                        model::kSourceReversal, id};
-    auto created = createInTx(conn, header, swapped);
+    auto created = createInTransaction(conn, header, swapped);
     if (!created) return std::unexpected(created.error());
     return readWritten(conn, created->entryId);
   });

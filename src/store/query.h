@@ -67,11 +67,11 @@ template <class Fn>
 auto inTransaction(db::Connection& conn, Fn&& fn,
                    db::Transaction::Mode mode = db::Transaction::Mode::kImmediate)
     -> std::invoke_result_t<Fn> {
-  auto tx = db::Transaction::begin(conn, mode);
-  if (!tx) return std::unexpected(tx.error());
+  auto transaction = db::Transaction::begin(conn, mode);
+  if (!transaction) return std::unexpected(transaction.error());
   auto result = fn();
   if (!result) return result;
-  if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
+  if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
   return result;
 }
 
@@ -119,7 +119,7 @@ template <class... Args>
 Result<db::Statement> prepareBound(db::Connection& conn, std::string_view sql,
                                    const Args&... args) {
   auto stmt = conn.prepare(sql);
-  int index = 1;
+  [[maybe_unused]] int index = 1;
   if (stmt) ((index = query_internal::bindArg(*stmt, index, args)), ...);
   return stmt;
 }

@@ -111,9 +111,9 @@ Result<model::SmartBatchResponse> CategorizeStore::SmartBatchGroups() const {
   }
 
   std::ranges::stable_sort(response.groups, [](const auto& a, const auto& b) {
-    const int pa = suggestionPriority(a.suggestionSource);
-    const int pb = suggestionPriority(b.suggestionSource);
-    if (pa != pb) return pa < pb;
+    const int aPriority = suggestionPriority(a.suggestionSource);
+    const int bPriority = suggestionPriority(b.suggestionSource);
+    if (aPriority != bPriority) return aPriority < bPriority;
     return a.transactionCount > b.transactionCount;
   });
   response.totalTransactions = static_cast<int64_t>(lines.size());
