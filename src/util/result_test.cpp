@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace tallyfox {
 namespace {
@@ -68,6 +69,23 @@ TEST(WithContext, WrapsErrorsOnlyAndKeepsValues) {
   auto nested = withContext("outer", withContext("inner", Status(fail("cause"))));
   ASSERT_FALSE(nested.has_value());
   EXPECT_EQ(nested.error().message, "outer: inner: cause");
+}
+
+TEST(Lookups, ValueOrAndRequireFound) {
+  using Lookup = Result<std::optional<int>>;
+  EXPECT_EQ(valueOr(Lookup(7), 0).value(), 7);
+  EXPECT_EQ(valueOr(Lookup(std::nullopt), 0).value(), 0);
+  auto failedValue = valueOr(Lookup(fail("locked")), 0);
+  ASSERT_FALSE(failedValue.has_value());
+  EXPECT_EQ(failedValue.error().message, "locked");
+
+  EXPECT_EQ(requireFound(Lookup(7), "entry 7 not found").value(), 7);
+  auto absent = requireFound(Lookup(std::nullopt), "entry 7 not found");
+  ASSERT_FALSE(absent.has_value());
+  EXPECT_EQ(absent.error().message, "entry 7 not found");
+  auto failedLookup = requireFound(Lookup(fail("locked")), "entry 7 not found");
+  ASSERT_FALSE(failedLookup.has_value());
+  EXPECT_EQ(failedLookup.error().message, "locked") << "an error is not turned into not-found";
 }
 
 }  // namespace
