@@ -84,7 +84,7 @@ void fillBook(const std::shared_ptr<db::Database>& db) {
   auto post = [&](int i, const std::string& memo, int64_t category) {
     const int64_t cents = seq.next(50000) + 100;
     model::CreateJournalLineRequest lines[] = {{checking, 0, cents, ""}, {category, cents, 0, ""}};
-    check(store::JournalStore::createInTx(
+    check(store::JournalStore::createInTransaction(
               *conn, {entryDate(i), memo, model::kSourceImport, std::nullopt}, lines),
           "post");
   };

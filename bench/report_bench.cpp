@@ -20,6 +20,7 @@
 #include "app/app.h"
 #include "bench_util.h"
 #include "db/open.h"
+#include "model/account.h"
 #include "seed/chart_of_accounts.h"
 #include "store/dashboard.h"
 #include "store/report_sql.h"
@@ -245,7 +246,7 @@ void rawDashboard(db::Connection& conn) {
 }
 
 void rawForecast(db::Connection& conn) {
-  stepAll(conn, store::report_sql::kHistory);
+  stepAll(conn, store::report_sql::kHistory, model::kUncategorizedCode);
   stepAll(conn, store::report_sql::kAssetBalance);
 }
 

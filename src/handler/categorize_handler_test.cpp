@@ -32,7 +32,7 @@ class Categorizing : public ::testing::Test {
     EXPECT_TRUE(conn.has_value());
     auto tx = db::Transaction::begin(**conn);
     auto created =
-        store::JournalStore::createInTx(**conn, {date, memo, model::kSourceImport}, lines);
+        store::JournalStore::createInTransaction(**conn, {date, memo, model::kSourceImport}, lines);
     EXPECT_TRUE(created.has_value()) << created.error().message;
     EXPECT_TRUE(tx->commit().has_value());
     return created->lineIds;

@@ -7,8 +7,27 @@
 
 namespace tallyfox::model {
 
-bool isAccountType(std::string_view type) {
-  return std::ranges::find(kAccountTypes, type) != kAccountTypes.end();
+std::optional<AccountType> parseAccountType(std::string_view text) {
+  auto found = std::ranges::find(kAccountTypes, text);
+  if (found == kAccountTypes.end()) return std::nullopt;
+  return static_cast<AccountType>(found - kAccountTypes.begin());
+}
+
+bool isAccountType(std::string_view type) { return parseAccountType(type).has_value(); }
+
+bool isCreditNormal(std::string_view type) {
+  auto parsed = parseAccountType(type);
+  return parsed && isCreditNormal(*parsed);
+}
+
+bool isIncome(std::string_view type) {
+  auto parsed = parseAccountType(type);
+  return parsed && isIncome(*parsed);
+}
+
+bool isProfitAndLoss(std::string_view type) {
+  auto parsed = parseAccountType(type);
+  return parsed && isProfitAndLoss(*parsed);
 }
 
 Result<CreateAccountRequest> parseCreateAccountRequest(std::string_view body) {

@@ -13,12 +13,57 @@
 
 namespace tallyfox::model {
 
-// The eight account types, as stored in accounts.account_type.
+// The eight account types.
+enum class AccountType {
+  kAsset,
+  kLiability,
+  kEquity,
+  kIncome,
+  kCogs,
+  kExpense,
+  kOtherIncome,
+  kOtherExpense,
+};
+
+// The text form of each type, in the enum's order: the words stored in accounts.account_type.
 inline constexpr std::array<std::string_view, 8> kAccountTypes = {
     "asset", "liability", "equity", "income", "cogs", "expense", "other_income", "other_expense"};
 
+constexpr std::string_view toText(AccountType type) {
+  return kAccountTypes[static_cast<size_t>(type)];
+}
+
+// The type whose text form is exactly `text` (case-sensitive); nullopt for any other word.
+std::optional<AccountType> parseAccountType(std::string_view text);
+
 // True when `type` is exactly one of the eight words.
 bool isAccountType(std::string_view type);
+
+// Liabilities, equity and both kinds of income grow by credits; the other types by debits.
+constexpr bool isCreditNormal(AccountType type) {
+  return type == AccountType::kLiability || type == AccountType::kEquity ||
+         type == AccountType::kIncome || type == AccountType::kOtherIncome;
+}
+
+// Income and other income: money in on a profit-and-loss account.
+constexpr bool isIncome(AccountType type) {
+  return type == AccountType::kIncome || type == AccountType::kOtherIncome;
+}
+
+// The types of the profit and loss: income, cost of goods sold, expense and their "other" kinds;
+// every type but asset, liability and equity.
+constexpr bool isProfitAndLoss(AccountType type) {
+  return type != AccountType::kAsset && type != AccountType::kLiability &&
+         type != AccountType::kEquity;
+}
+
+// The same tests on a stored word; false for a word outside the eight (an empty one included).
+bool isCreditNormal(std::string_view type);
+bool isIncome(std::string_view type);
+bool isProfitAndLoss(std::string_view type);
+
+// The code of the account every import falls back to and the categorize queue is made of.
+inline constexpr char kUncategorizedCode[] = "9000";
 
 // One account of the chart; `balance` is computed on every read and signed by the type.
 struct Account {

@@ -8,9 +8,6 @@
 
 namespace tallyfox::seed {
 
-// The account every import falls back to; other code finds it by this code.
-inline constexpr const char* kUncategorizedCode = "9000";
-
 // Fills an empty accounts table with the default chart; does nothing when it has rows.
 Status SeedAccounts(db::Database& db);
 
@@ -19,7 +16,8 @@ Status SeedAccounts(db::Database& db);
 // The source is opened read-only, so a mistyped path creates no file.
 Status CopyAccountsFrom(db::Database& db, const std::string& sourcePath);
 
-// Makes sure the account "9000" exists; an existing one is left as it is.
+// Makes sure the uncategorized account (model::kUncategorizedCode, "Uncategorized Expense", an
+// expense) exists; an existing one is left as it is.
 Status EnsureUncategorizedAccount(db::Database& db);
 
 }  // namespace tallyfox::seed

@@ -38,7 +38,15 @@ SqlParts ledgerFilter(const LedgerQuery& query) {
   return filter;
 }
 
-// The statements of one ledger request, sharing its filter and its connection.
+const char* ledgerOrder(bool descending) { return descending ? kNewestFirst : kOldestFirst; }
+
+model::LedgerRow ledgerRowFromRow(const db::Statement& row) {
+  return model::LedgerRow{row.int64(0), row.int64(1), row.text(2), row.text(3), row.text(4),
+                          row.int64(5), row.int64(6), 0,           row.text(7)};
+}
+
+// The statements of one ledger request, sharing its filter and its connection. Each binds the
+// filter's arguments first.
 class LedgerReader {
  public:
   LedgerReader(db::Connection& conn, const LedgerQuery& query)
@@ -50,54 +58,29 @@ class LedgerReader {
   };
 
   Result<Summary> summary() {
-    auto stmt = prepare(kSelectSummary + where_);
-    if (!stmt) return std::unexpected(stmt.error());
-    auto row = stmt->step();
-    if (!row) return std::unexpected(row.error());
-    return Summary{stmt->int64(0), stmt->int64(1)};
+    auto read = [](const db::Statement& row) { return Summary{row.int64(0), row.int64(1)}; };
+    return valueOr(selectOne(conn_, kSelectSummary + where_, read, filter_), Summary{});
   }
 
   Result<std::vector<model::LedgerRow>> rows(bool descending, const model::PageRequest& page) {
-    auto stmt = prepare(kSelectRows + where_ + (descending ? kNewestFirst : kOldestFirst) +
-                        " LIMIT ? OFFSET ?");
-    if (!stmt) return std::unexpected(stmt.error());
-    stmt->bind(next(), page.perPage).bind(next() + 1, page.offset());
-    return collect(*stmt, [](const db::Statement& row) {
-      return model::LedgerRow{row.int64(0), row.int64(1), row.text(2), row.text(3), row.text(4),
-                              row.int64(5), row.int64(6), 0,           row.text(7)};
-    });
+    return selectAll(conn_, kSelectRows + where_ + ledgerOrder(descending) + " LIMIT ? OFFSET ?",
+                     ledgerRowFromRow, filter_, page.perPage, page.offset());
   }
 
   // The raw sum of the first `count` matching lines in the given order.
   Result<int64_t> leadingSum(bool descending, int64_t count) {
-    auto stmt = prepare(kSelectLeadingSum + where_ + (descending ? kNewestFirst : kOldestFirst) +
-                        " LIMIT ?)");
-    if (!stmt) return std::unexpected(stmt.error());
-    stmt->bind(next(), count);
-    auto row = stmt->step();
-    if (!row) return std::unexpected(row.error());
-    return stmt->int64(0);
+    return valueOr(
+        selectOne(conn_, kSelectLeadingSum + where_ + ledgerOrder(descending) + " LIMIT ?)",
+                  firstInt64, filter_, count),
+        int64_t{0});
   }
 
   // Empty for an account that does not exist, which signs nothing.
   Result<std::string> accountType(int64_t accountId) {
-    auto stmt = conn_.prepare(kSelectAccountType);
-    if (!stmt) return std::unexpected(stmt.error());
-    auto row = stmt->bindAll(accountId).step();
-    if (!row) return std::unexpected(row.error());
-    return *row ? stmt->text(0) : std::string();
+    return valueOr(selectOne(conn_, kSelectAccountType, firstText, accountId), std::string());
   }
 
  private:
-  // The statement with the filter's arguments bound from parameter 1.
-  Result<db::Statement> prepare(const std::string& sql) {
-    auto stmt = conn_.prepare(sql);
-    if (stmt) filter_.bindTo(*stmt);
-    return stmt;
-  }
-  // The first parameter after the filter's.
-  int next() const { return filter_.argCount() + 1; }
-
   db::Connection& conn_;
   SqlParts filter_;
   std::string where_;
@@ -115,16 +98,8 @@ Result<int64_t> balanceBeforePage(LedgerReader& reader, const LedgerQuery& query
   return rawSum - *newer;
 }
 
-}  // namespace
-
-Result<LedgerPage> AccountStore::Ledger(const LedgerQuery& query) const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  // One snapshot, so the count, the page and the sums agree with each other.
-  auto snapshot = db::Transaction::begin(**conn, db::Transaction::Mode::kDeferred);
-  if (!snapshot) return std::unexpected(snapshot.error());
-
-  LedgerReader reader(**conn, query);
+Result<LedgerPage> readLedger(db::Connection& conn, const LedgerQuery& query) {
+  LedgerReader reader(conn, query);
   auto summary = reader.summary();
   if (!summary) return std::unexpected(summary.error());
   auto rows = reader.rows(query.descending, query.page);
@@ -143,6 +118,16 @@ Result<LedgerPage> AccountStore::Ledger(const LedgerQuery& query) const {
     if (query.descending) *running -= raw;
   }
   return page;
+}
+
+}  // namespace
+
+Result<LedgerPage> AccountStore::Ledger(const LedgerQuery& query) const {
+  // One snapshot, so the count, the page and the sums agree with each other.
+  return withConnection(*db_, [&](db::Connection& conn) {
+    return inTransaction(
+        conn, [&] { return readLedger(conn, query); }, db::Transaction::Mode::kDeferred);
+  });
 }
 
 }  // namespace tallyfox::store

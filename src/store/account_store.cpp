@@ -15,10 +15,14 @@ constexpr const char* kSelectAccounts =
     "COALESCE(SUM(jl.debit) - SUM(jl.credit), 0), a.created_at, a.updated_at "
     "FROM accounts a LEFT JOIN journal_lines jl ON jl.account_id = a.id";
 constexpr const char* kGroupByAccount = " GROUP BY a.id ORDER BY a.code";
+const std::string kSelectAccount =
+    kSelectAccounts + std::string(" WHERE a.id = ?") + kGroupByAccount;
+constexpr const char* kSelectName = "SELECT name FROM accounts WHERE id = ?";
 
 constexpr const char* kInsertAccount =
     "INSERT INTO accounts (code, name, account_type, parent_id, placeholder) "
     "VALUES (?, ?, ?, ?, ?)";
+constexpr const char* kSelectAccountFlags = "SELECT active, placeholder FROM accounts WHERE id = ?";
 
 model::Account accountFromRow(const db::Statement& row) {
   model::Account account;
@@ -36,51 +40,54 @@ model::Account accountFromRow(const db::Statement& row) {
 }
 
 Result<std::vector<model::Account>> selectAccounts(db::Connection& conn, const SqlParts& filter) {
-  auto stmt = conn.prepare(std::string(kSelectAccounts) + filter.where() + kGroupByAccount);
-  if (!stmt) return std::unexpected(stmt.error());
-  filter.bindTo(*stmt);
-  return collect(*stmt, accountFromRow);
+  return selectAll(conn, kSelectAccounts + filter.where() + kGroupByAccount, accountFromRow,
+                   filter);
 }
 
 Result<std::optional<model::Account>> selectAccount(db::Connection& conn, int64_t id) {
-  SqlParts filter;
-  filter.add("a.id = ?", {id});
-  auto accounts = selectAccounts(conn, filter);
-  if (!accounts) return std::unexpected(accounts.error());
-  if (accounts->empty()) return std::nullopt;
-  return std::move(accounts->front());
+  return selectOne(conn, kSelectAccount, accountFromRow, id);
 }
 
 }  // namespace
+
+Result<Postability> readPostability(db::Connection& conn, int64_t accountId) {
+  auto flags = selectOne(
+      conn, kSelectAccountFlags,
+      [](const db::Statement& row) {
+        if (row.int64(0) == 0) return Postability::kInactive;
+        return row.int64(1) != 0 ? Postability::kPlaceholder : Postability::kPostable;
+      },
+      accountId);
+  return andThen(std::move(flags), [](std::optional<Postability> found) -> Result<Postability> {
+    return found.value_or(Postability::kMissing);
+  });
+}
+
+Result<std::optional<std::string>> readAccountName(db::Connection& conn, int64_t accountId) {
+  return selectOne(conn, kSelectName, firstText, accountId);
+}
 
 Result<std::vector<model::Account>> AccountStore::List(const std::string& type,
                                                        std::optional<bool> active) const {
   SqlParts filter;
   if (!type.empty()) filter.add("a.account_type = ?", {type});
   if (active) filter.add("a.active = ?", {int64_t{*active}});
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  return selectAccounts(**conn, filter);
+  return withConnection(*db_, [&](db::Connection& conn) { return selectAccounts(conn, filter); });
 }
 
 Result<std::optional<model::Account>> AccountStore::Get(int64_t id) const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  return selectAccount(**conn, id);
+  return withConnection(*db_, [&](db::Connection& conn) { return selectAccount(conn, id); });
 }
 
 Result<model::Account> AccountStore::Create(const model::CreateAccountRequest& request) const {
   if (!model::isAccountType(request.accountType))
     return fail(fmt::format("invalid account_type: {}", request.accountType));
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto inserted = change(**conn, kInsertAccount, request.code, request.name, request.accountType,
-                         request.parentId, int64_t{request.placeholder});
-  if (!inserted) return std::unexpected(inserted.error());
-  auto account = selectAccount(**conn, (*conn)->lastInsertId());
-  if (!account) return std::unexpected(account.error());
-  if (!*account) return fail("account not found");
-  return std::move(**account);
+  return withConnection(*db_, [&](db::Connection& conn) -> Result<model::Account> {
+    auto id = insert(conn, kInsertAccount, request.code, request.name, request.accountType,
+                     request.parentId, int64_t{request.placeholder});
+    if (!id) return std::unexpected(id.error());
+    return requireFound(selectAccount(conn, *id), "account not found");
+  });
 }
 
 Result<std::optional<model::Account>> AccountStore::Update(
@@ -89,17 +96,16 @@ Result<std::optional<model::Account>> AccountStore::Update(
   if (request.name) assignments.add("name = ?", {*request.name});
   if (request.active) assignments.add("active = ?", {int64_t{*request.active}});
   if (request.parentId) assignments.add("parent_id = ?", {*request.parentId});
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  if (!assignments.empty()) {
-    assignments.add("updated_at = datetime('now')");
-    auto update =
-        (*conn)->prepare("UPDATE accounts SET " + assignments.joined(", ") + " WHERE id = ?");
-    if (!update) return std::unexpected(update.error());
-    update->bind(assignments.bindTo(*update), id);
-    if (auto updated = update->run(); !updated) return std::unexpected(updated.error());
-  }
-  return selectAccount(**conn, id);
+  return withConnection(*db_, [&](db::Connection& conn) -> Result<std::optional<model::Account>> {
+    if (!assignments.empty()) {
+      assignments.add("updated_at = datetime('now')");
+      auto updated =
+          execute(conn, "UPDATE accounts SET " + assignments.joined(", ") + " WHERE id = ?",
+                  assignments, id);
+      if (!updated) return std::unexpected(updated.error());
+    }
+    return selectAccount(conn, id);
+  });
 }
 
 }  // namespace tallyfox::store

@@ -33,6 +33,16 @@ struct LedgerPage {
   int64_t filteredBalance = 0;  // signed sum of all matching lines
 };
 
+// Whether an account may take postings, tested in this order: it exists, it is active, it is
+// not a placeholder (a category header).
+enum class Postability { kPostable, kMissing, kInactive, kPlaceholder };
+
+// The postability of account `accountId`, read on `conn`; each caller words its own refusal.
+Result<Postability> readPostability(db::Connection& conn, int64_t accountId);
+
+// The name of account `accountId`; nullopt when there is no such account.
+Result<std::optional<std::string>> readAccountName(db::Connection& conn, int64_t accountId);
+
 // Accounts of one book. Thread-safe; borrows the book handle. Each operation is one
 // statement or a read, so it needs no lock of its own.
 class AccountStore {

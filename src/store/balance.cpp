@@ -1,11 +1,11 @@
 #include "store/balance.h"
 
+#include "model/account.h"
+
 namespace tallyfox::store {
 
 int64_t signedBalance(std::string_view accountType, int64_t raw) {
-  bool creditNormal = accountType == "liability" || accountType == "equity" ||
-                      accountType == "income" || accountType == "other_income";
-  return creditNormal ? -raw : raw;
+  return model::isCreditNormal(accountType) ? -raw : raw;
 }
 
 }  // namespace tallyfox::store

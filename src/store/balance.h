@@ -7,9 +7,10 @@
 namespace tallyfox::store {
 
 // The reported balance of a raw figure (debits minus credits) for an account of type
-// `accountType`: negated for the credit-normal types "liability", "equity", "income" and
-// "other_income" (exact, case-sensitive words), unchanged for every other word, an empty
-// or unknown one included. Every reported balance in the program goes through here.
+// `accountType`: negated for the credit-normal types (model::isCreditNormal: "liability",
+// "equity", "income" and "other_income", exact, case-sensitive words), unchanged for every
+// other word, an empty or unknown one included. Every reported balance in the program goes
+// through here.
 int64_t signedBalance(std::string_view accountType, int64_t raw);
 
 // The same from the two sums.

@@ -2,10 +2,8 @@
 // lines, and splits of a queue line.
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <array>
-
-#include "seed/chart_of_accounts.h"
+#include "model/account.h"
+#include "store/account_store.h"
 #include "store/categorize_store.h"
 #include "store/journal_store.h"
 #include "store/query.h"
@@ -18,13 +16,9 @@ constexpr const char* kSelectLine =
     "COALESCE(a.account_type, ''), COALESCE(je.memo, '') FROM journal_lines jl "
     "LEFT JOIN accounts a ON a.id = jl.account_id "
     "LEFT JOIN journal_entries je ON je.id = jl.entry_id WHERE jl.id = ?";
-constexpr const char* kSelectAccountFlags = "SELECT active, placeholder FROM accounts WHERE id = ?";
 constexpr const char* kMoveLine = "UPDATE journal_lines SET account_id = ?, memo = ? WHERE id = ?";
 constexpr const char* kRewriteLine =
     "UPDATE journal_lines SET account_id = ?, debit = ?, credit = ?, memo = ? WHERE id = ?";
-
-constexpr std::array<std::string_view, 5> kProfitAndLossTypes = {"income", "cogs", "expense",
-                                                                 "other_income", "other_expense"};
 
 // What a move or split needs to know of the line it changes.
 struct LineFacts {
@@ -42,38 +36,35 @@ enum class Origin { kQueue, kProfitAndLoss };
 // How refusals of a target account name it: split shares by id, moves without.
 enum class Naming { kPlain, kWithId };
 
+LineFacts factsFromRow(const db::Statement& row) {
+  return {row.int64(0), row.int64(1), row.int64(2), row.text(3), row.text(4), row.text(5)};
+}
+
 Result<LineFacts> readLine(db::Connection& conn, int64_t lineId) {
-  auto stmt = conn.prepare(kSelectLine);
-  if (!stmt) return std::unexpected(stmt.error());
-  auto row = stmt->bindAll(lineId).step();
-  if (!row) return std::unexpected(row.error());
-  if (!*row) return fail(fmt::format("journal line {} not found", lineId));
-  return LineFacts{stmt->int64(0), stmt->int64(1), stmt->int64(2),
-                   stmt->text(3),  stmt->text(4),  stmt->text(5)};
+  return requireFound(selectOne(conn, kSelectLine, factsFromRow, lineId),
+                      fmt::format("journal line {} not found", lineId));
 }
 
 Status checkOrigin(Origin origin, const LineFacts& line, int64_t lineId) {
   if (origin == Origin::kQueue) {
-    if (line.accountCode == seed::kUncategorizedCode) return {};
+    if (line.accountCode == model::kUncategorizedCode) return {};
     return fail(fmt::format("journal line {} is not on the uncategorized account", lineId));
   }
-  if (std::ranges::find(kProfitAndLossTypes, line.accountType) != kProfitAndLossTypes.end())
-    return {};
+  if (model::isProfitAndLoss(line.accountType)) return {};
   return fail(fmt::format("journal line {} is not on a P&L account", lineId));
 }
 
 // The account must exist, be active and not be a placeholder; its type is free.
 Status checkTarget(db::Connection& conn, int64_t accountId, Naming naming) {
-  auto flags = conn.prepare(kSelectAccountFlags);
-  if (!flags) return std::unexpected(flags.error());
-  auto found = flags->bindAll(accountId).step();
-  if (!found) return std::unexpected(found.error());
-  if (!*found) return fail(fmt::format("target account {} not found", accountId));
+  auto postability = readPostability(conn, accountId);
+  if (!postability) return std::unexpected(postability.error());
+  if (*postability == Postability::kMissing)
+    return fail(fmt::format("target account {} not found", accountId));
   const std::string subject = naming == Naming::kWithId
                                   ? fmt::format("target account {}", accountId)
                                   : std::string("target account");
-  if (flags->int64(0) == 0) return fail(subject + " is not active");
-  if (flags->int64(1) != 0) return fail(subject + " is a placeholder");
+  if (*postability == Postability::kInactive) return fail(subject + " is not active");
+  if (*postability == Postability::kPlaceholder) return fail(subject + " is a placeholder");
   return {};
 }
 
@@ -86,7 +77,7 @@ Result<std::string> moveLine(db::Connection& conn, Origin origin, int64_t lineId
     return std::unexpected(placed.error());
   if (auto usable = checkTarget(conn, accountId, Naming::kPlain); !usable)
     return std::unexpected(usable.error());
-  if (auto moved = change(conn, kMoveLine, accountId, memo, lineId); !moved)
+  if (auto moved = execute(conn, kMoveLine, accountId, memo, lineId); !moved)
     return std::unexpected(moved.error());
   return std::move(line->entryMemo);
 }
@@ -94,35 +85,29 @@ Result<std::string> moveLine(db::Connection& conn, Origin origin, int64_t lineId
 // One move without a transaction, then its lesson.
 Status moveOne(db::Database& db, const RuleStore& rules, Origin origin, int64_t lineId,
                const model::CategorizeRequest& request) {
-  std::string entryMemo;
-  {
-    auto conn = db.acquire();
-    if (!conn) return std::unexpected(conn.error());
-    auto moved = moveLine(**conn, origin, lineId, request.accountId, request.memo);
-    if (!moved) return std::unexpected(moved.error());
-    entryMemo = std::move(*moved);
-  }
-  (void)rules.UpsertFromCategorize(entryMemo, request.accountId);
+  auto entryMemo = withConnection(db, [&](db::Connection& conn) {
+    return moveLine(conn, origin, lineId, request.accountId, request.memo);
+  });
+  if (!entryMemo) return std::unexpected(entryMemo.error());
+  (void)rules.UpsertFromCategorize(*entryMemo, request.accountId);
   return {};
 }
 
 // Every move in one transaction, all or nothing, then the lessons in order.
 Status moveBatch(db::Database& db, const RuleStore& rules, Origin origin,
                  std::span<const model::BatchCategorizeItem> items) {
-  std::vector<LearnedChoice> lessons;
-  {
-    auto conn = db.acquire();
-    if (!conn) return std::unexpected(conn.error());
-    auto tx = db::Transaction::begin(**conn);
-    if (!tx) return std::unexpected(tx.error());
-    for (const auto& item : items) {
-      auto moved = moveLine(**conn, origin, item.lineId, item.accountId, item.memo);
-      if (!moved) return std::unexpected(moved.error());
-      lessons.push_back({std::move(*moved), item.accountId});
-    }
-    if (auto committed = tx->commit(); !committed) return committed;
-  }
-  (void)rules.UpsertManyFromCategorize(lessons);
+  auto lessons =
+      withTransaction(db, [&](db::Connection& conn) -> Result<std::vector<LearnedChoice>> {
+        std::vector<LearnedChoice> learned;
+        for (const auto& item : items) {
+          auto moved = moveLine(conn, origin, item.lineId, item.accountId, item.memo);
+          if (!moved) return std::unexpected(moved.error());
+          learned.push_back({std::move(*moved), item.accountId});
+        }
+        return learned;
+      });
+  if (!lessons) return std::unexpected(lessons.error());
+  (void)rules.UpsertManyFromCategorize(*lessons);
   return {};
 }
 
@@ -164,13 +149,8 @@ Status CategorizeStore::SplitCategorize(int64_t lineId,
   if (splits.empty()) return fail("at least one split is required");
   LineFacts line;
   int64_t lineAmount = 0;
-  {
-    auto conn = db_->acquire();
-    if (!conn) return std::unexpected(conn.error());
-    auto tx = db::Transaction::begin(**conn);
-    if (!tx) return std::unexpected(tx.error());
-
-    auto read = readLine(**conn, lineId);
+  auto done = withTransaction(*db_, [&](db::Connection& conn) -> Status {
+    auto read = readLine(conn, lineId);
     if (!read) return std::unexpected(read.error());
     line = std::move(*read);
     if (auto queued = checkOrigin(Origin::kQueue, line, lineId); !queued) return queued;
@@ -178,8 +158,7 @@ Status CategorizeStore::SplitCategorize(int64_t lineId,
     lineAmount = debitSide ? line.debit : line.credit;
     if (auto shares = checkShares(splits, lineAmount); !shares) return shares;
     for (const auto& split : splits) {
-      if (auto usable = checkTarget(**conn, split.accountId, Naming::kWithId); !usable)
-        return usable;
+      if (auto usable = checkTarget(conn, split.accountId, Naming::kWithId); !usable) return usable;
     }
 
     // Every share sits on the line's own side, so the entry's other lines stay as they are.
@@ -188,22 +167,20 @@ Status CategorizeStore::SplitCategorize(int64_t lineId,
                                              debitSide ? 0 : split.amount, split.memo};
     };
     const auto first = sided(splits.front());
-    if (auto rewritten = change(**conn, kRewriteLine, first.accountId, first.debit, first.credit,
-                                first.memo, lineId);
+    if (auto rewritten = execute(conn, kRewriteLine, first.accountId, first.debit, first.credit,
+                                 first.memo, lineId);
         !rewritten)
-      return std::unexpected(rewritten.error());
+      return rewritten;
     for (const auto& split : splits.subspan(1)) {
-      if (auto added = JournalStore::insertLineInTx(**conn, line.entryId, sided(split)); !added)
+      if (auto added = JournalStore::insertLineInTransaction(conn, line.entryId, sided(split));
+          !added)
         return std::unexpected(added.error());
     }
     // Also catches an entry that was out of balance before the split.
-    auto totals = JournalStore::totalsInTx(**conn, line.entryId);
-    if (!totals) return std::unexpected(totals.error());
-    if (totals->debits != totals->credits)
-      return fail(fmt::format("entry is unbalanced after split: debits={} credits={}",
-                              totals->debits, totals->credits));
-    if (auto committed = tx->commit(); !committed) return committed;
-  }
+    return JournalStore::checkBalancedInTransaction(conn, line.entryId,
+                                                    "entry is unbalanced after split");
+  });
+  if (!done) return done;
   (void)rules_->UpsertFromSplit(line.entryMemo, splits, lineAmount);
   return {};
 }

@@ -2,10 +2,9 @@
 
 #include <unordered_set>
 
-#include "seed/chart_of_accounts.h"
+#include "model/account.h"
 #include "store/memo_key.h"
 #include "store/query.h"
-#include "store/query_rows.h"
 #include "store/sql_parts.h"
 
 namespace tallyfox::store {
@@ -49,12 +48,10 @@ model::UncategorizedTransaction rowFromStatement(const db::Statement& row) {
 
 Result<std::vector<model::UncategorizedTransaction>> selectRows(db::Database& db,
                                                                 const SqlParts& filter) {
-  auto conn = db.acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto stmt = (*conn)->prepare(kSelectQueueRows + filter.where() + kNewestFirst);
-  if (!stmt) return std::unexpected(stmt.error());
-  filter.bindTo(*stmt);
-  return collect(*stmt, rowFromStatement);
+  return withConnection(db, [&](db::Connection& conn) {
+    return selectAll(conn, kSelectQueueRows + filter.where() + kNewestFirst, rowFromStatement,
+                     filter);
+  });
 }
 
 std::vector<std::string> normalizedMemos(std::span<const model::UncategorizedTransaction> rows) {
@@ -86,29 +83,25 @@ const model::Rule* singleRule(const RuleMatches& rules, const std::string& key) 
 
 Result<std::vector<model::UncategorizedTransaction>> CategorizeStore::List() const {
   SqlParts filter;
-  filter.add(kOnAccountCode, {std::string(seed::kUncategorizedCode)});
+  filter.add(kOnAccountCode, {std::string(model::kUncategorizedCode)});
   return selectRows(*db_, filter);
 }
 
 Result<int64_t> CategorizeStore::Count() const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto count = selectInt(**conn, kCountQueue, seed::kUncategorizedCode);
-  if (!count) return std::unexpected(count.error());
-  return count->value_or(0);
+  return withConnection(*db_, [](db::Connection& conn) {
+    return valueOr(selectOne(conn, kCountQueue, firstInt64, model::kUncategorizedCode), 0);
+  });
 }
 
 Result<HistorySuggestions> CategorizeStore::Suggestions() const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto stmt = (*conn)->prepare(kHistory);
-  if (!stmt) return std::unexpected(stmt.error());
-  stmt->bindAll(seed::kUncategorizedCode);
   HistorySuggestions history;
   // Newest first, so the first account seen for a memo is its latest use.
-  auto walked = forEachRow(*stmt, [&](const db::Statement& row) {
+  auto remember = [&](const db::Statement& row) {
     std::string key = NormalizeMemo(row.text(0));
     if (!key.empty()) history.try_emplace(std::move(key), row.int64(1));
+  };
+  auto walked = withConnection(*db_, [&](db::Connection& conn) {
+    return selectEach(conn, kHistory, remember, model::kUncategorizedCode);
   });
   if (!walked) return std::unexpected(walked.error());
   return history;

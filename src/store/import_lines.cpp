@@ -4,12 +4,10 @@
 
 #include <limits>
 
-#include "store/journal_store.h"
+#include "store/account_store.h"
 
 namespace tallyfox::store {
 namespace {
-
-constexpr const char* kSelectAccountFlags = "SELECT active, placeholder FROM accounts WHERE id = ?";
 
 constexpr const char* kProcessingFeeMemo = "Stripe processing fee";
 constexpr const char* kDisputeFeeMemo = "Stripe dispute fee";
@@ -27,24 +25,17 @@ int64_t magnitude(int64_t value) { return value < 0 ? -value : value; }
 int sign(int64_t value) { return (value > 0) - (value < 0); }
 
 // The line on the imported account: debit A when A > 0, else credit -A.
-Result<int64_t> importedLine(db::Connection& conn, int64_t entryId, int64_t importedAccount,
-                             const model::ImportCommitRow& row) {
-  return JournalStore::insertLineInTx(
-      conn, entryId,
-      sideLine(importedAccount, row.amount > 0, magnitude(row.amount), row.description));
+model::CreateJournalLineRequest importedLine(int64_t importedAccount,
+                                             const model::ImportCommitRow& row) {
+  return sideLine(importedAccount, row.amount > 0, magnitude(row.amount), row.description);
 }
 
 }  // namespace
 
-Result<int64_t> commitStandardLines(db::Connection& conn, int64_t entryId, int64_t importedAccount,
-                                    int64_t contraAccount, const model::ImportCommitRow& row) {
-  auto first = importedLine(conn, entryId, importedAccount, row);
-  if (!first) return first;
-  auto contra = JournalStore::insertLineInTx(
-      conn, entryId,
-      sideLine(contraAccount, row.amount <= 0, magnitude(row.amount), row.description));
-  if (!contra) return std::unexpected(contra.error());
-  return first;
+ImportLines standardLines(int64_t importedAccount, int64_t contraAccount,
+                          const model::ImportCommitRow& row) {
+  return {importedLine(importedAccount, row),
+          sideLine(contraAccount, row.amount <= 0, magnitude(row.amount), row.description)};
 }
 
 Status checkAmountRange(const model::ImportCommitRow& row) {
@@ -68,24 +59,17 @@ Status checkPayoutBalance(const model::ImportCommitRow& row) {
   return {};
 }
 
-Result<int64_t> commitStripeLines(db::Connection& conn, int64_t entryId, int64_t payoutAccount,
-                                  int64_t contraAccount, int64_t feeAccount,
-                                  int64_t uncategorizedAccount, const model::ImportCommitRow& row) {
-  auto first = importedLine(conn, entryId, payoutAccount, row);
-  if (!first) return first;
-  auto contra = JournalStore::insertLineInTx(
-      conn, entryId,
-      sideLine(contraAccount, row.amount <= 0, magnitude(row.gross), row.description));
-  if (!contra) return std::unexpected(contra.error());
+ImportLines stripeLines(int64_t payoutAccount, int64_t contraAccount, int64_t feeAccount,
+                        int64_t uncategorizedAccount, const model::ImportCommitRow& row) {
+  ImportLines lines{
+      importedLine(payoutAccount, row),
+      sideLine(contraAccount, row.amount <= 0, magnitude(row.gross), row.description)};
   if (row.fee != 0) {
     const bool dispute = row.gross < 0;
-    auto feeLine = JournalStore::insertLineInTx(
-        conn, entryId,
-        {dispute ? uncategorizedAccount : feeAccount, magnitude(row.fee), 0,
-         dispute ? kDisputeFeeMemo : kProcessingFeeMemo});
-    if (!feeLine) return std::unexpected(feeLine.error());
+    lines.push_back({dispute ? uncategorizedAccount : feeAccount, magnitude(row.fee), 0,
+                     dispute ? kDisputeFeeMemo : kProcessingFeeMemo});
   }
-  return first;
+  return lines;
 }
 
 bool splitPercentsUsable(std::span<const model::RuleSplitItem> items) {
@@ -112,28 +96,22 @@ std::vector<int64_t> splitShares(int64_t whole, std::span<const model::RuleSplit
   return shares;
 }
 
-Result<int64_t> commitSplitRuleLines(db::Connection& conn, int64_t entryId, int64_t importedAccount,
-                                     std::span<const model::RuleSplitItem> items,
-                                     const model::ImportCommitRow& row) {
-  auto first = importedLine(conn, entryId, importedAccount, row);
-  if (!first) return first;
+ImportLines splitRuleLines(int64_t importedAccount, std::span<const model::RuleSplitItem> items,
+                           const model::ImportCommitRow& row) {
+  ImportLines lines{importedLine(importedAccount, row)};
   const auto shares = splitShares(magnitude(row.amount), items);
   for (size_t i = 0; i < items.size(); ++i) {
     if (shares[i] == 0) continue;
-    auto line = JournalStore::insertLineInTx(
-        conn, entryId, sideLine(items[i].accountId, row.amount <= 0, shares[i], row.description));
-    if (!line) return std::unexpected(line.error());
+    lines.push_back(sideLine(items[i].accountId, row.amount <= 0, shares[i], row.description));
   }
-  return first;
+  return lines;
 }
 
 Result<bool> ImportAccounts::postable(int64_t accountId) {
   if (auto known = known_.find(accountId); known != known_.end()) return known->second;
-  auto flags = conn_.prepare(kSelectAccountFlags);
-  if (!flags) return std::unexpected(flags.error());
-  auto found = flags->bindAll(accountId).step();
-  if (!found) return std::unexpected(found.error());
-  const bool usable = *found && flags->int64(0) != 0 && flags->int64(1) == 0;
+  auto postability = readPostability(conn_, accountId);
+  if (!postability) return std::unexpected(postability.error());
+  const bool usable = *postability == Postability::kPostable;
   known_.emplace(accountId, usable);
   return usable;
 }

@@ -8,23 +8,25 @@
 
 #include "db/sqlite.h"
 #include "model/import.h"
+#include "model/journal.h"
 #include "model/rule.h"
 #include "util/result.h"
 
 namespace tallyfox::store {
 
-// Each writer adds the lines of entry `entryId` inside the caller's open transaction on
-// `conn` and returns the id of the first line, the one on the imported account. Every
-// line carries the row's description as memo, except a payout's fee line. A row whose
-// amounts leave a line with no positive side (an amount of 0) is refused by the database.
+// The lines of one row's entry, in the order they are written. The first is always the line on
+// the imported account. Every line carries the row's description as memo, except a payout's
+// fee line. A row whose amounts leave a line with no positive side (an amount of 0) is refused
+// by the database when its lines are written.
+using ImportLines = std::vector<model::CreateJournalLineRequest>;
 
 // Amount A between the imported account and `contraAccount`: the imported account is
 // debited A when A > 0, else credited -A; the contra account takes the opposite side.
-Result<int64_t> commitStandardLines(db::Connection& conn, int64_t entryId, int64_t importedAccount,
-                                    int64_t contraAccount, const model::ImportCommitRow& row);
+ImportLines standardLines(int64_t importedAccount, int64_t contraAccount,
+                          const model::ImportCommitRow& row);
 
 // Refuses a row with an amount, gross or fee of -2^63, the one value whose magnitude has no
-// 64-bit form. The writers need rows that pass.
+// 64-bit form. The line builders need rows that pass.
 Status checkAmountRange(const model::ImportCommitRow& row);
 
 // Why a payout row's lines would not balance: a negative fee, a net and a gross of
@@ -36,9 +38,8 @@ Status checkPayoutBalance(const model::ImportCommitRow& row);
 // other than 0 debited to `feeAccount` ("Stripe processing fee") or, when G is negative, to
 // `uncategorizedAccount` ("Stripe dispute fee"). Balances for rows that pass
 // checkPayoutBalance.
-Result<int64_t> commitStripeLines(db::Connection& conn, int64_t entryId, int64_t payoutAccount,
-                                  int64_t contraAccount, int64_t feeAccount,
-                                  int64_t uncategorizedAccount, const model::ImportCommitRow& row);
+ImportLines stripeLines(int64_t payoutAccount, int64_t contraAccount, int64_t feeAccount,
+                        int64_t uncategorizedAccount, const model::ImportCommitRow& row);
 
 // True when no percent is negative and together they are at most the whole amount, so no
 // share can exceed the row's amount or take a negative side.
@@ -51,9 +52,8 @@ std::vector<int64_t> splitShares(int64_t whole, std::span<const model::RuleSplit
 
 // The amount on the imported account against every item's non-zero share on the other
 // side. Needs usable percents and postable accounts (see ImportAccounts).
-Result<int64_t> commitSplitRuleLines(db::Connection& conn, int64_t entryId, int64_t importedAccount,
-                                     std::span<const model::RuleSplitItem> items,
-                                     const model::ImportCommitRow& row);
+ImportLines splitRuleLines(int64_t importedAccount, std::span<const model::RuleSplitItem> items,
+                           const model::ImportCommitRow& row);
 
 // Whether accounts named by rules can take postings (they exist, are active and are not
 // placeholders), read inside the commit's transaction once per account. Must not outlive

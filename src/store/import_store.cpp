@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
-#include "seed/chart_of_accounts.h"
+#include "model/account.h"
 #include "store/import_lines.h"
 #include "store/journal_store.h"
 #include "store/memo_key.h"
@@ -56,11 +56,11 @@ void suggestRule(const model::Rule& rule, model::ImportPreviewRow& row) {
 
 // The id of the account every import falls back to, found by its code.
 Result<int64_t> uncategorizedAccount(db::Connection& conn) {
-  constexpr const char* kMissing = "uncategorized account 9000 not found";
-  auto id = selectInt(conn, kSelectAccountByCode, seed::kUncategorizedCode);
-  if (!id) return failWrapped(kMissing, id.error());
-  if (!*id) return failWrapped(kMissing, Error{"sql: no rows in result set"});
-  return **id;
+  const std::string missing =
+      fmt::format("uncategorized account {} not found", model::kUncategorizedCode);
+  return withContext(missing, requireFound(selectOne(conn, kSelectAccountByCode, firstInt64,
+                                                     model::kUncategorizedCode),
+                                           "sql: no rows in result set"));
 }
 
 // What every row of one commit shares.
@@ -88,89 +88,84 @@ std::string rowLabel(size_t index, const model::ImportCommitRow& row) {
 
 // The chosen category, else the row's rule when its accounts can take postings, else the
 // uncategorized account.
-Result<Layout> chooseLayout(CommitContext& ctx, const model::ImportCommitRow& row,
+Result<Layout> chooseLayout(CommitContext& commit, const model::ImportCommitRow& row,
                             const std::string& memo) {
   Layout layout{
-      ctx.request.format == kPayoutFormat ? Layout::Kind::kPayout : Layout::Kind::kStandard,
-      row.contraAccountId.value_or(0) != 0 ? *row.contraAccountId : ctx.uncategorized};
-  if (row.noAutoRule || layout.contra != ctx.uncategorized) return layout;
-  auto match = ctx.rules.find(memo);
-  if (match == ctx.rules.end()) return layout;
+      commit.request.format == kPayoutFormat ? Layout::Kind::kPayout : Layout::Kind::kStandard,
+      row.contraAccountId.value_or(0) != 0 ? *row.contraAccountId : commit.uncategorized};
+  if (row.noAutoRule || layout.contra != commit.uncategorized) return layout;
+  auto match = commit.rules.find(memo);
+  if (match == commit.rules.end()) return layout;
   const model::Rule& rule = match->second;
   if (rule.ruleType == model::kRuleSingle && rule.accountId) {
-    auto postable = ctx.accounts.postable(*rule.accountId);
+    auto postable = commit.accounts.postable(*rule.accountId);
     if (!postable) return std::unexpected(postable.error());
     if (*postable) {
       layout.contra = *rule.accountId;
       layout.rule = &rule;
     }
   } else if (rule.ruleType == model::kRuleSplit && !rule.splits.empty()) {
-    auto usable = ctx.accounts.splitUsable(rule.splits);
+    auto usable = commit.accounts.splitUsable(rule.splits);
     if (!usable) return std::unexpected(usable.error());
     // A split that cannot post leaves the row whole on the uncategorized account.
     layout = *usable ? Layout{Layout::Kind::kSplit, 0, &rule}
-                     : Layout{Layout::Kind::kStandard, ctx.uncategorized, nullptr};
+                     : Layout{Layout::Kind::kStandard, commit.uncategorized, nullptr};
   }
   return layout;
 }
 
-// Writes the row's entry and lines; returns the id of the line on the imported account.
-Result<int64_t> postRow(CommitContext& ctx, const model::ImportCommitRow& row,
+// The row's lines in the layout chosen for it.
+ImportLines layoutLines(const CommitContext& commit, const model::ImportCommitRow& row,
                         const Layout& layout) {
-  auto entryId = JournalStore::insertEntryInTx(
-      ctx.conn, {row.date, row.description, model::kSourceImport, std::nullopt});
-  if (!entryId) return std::unexpected(entryId.error());
-  const int64_t imported = ctx.request.accountId;
+  const int64_t imported = commit.request.accountId;
   switch (layout.kind) {
     case Layout::Kind::kSplit:
-      return commitSplitRuleLines(ctx.conn, *entryId, imported, layout.rule->splits, row);
+      return splitRuleLines(imported, layout.rule->splits, row);
     case Layout::Kind::kPayout:
-      return commitStripeLines(ctx.conn, *entryId, imported, layout.contra, ctx.feeAccount,
-                               ctx.uncategorized, row);
+      return stripeLines(imported, layout.contra, commit.feeAccount, commit.uncategorized, row);
     case Layout::Kind::kStandard:
       break;
   }
-  return commitStandardLines(ctx.conn, *entryId, imported, layout.contra, row);
+  return standardLines(imported, layout.contra, row);
 }
 
 // Posts every row not skipped and records its hash; returns the normalized memos of the
 // rules used, one per row they placed, in row order.
-Result<std::vector<std::string>> postRows(CommitContext& ctx, int64_t importId,
+Result<std::vector<std::string>> postRows(CommitContext& commit, int64_t importId,
                                           std::span<const std::string> memos) {
   std::vector<std::string> used;
-  const auto& rows = ctx.request.rows;
+  const auto& rows = commit.request.rows;
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
     if (row.skip) continue;
     if (auto inRange = checkAmountRange(row); !inRange)
       return failWrapped(rowLabel(i, row), inRange.error());
-    auto layout = chooseLayout(ctx, row, memos[i]);
+    auto layout = chooseLayout(commit, row, memos[i]);
     if (!layout) return std::unexpected(layout.error());
     if (layout->kind == Layout::Kind::kPayout) {
       if (auto balanced = checkPayoutBalance(row); !balanced)
         return failWrapped(rowLabel(i, row), balanced.error());
     }
-    auto firstLine = postRow(ctx, row, *layout);
-    if (!firstLine) return std::unexpected(firstLine.error());
+    auto posted = JournalStore::createInTransaction(
+        commit.conn, {row.date, row.description, model::kSourceImport, std::nullopt},
+        layoutLines(commit, row, *layout));
+    if (!posted) return std::unexpected(posted.error());
     if (layout->rule != nullptr) used.push_back(layout->rule->normalizedMemo);
-    if (auto recorded = change(ctx.conn, kRecordHash, importId, row.hash, *firstLine); !recorded)
+    // The hash points at the row's first line, the one on the imported account.
+    if (auto recorded = execute(commit.conn, kRecordHash, importId, row.hash, posted->lineIds[0]);
+        !recorded)
       return std::unexpected(recorded.error());
   }
   return used;
 }
 
-Result<model::Import> readImport(db::Connection& conn, int64_t id) {
-  auto stmt = conn.prepare(kSelectImport);
-  if (!stmt) return std::unexpected(stmt.error());
-  auto row = stmt->bindAll(id).step();
-  if (!row) return std::unexpected(row.error());
-  if (!*row) return fail(fmt::format("import {} not found", id));
-  return model::Import{.id = stmt->int64(0),
-                       .filename = stmt->text(1),
-                       .accountId = stmt->int64(2),
-                       .format = stmt->text(3),
-                       .rowCount = stmt->int64(4),
-                       .importedAt = stmt->text(5)};
+model::Import importFromRow(const db::Statement& row) {
+  return {.id = row.int64(0),
+          .filename = row.text(1),
+          .accountId = row.int64(2),
+          .format = row.text(3),
+          .rowCount = row.int64(4),
+          .importedAt = row.text(5)};
 }
 
 }  // namespace
@@ -195,13 +190,13 @@ Result<std::unordered_set<std::string>> ImportStore::CheckDuplicates(
     std::span<const std::string> hashes) const {
   std::unordered_set<std::string> recorded;
   if (hashes.empty()) return recorded;
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto read = queryInBatches(**conn, kRecordedHashesHead, "", hashes, hashBatchSize_,
-                             [&](const db::Statement& row) -> Status {
-                               recorded.insert(row.text(0));
-                               return {};
-                             });
+  auto read = withConnection(*db_, [&](db::Connection& conn) {
+    return queryInBatches(conn, kRecordedHashesHead, "", hashes, hashBatchSize_,
+                          [&](const db::Statement& row) -> Status {
+                            recorded.insert(row.text(0));
+                            return {};
+                          });
+  });
   if (!read) return std::unexpected(read.error());
   return recorded;
 }
@@ -254,43 +249,43 @@ Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
 }
 
 Result<model::Import> ImportStore::Commit(const model::ImportCommitRequest& request) const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto uncategorized = uncategorizedAccount(**conn);
-  if (!uncategorized) return std::unexpected(uncategorized.error());
+  return withConnection(*db_, [&](db::Connection& conn) -> Result<model::Import> {
+    auto uncategorized = uncategorizedAccount(conn);
+    if (!uncategorized) return std::unexpected(uncategorized.error());
 
-  // One lookup for all rows; skipped rows keep an empty memo, which matches nothing.
-  std::vector<std::string> memos(request.rows.size());
-  int64_t rowCount = 0;
-  for (size_t i = 0; i < request.rows.size(); ++i) {
-    if (request.rows[i].skip) continue;
-    memos[i] = NormalizeMemo(request.rows[i].description);
-    ++rowCount;
-  }
-  // Rules only save the user work: without them every row still posts.
-  const RuleMatches rules = rules_->MatchRules(memos).value_or(RuleMatches{});
+    // One lookup for all rows; skipped rows keep an empty memo, which matches nothing.
+    std::vector<std::string> memos(request.rows.size());
+    int64_t rowCount = 0;
+    for (size_t i = 0; i < request.rows.size(); ++i) {
+      if (request.rows[i].skip) continue;
+      memos[i] = NormalizeMemo(request.rows[i].description);
+      ++rowCount;
+    }
+    // Rules only save the user work: without them every row still posts.
+    const RuleMatches rules = rules_->MatchRules(memos).value_or(RuleMatches{});
 
-  auto tx = db::Transaction::begin(**conn);
-  if (!tx) return std::unexpected(tx.error());
-  if (auto inserted = change(**conn, kInsertImport, request.filename, request.accountId,
+    int64_t importId = 0;
+    auto used = inTransaction(conn, [&]() -> Result<std::vector<std::string>> {
+      auto inserted = insert(conn, kInsertImport, request.filename, request.accountId,
                              request.format, rowCount);
-      !inserted)
-    return std::unexpected(inserted.error());
-  const int64_t importId = (*conn)->lastInsertId();
-  const int64_t feeAccount =
-      request.feeAccountId.value_or(0) != 0 ? *request.feeAccountId : *uncategorized;
-  CommitContext ctx{**conn, request, rules, *uncategorized, feeAccount, ImportAccounts(**conn)};
-  auto used = postRows(ctx, importId, memos);
-  if (!used) return std::unexpected(used.error());
-  if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
+      if (!inserted) return std::unexpected(inserted.error());
+      importId = *inserted;
+      const int64_t feeAccount =
+          request.feeAccountId.value_or(0) != 0 ? *request.feeAccountId : *uncategorized;
+      CommitContext commit{conn, request, rules, *uncategorized, feeAccount, ImportAccounts(conn)};
+      return postRows(commit, importId, memos);
+    });
+    if (!used) return std::unexpected(used.error());
 
-  // Hits count uses of rules; losing some never undoes the import.
-  (void)rules_->IncrementHitCounts(*used);
-  if (rowCount >= kOptimizeAfterRows) (void)(*conn)->exec(kOptimize);
-  auto stored = readImport(**conn, importId);
-  if (!stored) return std::unexpected(stored.error());
-  stored->autoCategorized = static_cast<int64_t>(used->size());
-  return stored;
+    // Hits count uses of rules; losing some never undoes the import.
+    (void)rules_->IncrementHitCounts(*used);
+    if (rowCount >= kOptimizeAfterRows) (void)conn.exec(kOptimize);
+    auto stored = requireFound(selectOne(conn, kSelectImport, importFromRow, importId),
+                               fmt::format("import {} not found", importId));
+    if (!stored) return std::unexpected(stored.error());
+    stored->autoCategorized = static_cast<int64_t>(used->size());
+    return stored;
+  });
 }
 
 }  // namespace tallyfox::store

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "store/query.h"
+
 namespace tallyfox::store {
 namespace {
 
@@ -23,12 +25,7 @@ Status queryBatch(db::Connection& conn, std::string_view head, std::string_view 
   if (!stmt) return std::unexpected(stmt.error());
   for (size_t i = 0; i < slots; ++i)
     stmt->bind(static_cast<int>(i + 1), batch[std::min(i, batch.size() - 1)]);
-  for (;;) {
-    auto row = stmt->step();
-    if (!row) return std::unexpected(row.error());
-    if (!*row) return {};
-    if (auto handled = onRow(*stmt); !handled) return handled;
-  }
+  return forEachRow(*stmt, onRow);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/database.h"
@@ -23,16 +24,18 @@ struct EntryHeader {
   std::optional<int64_t> refEntryId;
 };
 
-// What createInTx wrote: the entry id and the line ids in the order given.
+// The columns of a journal line as journalLineFromRow reads them, for a SELECT over the line
+// `jl` with its account joined as `a`.
+inline constexpr const char* kJournalLineColumns =
+    "jl.id, jl.entry_id, jl.account_id, COALESCE(a.name, ''), COALESCE(a.code, ''), jl.debit, "
+    "jl.credit, jl.memo, jl.recon_status";
+
+model::JournalLine journalLineFromRow(const db::Statement& row);
+
+// What createInTransaction wrote: the entry id and the line ids in the order given.
 struct CreatedEntry {
   int64_t entryId = 0;
   std::vector<int64_t> lineIds;
-};
-
-// Sums over all stored lines of one entry.
-struct EntryTotals {
-  int64_t debits = 0;
-  int64_t credits = 0;
 };
 
 // Which entries a list shows: dates inclusive (text), and entries with a line on the
@@ -78,15 +81,18 @@ class JournalStore {
   // categorization). They validate nothing; the caller checks balance and accounts.
 
   // Inserts the entry row, then each line in order (status "uncleared").
-  static Result<CreatedEntry> createInTx(db::Connection& conn, const EntryHeader& header,
-                                         std::span<const model::CreateJournalLineRequest> lines);
+  static Result<CreatedEntry> createInTransaction(
+      db::Connection& conn, const EntryHeader& header,
+      std::span<const model::CreateJournalLineRequest> lines);
   // Inserts the entry row alone; returns its id.
-  static Result<int64_t> insertEntryInTx(db::Connection& conn, const EntryHeader& header);
+  static Result<int64_t> insertEntryInTransaction(db::Connection& conn, const EntryHeader& header);
   // Inserts one line of entry `entryId`; returns its id.
-  static Result<int64_t> insertLineInTx(db::Connection& conn, int64_t entryId,
-                                        const model::CreateJournalLineRequest& line);
-  // The debit and credit sums over the entry's stored lines.
-  static Result<EntryTotals> totalsInTx(db::Connection& conn, int64_t entryId);
+  static Result<int64_t> insertLineInTransaction(db::Connection& conn, int64_t entryId,
+                                                 const model::CreateJournalLineRequest& line);
+  // Succeeds when the debits of the entry's stored lines equal its credits; else fails with
+  // "<refusal>: debits=<sum> credits=<sum>".
+  static Status checkBalancedInTransaction(db::Connection& conn, int64_t entryId,
+                                           std::string_view refusal);
   // The entry with its lines (account name and code filled); nullopt when absent.
   static Result<std::optional<model::JournalEntry>> readEntry(db::Connection& conn, int64_t id);
   // One line with its account's name and code; nullopt when absent.

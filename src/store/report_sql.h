@@ -81,6 +81,7 @@ WHERE jl.account_id IN (?, ?, ?, ?, ?) AND je.date <= ?
 GROUP BY jl.account_id, day)sql";
 
 // One row per imported entry: its 2nd line, the category side (imports write the bank line first).
+// Binds the uncategorized account's code (model::kUncategorizedCode), whose lines are left out.
 inline constexpr const char* kHistory = R"sql(
 SELECT je.memo, je.date, jl.debit, jl.credit, a.name, a.account_type
 FROM journal_entries je
@@ -88,7 +89,7 @@ CROSS JOIN journal_lines jl ON jl.id = (
   SELECT second.id FROM journal_lines second WHERE second.entry_id = je.id
   ORDER BY second.id LIMIT 1 OFFSET 1)
 CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.source = 'import' AND a.placeholder = 0 AND a.code <> '9000'
+WHERE je.source = 'import' AND a.placeholder = 0 AND a.code <> ?
 ORDER BY je.memo, je.date, je.id)sql";
 
 inline constexpr const char* kAssetBalance = R"sql(

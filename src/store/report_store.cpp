@@ -1,11 +1,11 @@
 #include "store/report_store.h"
 
 #include <span>
-#include <string_view>
 #include <vector>
 
+#include "model/account.h"
 #include "store/balance.h"
-#include "store/query_rows.h"
+#include "store/query.h"
 #include "store/report_sql.h"
 
 namespace tallyfox::store {
@@ -21,7 +21,7 @@ struct AccountSums {
 
 // Where the rows of one account type go.
 struct Section {
-  std::string_view accountType;
+  model::AccountType accountType;
   std::vector<model::AccountTotal>* rows;
   int64_t* total;
 };
@@ -29,36 +29,26 @@ struct Section {
 template <class... Args>
 Result<std::vector<AccountSums>> readAccountSums(db::Database& db, const char* sql,
                                                  const Args&... args) {
-  auto conn = db.acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto stmt = (*conn)->prepare(sql);
-  if (!stmt) return std::unexpected(stmt.error());
-  std::vector<AccountSums> sums;
-  auto read = forEachRow(stmt->bindAll(args...), [&](const db::Statement& row) {
-    sums.push_back({{row.int64(0), row.text(1), row.text(2), row.text(3), 0},
-                    row.int64(4) != 0,
-                    row.int64(5),
-                    row.int64(6)});
-  });
-  if (!read) return std::unexpected(read.error());
-  return sums;
+  auto read = [](const db::Statement& row) {
+    return AccountSums{{row.int64(0), row.text(1), row.text(2), row.text(3), 0},
+                       row.int64(4) != 0,
+                       row.int64(5),
+                       row.int64(6)};
+  };
+  return withConnection(db,
+                        [&](db::Connection& conn) { return selectAll(conn, sql, read, args...); });
 }
 
 // Adds the account to the section of its type, signed as that type reports its balance.
 void place(std::span<const Section> sections, const AccountSums& sums) {
   for (const auto& section : sections) {
-    if (section.accountType != sums.row.accountType) continue;
+    if (model::toText(section.accountType) != sums.row.accountType) continue;
     model::AccountTotal row = sums.row;
     row.balance = signedBalance(row.accountType, sums.debits, sums.credits);
     *section.total += row.balance;
     section.rows->push_back(std::move(row));
     return;
   }
-}
-
-bool isProfitAndLossType(std::string_view type) {
-  return type == "income" || type == "cogs" || type == "expense" || type == "other_income" ||
-         type == "other_expense";
 }
 
 }  // namespace
@@ -71,11 +61,11 @@ Result<model::PnLReport> ReportStore::PnL(const std::string& from, const std::st
   report.from = from;
   report.to = to;
   const Section sections[] = {
-      {"income", &report.income, &report.totalIncome},
-      {"cogs", &report.cogs, &report.totalCogs},
-      {"expense", &report.expenses, &report.totalExpenses},
-      {"other_income", &report.otherIncome, &report.totalOtherIncome},
-      {"other_expense", &report.otherExpense, &report.totalOtherExpense},
+      {model::AccountType::kIncome, &report.income, &report.totalIncome},
+      {model::AccountType::kCogs, &report.cogs, &report.totalCogs},
+      {model::AccountType::kExpense, &report.expenses, &report.totalExpenses},
+      {model::AccountType::kOtherIncome, &report.otherIncome, &report.totalOtherIncome},
+      {model::AccountType::kOtherExpense, &report.otherExpense, &report.totalOtherExpense},
   };
   for (const auto& account : *sums) place(sections, account);
   report.grossProfit = report.totalIncome - report.totalCogs;
@@ -91,12 +81,12 @@ Result<model::BalanceSheetReport> ReportStore::BalanceSheet(const std::string& a
   model::BalanceSheetReport report;
   report.asOf = asOf;
   const Section sections[] = {
-      {"asset", &report.assets, &report.totalAssets},
-      {"liability", &report.liabilities, &report.totalLiabilities},
-      {"equity", &report.equity, &report.totalEquity},
+      {model::AccountType::kAsset, &report.assets, &report.totalAssets},
+      {model::AccountType::kLiability, &report.liabilities, &report.totalLiabilities},
+      {model::AccountType::kEquity, &report.equity, &report.totalEquity},
   };
   for (const auto& account : *sums) {
-    if (isProfitAndLossType(account.row.accountType)) {
+    if (model::isProfitAndLoss(account.row.accountType)) {
       report.netIncome += account.credits - account.debits;
     } else if (!account.placeholder && account.debits != account.credits) {
       place(sections, account);

@@ -2,7 +2,9 @@
 
 #include <unordered_set>
 
+#include "store/account_store.h"
 #include "store/memo_key.h"
+#include "store/query.h"
 #include "store/rule_fuzzy.h"
 #include "util/quote.h"
 #include "util/unicode.h"
@@ -17,35 +19,29 @@ constexpr const char* kUpsert =
     "account_id = excluded.account_id, splits = excluded.splits, "
     "vendor_key = excluded.vendor_key, updated_at = datetime('now')";
 
-// The rule queries select the columns readRow reads, in its order; the timestamps come last
-// so that matching can leave them out.
-constexpr const char* kExactHead =
+// The columns readRow reads, in its order; the timestamps come last so that matching can leave
+// them out.
+constexpr const char* kRuleColumns =
     "SELECT r.id, r.normalized_memo, r.rule_type, r.account_id, COALESCE(a.name, ''), "
-    "r.splits, r.hit_count, r.last_matched_at, r.vendor_key "
-    "FROM categorize_rules r LEFT JOIN accounts a ON a.id = r.account_id "
-    "WHERE r.normalized_memo IN ";
-constexpr const char* kVendorHead =
-    "SELECT r.id, r.normalized_memo, r.rule_type, r.account_id, COALESCE(a.name, ''), "
-    "r.splits, r.hit_count, r.last_matched_at, r.vendor_key "
-    "FROM categorize_rules r LEFT JOIN accounts a ON a.id = r.account_id "
-    "WHERE r.vendor_key != '' AND r.vendor_key IN ";
-constexpr const char* kVendorTail = " ORDER BY r.hit_count DESC, r.id";
-constexpr const char* kList =
-    "SELECT r.id, r.normalized_memo, r.rule_type, r.account_id, COALESCE(a.name, ''), "
-    "r.splits, r.hit_count, r.last_matched_at, r.vendor_key, r.created_at, r.updated_at "
-    "FROM categorize_rules r LEFT JOIN accounts a ON a.id = r.account_id "
-    "ORDER BY r.hit_count DESC, r.updated_at DESC, r.id DESC";
-constexpr const char* kGet =
-    "SELECT r.id, r.normalized_memo, r.rule_type, r.account_id, COALESCE(a.name, ''), "
-    "r.splits, r.hit_count, r.last_matched_at, r.vendor_key, r.created_at, r.updated_at "
-    "FROM categorize_rules r LEFT JOIN accounts a ON a.id = r.account_id WHERE r.id = ?";
-constexpr const char* kAccountName = "SELECT name FROM accounts WHERE id = ?";
+    "r.splits, r.hit_count, r.last_matched_at, r.vendor_key";
+constexpr const char* kTimestampColumns = ", r.created_at, r.updated_at";
+constexpr const char* kFromRules =
+    " FROM categorize_rules r LEFT JOIN accounts a ON a.id = r.account_id";
 
-constexpr const char* kFuzzyCandidates =
-    "SELECT r.id, r.normalized_memo, r.account_id, COALESCE(a.name, ''), r.hit_count, "
-    "r.vendor_key FROM categorize_rules r LEFT JOIN accounts a ON a.id = r.account_id "
-    "WHERE r.rule_type = 'single' AND r.account_id IS NOT NULL "
-    "ORDER BY r.hit_count DESC, r.id";
+const std::string kMatchedRules = std::string(kRuleColumns) + kFromRules;
+const std::string kExactHead = kMatchedRules + " WHERE r.normalized_memo IN ";
+const std::string kVendorHead = kMatchedRules + " WHERE r.vendor_key != '' AND r.vendor_key IN ";
+constexpr const char* kVendorTail = " ORDER BY r.hit_count DESC, r.id";
+const std::string kListedRules = std::string(kRuleColumns) + kTimestampColumns + kFromRules;
+const std::string kList = kListedRules + " ORDER BY r.hit_count DESC, r.updated_at DESC, r.id DESC";
+const std::string kGet = kListedRules + " WHERE r.id = ?";
+
+const std::string kFuzzyCandidates =
+    std::string(
+        "SELECT r.id, r.normalized_memo, r.account_id, COALESCE(a.name, ''), r.hit_count, "
+        "r.vendor_key") +
+    kFromRules +
+    " WHERE r.rule_type = 'single' AND r.account_id IS NOT NULL ORDER BY r.hit_count DESC, r.id";
 
 constexpr const char* kIncrementHits =
     "UPDATE categorize_rules SET hit_count = hit_count + 1, last_matched_at = datetime('now') "
@@ -64,21 +60,15 @@ constexpr const char* kSetVendorKey = "UPDATE categorize_rules SET vendor_key = 
 // Vendor keys shorter than this never borrow a rule.
 constexpr size_t kMinVendorKeyBytes = 3;
 
-// A rule row with its splits text not yet decoded.
-struct RuleRow {
+// The rule of a row of kRuleColumns, the timestamps too when `withTimestamps`, with its splits
+// decoded; a decoding failure is returned bare.
+Result<model::Rule> readRow(const db::Statement& row, bool withTimestamps) {
   model::Rule rule;
-  std::optional<std::string> splitsText;
-};
-
-RuleRow readRow(const db::Statement& row, bool withTimestamps) {
-  RuleRow out;
-  model::Rule& rule = out.rule;
   rule.id = row.int64(0);
   rule.normalizedMemo = row.text(1);
   rule.ruleType = row.text(2);
   rule.accountId = row.optionalInt64(3);
   rule.accountName = row.text(4);
-  out.splitsText = row.optionalText(5);
   rule.hitCount = row.int64(6);
   rule.lastMatchedAt = row.optionalText(7);
   rule.vendorKey = row.text(8);
@@ -86,28 +76,23 @@ RuleRow readRow(const db::Statement& row, bool withTimestamps) {
     rule.createdAt = row.text(9);
     rule.updatedAt = row.text(10);
   }
-  return out;
-}
-
-// The row's rule with its splits decoded; a decoding failure is returned bare.
-Result<model::Rule> decodeRow(RuleRow row) {
-  if (row.splitsText && !row.splitsText->empty()) {
-    auto splits = model::decodeSplits(*row.splitsText);
-    if (!splits) return std::unexpected(splits.error());
-    row.rule.splits = std::move(*splits);
+  if (auto splits = row.textView(5); !splits.empty()) {
+    auto decoded = model::decodeSplits(splits);
+    if (!decoded) return std::unexpected(decoded.error());
+    rule.splits = std::move(*decoded);
   }
-  return std::move(row.rule);
+  return rule;
 }
 
 // A rule of the matching queries; timestamps stay empty.
 Result<model::Rule> scanRule(const db::Statement& row) {
-  auto rule = decodeRow(readRow(row, /*withTimestamps=*/false));
+  auto rule = readRow(row, /*withTimestamps=*/false);
   if (!rule) return failWrapped("unmarshal splits for " + util::quote(row.text(1)), rule.error());
   return rule;
 }
 
 Result<model::Rule> scanListedRule(const db::Statement& row) {
-  auto rule = decodeRow(readRow(row, /*withTimestamps=*/true));
+  auto rule = readRow(row, /*withTimestamps=*/true);
   if (!rule) return failWrapped("unmarshal splits", rule.error());
   return rule;
 }
@@ -141,16 +126,8 @@ std::vector<model::RuleSplitItem> splitPercents(std::span<const model::SplitLine
 }
 
 Status upsertOn(db::Connection& conn, std::string_view key, std::string_view ruleType,
-                std::optional<int64_t> accountId, std::optional<std::string> splits) {
-  auto stmt = conn.prepare(kUpsert);
-  if (!stmt) return std::unexpected(stmt.error());
-  stmt->bindAll(key, ruleType, accountId);
-  if (splits) {
-    stmt->bind(4, *splits);
-  } else {
-    stmt->bind(4, nullptr);
-  }
-  return stmt->bind(5, VendorKey(key)).run();
+                std::optional<int64_t> accountId, const std::optional<std::string>& splits) {
+  return execute(conn, kUpsert, key, ruleType, accountId, splits, VendorKey(key));
 }
 
 // A single rule for the memo's normalized form; nothing for an empty one.
@@ -160,40 +137,23 @@ Status learnSingle(db::Connection& conn, std::string_view memo, int64_t accountI
   return upsertOn(conn, key, model::kRuleSingle, accountId, std::nullopt);
 }
 
-Status incrementOn(db::Connection& conn, std::string_view normalizedMemo) {
-  auto stmt = conn.prepare(kIncrementHits);
-  if (!stmt) return std::unexpected(stmt.error());
-  return stmt->bindAll(normalizedMemo).run();
-}
-
 // Runs `write(conn, item)` for every item in one transaction, so many small writes cost one
 // write of the book. A write that fails is skipped (the engine undoes only that statement);
 // a failed begin or commit is returned.
 template <class Item, class Write>
 Status eachInOneTransaction(db::Database& db, std::span<const Item> items, Write write) {
   if (items.empty()) return {};
-  auto conn = db.acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto tx = db::Transaction::begin(**conn);
-  if (!tx) return std::unexpected(tx.error());
-  for (const auto& item : items) (void)write(**conn, item);
-  return tx->commit();
+  return withTransaction(db, [&](db::Connection& conn) -> Status {
+    for (const auto& item : items) (void)write(conn, item);
+    return {};
+  });
 }
 
 }  // namespace
 
-Status RuleStore::upsert(std::string_view key, std::string_view ruleType,
-                         std::optional<int64_t> accountId,
-                         std::optional<std::string> splits) const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  return upsertOn(**conn, key, ruleType, accountId, std::move(splits));
-}
-
 Status RuleStore::UpsertFromCategorize(std::string_view memo, int64_t accountId) const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  return learnSingle(**conn, memo, accountId);
+  return withConnection(*db_,
+                        [&](db::Connection& conn) { return learnSingle(conn, memo, accountId); });
 }
 
 Status RuleStore::UpsertManyFromCategorize(std::span<const LearnedChoice> choices) const {
@@ -207,184 +167,136 @@ Status RuleStore::UpsertFromSplit(std::string_view memo,
                                   int64_t totalAmount) const {
   const std::string key = NormalizeMemo(memo);
   if (key.empty() || totalAmount == 0) return {};
-  return upsert(key, model::kRuleSplit, std::nullopt,
-                model::encodeSplits(splitPercents(splits, totalAmount)));
+  const std::string encoded = model::encodeSplits(splitPercents(splits, totalAmount));
+  return withConnection(*db_, [&](db::Connection& conn) {
+    return upsertOn(conn, key, model::kRuleSplit, std::nullopt, encoded);
+  });
 }
 
 Result<RuleMatches> RuleStore::MatchRules(std::span<const std::string> normalizedMemos) const {
-  RuleMatches result;
   const std::vector<std::string> keys = distinctKeys(normalizedMemos);
-  if (keys.empty()) return result;
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
+  if (keys.empty()) return RuleMatches{};
+  return withConnection(*db_, [&](db::Connection& conn) -> Result<RuleMatches> {
+    RuleMatches result;
+    auto exact = queryInBatches(conn, kExactHead, "", keys, matchBatchSize_,
+                                [&](const db::Statement& row) -> Status {
+                                  auto rule = scanRule(row);
+                                  if (!rule) return std::unexpected(rule.error());
+                                  result.insert_or_assign(rule->normalizedMemo, std::move(*rule));
+                                  return {};
+                                });
+    if (!exact) return std::unexpected(exact.error());
 
-  auto exact = queryInBatches(**conn, kExactHead, "", keys, matchBatchSize_,
-                              [&](const db::Statement& row) -> Status {
-                                auto rule = scanRule(row);
-                                if (!rule) return std::unexpected(rule.error());
-                                result.insert_or_assign(rule->normalizedMemo, std::move(*rule));
-                                return {};
-                              });
-  if (!exact) return std::unexpected(exact.error());
+    // Keys without a rule of their own, grouped by a vendor key that says more than the key.
+    std::unordered_map<std::string, std::vector<std::string>> groups;
+    std::vector<std::string> vendorKeys;
+    for (const auto& key : keys) {
+      if (result.contains(key)) continue;
+      std::string vendorKey = VendorKey(key);
+      if (vendorKey.size() < kMinVendorKeyBytes || vendorKey == util::toUpper(key)) continue;
+      auto [group, added] = groups.try_emplace(vendorKey);
+      if (added) vendorKeys.push_back(std::move(vendorKey));
+      group->second.push_back(key);
+    }
+    if (vendorKeys.empty()) return result;
 
-  // Keys without a rule of their own, grouped by a vendor key that says more than the key.
-  std::unordered_map<std::string, std::vector<std::string>> groups;
-  std::vector<std::string> vendorKeys;
-  for (const auto& key : keys) {
-    if (result.contains(key)) continue;
-    std::string vendorKey = VendorKey(key);
-    if (vendorKey.size() < kMinVendorKeyBytes || vendorKey == util::toUpper(key)) continue;
-    auto [group, added] = groups.try_emplace(vendorKey);
-    if (added) vendorKeys.push_back(std::move(vendorKey));
-    group->second.push_back(key);
-  }
-  if (vendorKeys.empty()) return result;
-
-  // Most hits first, so the first row of each vendor key wins. This fallback only adds
-  // suggestions: a failure keeps the winners read so far and is not reported.
-  std::unordered_map<std::string, model::Rule> winners;
-  (void)queryInBatches(**conn, kVendorHead, kVendorTail, vendorKeys, matchBatchSize_,
-                       [&](const db::Statement& row) -> Status {
-                         auto rule = scanRule(row);
-                         if (!rule) return std::unexpected(rule.error());
-                         winners.try_emplace(rule->vendorKey, std::move(*rule));
-                         return {};
-                       });
-  for (const auto& [vendorKey, groupKeys] : groups) {
-    auto winner = winners.find(vendorKey);
-    if (winner == winners.end()) continue;
-    for (const auto& key : groupKeys) result.emplace(key, winner->second);
-  }
-  return result;
+    // Most hits first, so the first row of each vendor key wins. This fallback only adds
+    // suggestions: a failure keeps the winners read so far and is not reported.
+    std::unordered_map<std::string, model::Rule> winners;
+    (void)queryInBatches(conn, kVendorHead, kVendorTail, vendorKeys, matchBatchSize_,
+                         [&](const db::Statement& row) -> Status {
+                           auto rule = scanRule(row);
+                           if (!rule) return std::unexpected(rule.error());
+                           winners.try_emplace(rule->vendorKey, std::move(*rule));
+                           return {};
+                         });
+    for (const auto& [vendorKey, groupKeys] : groups) {
+      auto winner = winners.find(vendorKey);
+      if (winner == winners.end()) continue;
+      for (const auto& key : groupKeys) result.emplace(key, winner->second);
+    }
+    return result;
+  });
 }
 
 Result<FuzzyMatches> RuleStore::FuzzyMatchRules(std::span<const std::string> memos,
                                                 double minScore) const {
   FuzzyMatches result;
   if (memos.empty()) return result;
-  std::vector<RuleCandidate> candidates;
-  {
-    auto conn = db_->acquire();
-    if (!conn) return std::unexpected(conn.error());
-    auto stmt = (*conn)->prepare(kFuzzyCandidates);
-    if (!stmt) return std::unexpected(stmt.error());
-    for (;;) {
-      auto row = stmt->step();
-      if (!row) return std::unexpected(row.error());
-      if (!*row) break;
-      candidates.push_back({stmt->int64(0), stmt->text(1), stmt->int64(2), stmt->text(3),
-                            stmt->int64(4), stmt->text(5)});
-    }
-  }
-  const FuzzyRuleIndex index(std::move(candidates));
+  auto candidates = withConnection(*db_, [](db::Connection& conn) {
+    return selectAll(conn, kFuzzyCandidates, [](const db::Statement& row) {
+      return RuleCandidate{row.int64(0), row.text(1),  row.int64(2),
+                           row.text(3),  row.int64(4), row.text(5)};
+    });
+  });
+  if (!candidates) return std::unexpected(candidates.error());
+  const FuzzyRuleIndex index(std::move(*candidates));
   if (index.empty()) return result;
-  std::unordered_set<std::string_view> tried;
-  for (const auto& memo : memos) {
-    if (memo.empty() || !tried.insert(memo).second) continue;
+  for (const auto& memo : distinctKeys(memos)) {
     if (auto best = index.best(memo, minScore)) result.emplace(memo, std::move(*best));
   }
   return result;
 }
 
 Status RuleStore::IncrementHitCount(std::string_view normalizedMemo) const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  return incrementOn(**conn, normalizedMemo);
+  return withConnection(
+      *db_, [&](db::Connection& conn) { return execute(conn, kIncrementHits, normalizedMemo); });
 }
 
 Status RuleStore::IncrementHitCounts(std::span<const std::string> normalizedMemos) const {
-  return eachInOneTransaction(
-      *db_, normalizedMemos,
-      [](db::Connection& conn, const std::string& memo) { return incrementOn(conn, memo); });
+  return eachInOneTransaction(*db_, normalizedMemos,
+                              [](db::Connection& conn, const std::string& memo) {
+                                return execute(conn, kIncrementHits, memo);
+                              });
 }
 
 Result<std::vector<model::Rule>> RuleStore::List() const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  std::vector<model::Rule> rules;
-  {
-    auto stmt = (*conn)->prepare(kList);
-    if (!stmt) return std::unexpected(stmt.error());
-    for (;;) {
-      auto row = stmt->step();
-      if (!row) return std::unexpected(row.error());
-      if (!*row) break;
-      auto rule = scanListedRule(*stmt);
-      if (!rule) return std::unexpected(rule.error());
-      rules.push_back(std::move(*rule));
+  return withConnection(*db_, [](db::Connection& conn) -> Result<std::vector<model::Rule>> {
+    auto rules = selectAll(conn, kList, scanListedRule);
+    if (!rules) return rules;
+    // Split items show the chart's current names; an item whose account is gone (or whose
+    // lookup fails) keeps the name its text held.
+    for (auto& rule : *rules) {
+      for (auto& item : rule.splits) {
+        auto name = readAccountName(conn, item.accountId);
+        if (name && *name) item.accountName = std::move(**name);
+      }
     }
-  }
-  // Split items show the chart's current names; an item whose account is gone (or whose
-  // lookup fails) keeps the name its text held.
-  for (auto& rule : rules) {
-    for (auto& item : rule.splits) {
-      auto name = (*conn)->prepare(kAccountName);
-      if (!name) continue;
-      auto found = name->bindAll(item.accountId).step();
-      if (found && *found) item.accountName = name->text(0);
-    }
-  }
-  return rules;
+    return rules;
+  });
 }
 
 Result<std::optional<model::Rule>> RuleStore::Get(int64_t id) const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto stmt = (*conn)->prepare(kGet);
-  if (!stmt) return std::unexpected(stmt.error());
-  auto row = stmt->bindAll(id).step();
-  if (!row) return std::unexpected(row.error());
-  if (!*row) return std::nullopt;
-  return scanListedRule(*stmt);
+  return withConnection(
+      *db_, [&](db::Connection& conn) { return selectOne(conn, kGet, scanListedRule, id); });
 }
 
 Status RuleStore::Update(int64_t id, const model::UpdateRuleRequest& request) const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  if (request.accountId) {
-    auto stmt = (*conn)->prepare(kUpdateSingle);
-    if (!stmt) return std::unexpected(stmt.error());
-    return stmt->bindAll(*request.accountId, id).run();
-  }
-  if (request.splits.empty()) return fail("either account_id or splits must be provided");
-  auto stmt = (*conn)->prepare(kUpdateSplit);
-  if (!stmt) return std::unexpected(stmt.error());
-  return stmt->bindAll(model::encodeSplits(request.splits), id).run();
+  return withConnection(*db_, [&](db::Connection& conn) -> Status {
+    if (request.accountId) return execute(conn, kUpdateSingle, *request.accountId, id);
+    if (request.splits.empty()) return fail("either account_id or splits must be provided");
+    return execute(conn, kUpdateSplit, model::encodeSplits(request.splits), id);
+  });
 }
 
 Status RuleStore::Delete(int64_t id) const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto stmt = (*conn)->prepare(kDelete);
-  if (!stmt) return std::unexpected(stmt.error());
-  if (auto deleted = stmt->bindAll(id).run(); !deleted) return deleted;
-  if ((*conn)->changes() == 0) return fail("rule " + std::to_string(id) + " not found");
-  return {};
+  return withConnection(*db_, [&](db::Connection& conn) {
+    return changeOrFail(conn, kDelete, "rule " + std::to_string(id) + " not found", id);
+  });
 }
 
 Status RuleStore::BackfillVendorKeys() const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  std::vector<std::pair<int64_t, std::string>> pending;
-  {
-    auto stmt = (*conn)->prepare(kWithoutVendorKey);
-    if (!stmt) return std::unexpected(stmt.error());
-    for (;;) {
-      auto row = stmt->step();
-      if (!row) return std::unexpected(row.error());
-      if (!*row) break;
-      pending.emplace_back(stmt->int64(0), stmt->text(1));
+  return withConnection(*db_, [](db::Connection& conn) -> Status {
+    auto pending = selectAll(conn, kWithoutVendorKey, int64AndText);
+    if (!pending) return std::unexpected(pending.error());
+    for (const auto& [id, memo] : *pending) {
+      // An empty key would change nothing; the rule is simply tried again next time.
+      std::string vendorKey = VendorKey(memo);
+      if (vendorKey.empty()) continue;
+      if (auto set = execute(conn, kSetVendorKey, vendorKey, id); !set) return set;
     }
-  }
-  for (const auto& [id, memo] : pending) {
-    // An empty key would change nothing; the rule is simply tried again next time.
-    std::string vendorKey = VendorKey(memo);
-    if (vendorKey.empty()) continue;
-    auto stmt = (*conn)->prepare(kSetVendorKey);
-    if (!stmt) return std::unexpected(stmt.error());
-    if (auto set = stmt->bindAll(vendorKey, id).run(); !set) return set;
-  }
-  return {};
+    return {};
+  });
 }
 
 }  // namespace tallyfox::store

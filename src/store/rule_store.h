@@ -94,9 +94,6 @@ class RuleStore {
   Status BackfillVendorKeys() const;
 
  private:
-  Status upsert(std::string_view key, std::string_view ruleType, std::optional<int64_t> accountId,
-                std::optional<std::string> splits) const;
-
   std::shared_ptr<db::Database> db_;
   size_t matchBatchSize_;
 };

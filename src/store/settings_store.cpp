@@ -1,5 +1,7 @@
 #include "store/settings_store.h"
 
+#include "store/query.h"
+
 namespace tallyfox::store {
 namespace {
 
@@ -11,21 +13,14 @@ constexpr const char* kUpsertValue =
 }  // namespace
 
 Result<std::string> SettingsStore::Get(const std::string& key) const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto stmt = (*conn)->prepare(kSelectValue);
-  if (!stmt) return std::unexpected(stmt.error());
-  auto row = stmt->bindAll(key).step();
-  if (!row) return std::unexpected(row.error());
-  return *row ? stmt->text(0) : std::string();
+  return withConnection(*db_, [&](db::Connection& conn) {
+    return valueOr(selectOne(conn, kSelectValue, firstText, key), std::string());
+  });
 }
 
 Status SettingsStore::Set(const std::string& key, const std::string& value) const {
-  auto conn = db_->acquire();
-  if (!conn) return std::unexpected(conn.error());
-  auto stmt = (*conn)->prepare(kUpsertValue);
-  if (!stmt) return std::unexpected(stmt.error());
-  return stmt->bindAll(key, value).run();
+  return withConnection(
+      *db_, [&](db::Connection& conn) { return execute(conn, kUpsertValue, key, value); });
 }
 
 }  // namespace tallyfox::store

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "store/account_store.h"
 #include "store/categorize_store.h"
 #include "store/memo_key.h"
 
 namespace tallyfox::store {
 namespace {
-
-constexpr const char* kAccountName = "SELECT name FROM accounts WHERE id = ?";
 
 constexpr size_t kMaxSamples = 5;
 
@@ -58,10 +57,7 @@ class AccountNames {
       if (!conn) return "";
       conn_.emplace(std::move(*conn));
     }
-    auto stmt = (*conn_)->prepare(kAccountName);
-    if (!stmt) return "";
-    auto row = stmt->bindAll(accountId).step();
-    return row && *row ? stmt->text(0) : "";
+    return valueOr(readAccountName(**conn_, accountId), "").value_or("");
   }
 
   db::Database& db_;
@@ -115,9 +111,9 @@ Result<model::SmartBatchResponse> CategorizeStore::SmartBatchGroups() const {
   }
 
   std::ranges::stable_sort(response.groups, [](const auto& a, const auto& b) {
-    const int pa = suggestionPriority(a.suggestionSource);
-    const int pb = suggestionPriority(b.suggestionSource);
-    if (pa != pb) return pa < pb;
+    const int aPriority = suggestionPriority(a.suggestionSource);
+    const int bPriority = suggestionPriority(b.suggestionSource);
+    if (aPriority != bPriority) return aPriority < bPriority;
     return a.transactionCount > b.transactionCount;
   });
   response.totalTransactions = static_cast<int64_t>(lines.size());

@@ -43,6 +43,40 @@ void pinTodayForTesting(std::optional<std::string> date) {
   pinnedToday = std::move(date);
 }
 
+std::optional<std::chrono::sys_days> parseDay(std::string_view text) {
+  int year, month, day;
+  if (text.size() != 10 || !readDigits(text, 0, 4, year) || text[4] != '-' ||
+      !readDigits(text, 5, 2, month) || text[7] != '-' || !readDigits(text, 8, 2, day))
+    return std::nullopt;
+  std::chrono::year_month_day date{std::chrono::year(year),
+                                   std::chrono::month(static_cast<unsigned>(month)),
+                                   std::chrono::day(static_cast<unsigned>(day))};
+  if (!date.ok()) return std::nullopt;
+  return std::chrono::sys_days(date);
+}
+
+std::string formatDay(std::chrono::sys_days day) {
+  std::chrono::year_month_day date{day};
+  return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(date.year()),
+                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+}
+
+std::string formatMonth(std::chrono::year_month month) {
+  return fmt::format("{}-{:02}", static_cast<int>(month.year()),
+                     static_cast<unsigned>(month.month()));
+}
+
+std::chrono::sys_days lastDayOf(std::chrono::year_month month) {
+  return std::chrono::year_month_day_last{month.year(), std::chrono::month_day_last{month.month()}};
+}
+
+Result<std::chrono::sys_days> localToday() {
+  std::string text = today();
+  auto day = parseDay(text);
+  if (!day) return fail("today's date \"" + text + "\" is not YYYY-MM-DD");
+  return *day;
+}
+
 Timestamp nowLocal() {
   auto now = system_clock::now();
   std::time_t t = system_clock::to_time_t(now);

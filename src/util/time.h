@@ -1,4 +1,4 @@
-// Local calendar dates and RFC 3339 timestamps.
+// Local calendar dates, YYYY-MM-DD days counted in whole days, and RFC 3339 timestamps.
 #pragma once
 
 #include <chrono>
@@ -15,6 +15,22 @@ std::string today();
 
 // Pins today() to `date` (YYYY-MM-DD) until called with nullopt. For tests only.
 void pinTodayForTesting(std::optional<std::string> date);
+
+// The day written as YYYY-MM-DD (four-digit year, two-digit month and day, a real calendar
+// day, nothing after it); nullopt for any other text.
+std::optional<std::chrono::sys_days> parseDay(std::string_view text);
+
+// The day as YYYY-MM-DD.
+std::string formatDay(std::chrono::sys_days day);
+
+// The month as YYYY-MM.
+std::string formatMonth(std::chrono::year_month month);
+
+// The last calendar day of the month.
+std::chrono::sys_days lastDayOf(std::chrono::year_month month);
+
+// Today's local calendar date (today()) as a day.
+Result<std::chrono::sys_days> localToday();
 
 // A moment together with the UTC offset it was written with.
 struct Timestamp {

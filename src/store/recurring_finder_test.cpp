@@ -1,0 +1,247 @@
+#include "store/recurring_finder.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace tallyfox::store {
+namespace {
+
+using model::RecurringTransaction;
+
+std::vector<RecurringTransaction> findRecurring(const std::vector<TransactionRow>& history) {
+  RecurringFinder finder;
+  for (const auto& row : history) finder.add(row);
+  return finder.found();
+}
+
+// Expense rows of one memo, a debit of `amount` on each date; they borrow `dates`.
+std::vector<TransactionRow> expenseRows(const std::vector<std::string>& dates,
+                                        int64_t amount = 1000) {
+  std::vector<TransactionRow> rows;
+  for (const auto& date : dates) rows.push_back({"RENT", date, amount, 0, "Rent", "expense"});
+  return rows;
+}
+
+TEST(ForecastMedian, MiddleOrMeanOfTheMiddlePair) {
+  struct Case {
+    std::vector<double> values;
+    double median;
+  };
+  const Case kCases[] = {
+      {{}, 0}, {{3}, 3}, {{3, 1}, 2}, {{5, 1, 3}, 3}, {{4, 1, 3, 2}, 2.5}, {{31, 29}, 30},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.values));
+    EXPECT_DOUBLE_EQ(medianFloat(c.values), c.median);
+  }
+}
+
+TEST(ForecastRecurring, FrequencyBandsAndConfidence) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> dates;
+    const char* frequency;  // empty: not recurring
+    double confidence;
+    const char* lastDate;
+    const char* nextDate;
+  };
+  const Case kCases[] = {
+      {"monthly",
+       {"2024-01-01", "2024-02-01", "2024-03-01"},
+       "monthly",
+       0.97,
+       "2024-03-01",
+       "2024-03-31"},
+      {"two rows", {"2024-01-01", "2024-02-01"}, "", 0, "", ""},
+      {"steady weeks then a gap",
+       {"2024-01-01", "2024-01-08", "2024-01-15", "2024-02-14"},
+       "",
+       0,
+       "",
+       ""},
+      {"median 5",
+       {"2024-01-01", "2024-01-06", "2024-01-11"},
+       "weekly",
+       1,
+       "2024-01-11",
+       "2024-01-18"},
+      {"median 9",
+       {"2024-01-01", "2024-01-10", "2024-01-19"},
+       "weekly",
+       1,
+       "2024-01-19",
+       "2024-01-26"},
+      {"median 9.5", {"2024-01-01", "2024-01-10", "2024-01-20"}, "", 0, "", ""},
+      {"biweekly",
+       {"2024-01-01", "2024-01-15", "2024-01-29"},
+       "biweekly",
+       1,
+       "2024-01-29",
+       "2024-02-12"},
+      {"median 25.5", {"2024-01-01", "2024-01-26", "2024-02-21"}, "", 0, "", ""},
+      {"median 26",
+       {"2024-01-01", "2024-01-27", "2024-02-22"},
+       "monthly",
+       1,
+       "2024-02-22",
+       "2024-03-23"},
+      {"quarterly",
+       {"2024-01-01", "2024-04-01", "2024-07-01"},
+       "quarterly",
+       1,
+       "2024-07-01",
+       "2024-09-29"},
+      {"median 380",
+       {"2020-01-01", "2021-01-15", "2022-01-30"},
+       "annual",
+       1,
+       "2022-01-30",
+       "2023-01-30"},
+      {"confidence exactly 0.3",
+       {"2024-01-01", "2024-02-21", "2024-03-01"},
+       "monthly",
+       0.3,
+       "2024-03-01",
+       "2024-03-31"},
+      {"confidence 0.29", {"2024-01-01", "2024-06-20", "2024-07-19"}, "", 0, "", ""},
+      {"dates sorted first",
+       {"2024-03-01", "2024-01-01", "2024-02-01"},
+       "monthly",
+       0.97,
+       "2024-03-01",
+       "2024-03-31"},
+      {"an unreadable date is skipped",
+       {"2024-01-01", "2024-13-01", "2024-02-01", "2024-03-01"},
+       "monthly",
+       0.97,
+       "2024-03-01",
+       "2024-03-31"},
+      {"too few readable dates", {"2024-01-01", "01/02/2024", "2024-03-01"}, "", 0, "", ""},
+      {"same day only", {"2024-01-01", "2024-01-01", "2024-01-01"}, "", 0, "", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto found = findRecurring(expenseRows(c.dates));
+    if (*c.frequency == '\0') {
+      EXPECT_TRUE(found.empty());
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].normalizedMemo, "RENT");
+    EXPECT_EQ(found[0].frequency, c.frequency);
+    EXPECT_DOUBLE_EQ(found[0].confidence, c.confidence);
+    EXPECT_EQ(found[0].lastDate, c.lastDate);
+    EXPECT_EQ(found[0].nextDate, c.nextDate);
+    EXPECT_EQ(found[0].occurrences, static_cast<int64_t>(c.dates.size()));
+  }
+}
+
+TEST(ForecastRecurring, AverageAmountAndItsSign) {
+  struct Amount {
+    std::string type;
+    int64_t debit, credit;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Amount> rows;
+    int64_t average;
+  };
+  const Case kCases[] = {
+      {"income", {{"income", 0, 5000}, {"income", 0, 5200}, {"income", 0, 4800}}, 5000},
+      {"expense truncates before the sign turns",
+       {{"expense", 1000, 0}, {"expense", 1000, 0}, {"expense", 1001, 0}},
+       -1000},
+      {"a refund lowers an outflow",
+       {{"expense", 1000, 0}, {"expense", 0, 400}, {"expense", 1000, 0}},
+       -533},
+      {"other income is money in",
+       {{"other_income", 0, 90}, {"other_income", 0, 90}, {"other_income", 0, 90}},
+       90},
+      {"the last row decides the sign",
+       {{"expense", 300, 0}, {"expense", 300, 0}, {"income", 0, 900}},
+       500},
+      {"truncation is toward zero",
+       {{"income", 100, 0}, {"income", 100, 0}, {"income", 0, 1}},
+       -66},
+      {"a liability payment is money out",
+       {{"liability", 2500, 0}, {"liability", 2500, 0}, {"liability", 2500, 0}},
+       -2500},
+  };
+  const char* dates[] = {"2024-01-01", "2024-02-01", "2024-03-01"};
+  const char* accounts[] = {"Account 0", "Account 1", "Account 2"};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TransactionRow> rows;
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      rows.push_back(
+          {"PAY", dates[i], c.rows[i].debit, c.rows[i].credit, accounts[i], c.rows[i].type});
+    }
+    auto found = findRecurring(rows);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].avgAmount, c.average);
+    EXPECT_EQ(found[0].accountName, "Account 2");
+    EXPECT_EQ(found[0].accountType, c.rows.back().type);
+  }
+}
+
+TEST(ForecastRecurring, GroupsByMemoKeyInFirstSeenOrder) {
+  // As the history query orders them: by raw memo, then date.
+  const std::vector<TransactionRow> history = {
+      {"", "2024-01-01", 10, 0, "Misc", "expense"},
+      {"", "2024-02-01", 10, 0, "Misc", "expense"},
+      {"", "2024-03-01", 10, 0, "Misc", "expense"},
+      {"ZEN GYM 01/03", "2024-03-03", 3000, 0, "Gym A", "expense"},
+      {"ALPHA HOSTING", "2024-01-10", 500, 0, "Hosting", "expense"},
+      {"ALPHA HOSTING", "2024-01-17", 500, 0, "Hosting", "expense"},
+      {"ALPHA HOSTING", "2024-01-24", 500, 0, "Hosting", "expense"},
+      {"ZEN GYM 02/03", "2024-01-03", 3000, 0, "Gym A", "expense"},
+      {"ZEN GYM 03/03", "2024-02-03", 3000, 0, "Gym B", "expense"},
+  };
+  auto found = findRecurring(history);
+  ASSERT_EQ(found.size(), 2u) << "an empty key is no group";
+  EXPECT_EQ(found[0].normalizedMemo, "ZEN GYM");
+  EXPECT_EQ(found[0].frequency, "monthly");
+  EXPECT_EQ(found[0].occurrences, 3);
+  EXPECT_EQ(found[0].lastDate, "2024-03-03");
+  EXPECT_EQ(found[0].accountName, "Gym B") << "the last row in history order, not by date";
+  EXPECT_EQ(found[1].normalizedMemo, "ALPHA HOSTING");
+  EXPECT_EQ(found[1].frequency, "weekly");
+}
+
+TEST(ForecastRecurring, ManyKeysAreFoundAgainAfterTheIndexGrows) {
+  // Each month adds one row to each of 500 groups, so every key is looked up again after the
+  // key index has grown past it.
+  constexpr int kShops = 500;
+  std::vector<std::string> memos, dates;
+  for (int month = 1; month <= 3; ++month) {
+    for (int shop = 0; shop < kShops; ++shop) {
+      memos.push_back(fmt::format("SHOP {} {:02}/05", shop, month));
+      dates.push_back(fmt::format("2024-{:02}-05", month));
+    }
+  }
+  std::vector<TransactionRow> history;
+  for (size_t i = 0; i < memos.size(); ++i) {
+    history.push_back({memos[i], dates[i], 100, 0, "Supplies", "expense"});
+  }
+  auto found = findRecurring(history);
+  ASSERT_EQ(found.size(), static_cast<size_t>(kShops));
+  for (int shop = 0; shop < kShops; ++shop) {
+    EXPECT_EQ(found[shop].normalizedMemo, fmt::format("SHOP {}", shop));
+    EXPECT_EQ(found[shop].occurrences, 3);
+  }
+}
+
+TEST(ForecastRecurring, AccountsOfOneNameAndTwoTypesStayApart) {
+  const std::vector<TransactionRow> history = {
+      {"REFUND", "2024-01-01", 0, 700, "Misc", "expense"},
+      {"REFUND", "2024-02-01", 0, 700, "Misc", "expense"},
+      {"REFUND", "2024-03-01", 0, 700, "Misc", "income"},
+  };
+  auto found = findRecurring(history);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].accountType, "income");
+  EXPECT_EQ(found[0].avgAmount, (-700 - 700 + 700) / 3);
+}
+
+}  // namespace
+}  // namespace tallyfox::store
