@@ -43,7 +43,7 @@ Result<std::optional<ParsedTransaction>> readChaseRow(const Row& row, const Chas
   auto description = row.text(columns.description);
   if (!description) return std::unexpected(description.error());
   return ParsedTransaction{
-      .Date = std::move(*date), .Description = std::move(*description), .Amount = sign * *amount};
+      .date = std::move(*date), .description = std::move(*description), .amount = sign * *amount};
 }
 
 Result<std::vector<ParsedTransaction>> parseChase(std::string_view content, ColumnsOf columnsOf,

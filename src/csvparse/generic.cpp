@@ -45,19 +45,19 @@ struct GenericColumns {
 
 Result<GenericColumns> detectedColumns(const std::vector<std::string>& names) {
   ColumnMapping mapping = DetectMapping(names);
-  if (mapping.DateCol.empty()) return fail("missing date column");
-  if (mapping.DescCol.empty()) return fail("missing description column");
-  bool debitAndCredit = !mapping.DebitCol.empty() && !mapping.CreditCol.empty();
-  if (mapping.AmountCol.empty() && !debitAndCredit) return fail("missing amount column");
+  if (mapping.dateCol.empty()) return fail("missing date column");
+  if (mapping.descriptionCol.empty()) return fail("missing description column");
+  bool debitAndCredit = !mapping.debitCol.empty() && !mapping.creditCol.empty();
+  if (mapping.amountCol.empty() && !debitAndCredit) return fail("missing amount column");
 
   // Every detected name is one of the header cells, so each lookup succeeds.
   HeaderIndex header(names);
-  GenericColumns columns{*header.find(mapping.DateCol), *header.find(mapping.DescCol)};
-  if (!mapping.AmountCol.empty()) {
-    columns.amount = header.find(mapping.AmountCol);
+  GenericColumns columns{*header.find(mapping.dateCol), *header.find(mapping.descriptionCol)};
+  if (!mapping.amountCol.empty()) {
+    columns.amount = header.find(mapping.amountCol);
   } else {
-    columns.debit = *header.find(mapping.DebitCol);
-    columns.credit = *header.find(mapping.CreditCol);
+    columns.debit = *header.find(mapping.debitCol);
+    columns.credit = *header.find(mapping.creditCol);
   }
   return columns;
 }
@@ -73,25 +73,25 @@ Result<Column> mappedColumn(const HeaderIndex& header, const std::string& name,
 Result<GenericColumns> mappedColumns(const std::vector<std::string>& names,
                                      const ColumnMapping& mapping) {
   HeaderIndex header(names);
-  auto date = mappedColumn(header, mapping.DateCol, "date");
+  auto date = mappedColumn(header, mapping.dateCol, "date");
   if (!date) return std::unexpected(date.error());
-  auto description = mappedColumn(header, mapping.DescCol, "description");
+  auto description = mappedColumn(header, mapping.descriptionCol, "description");
   if (!description) return std::unexpected(description.error());
   GenericColumns columns{std::move(*date), std::move(*description)};
 
-  if (mapping.AmountCol.empty() && !mapping.DebitCol.empty() && !mapping.CreditCol.empty()) {
-    auto debit = mappedColumn(header, mapping.DebitCol, "debit");
+  if (mapping.amountCol.empty() && !mapping.debitCol.empty() && !mapping.creditCol.empty()) {
+    auto debit = mappedColumn(header, mapping.debitCol, "debit");
     if (!debit) return std::unexpected(debit.error());
-    auto credit = mappedColumn(header, mapping.CreditCol, "credit");
+    auto credit = mappedColumn(header, mapping.creditCol, "credit");
     if (!credit) return std::unexpected(credit.error());
     columns.debit = std::move(*debit);
     columns.credit = std::move(*credit);
     return columns;
   }
-  if (mapping.AmountCol.empty()) {
+  if (mapping.amountCol.empty()) {
     return fail("must specify either amount column or debit+credit columns");
   }
-  auto amount = mappedColumn(header, mapping.AmountCol, "amount");
+  auto amount = mappedColumn(header, mapping.amountCol, "amount");
   if (!amount) return std::unexpected(amount.error());
   columns.amount = std::move(*amount);
   return columns;
@@ -129,7 +129,7 @@ Result<std::optional<ParsedTransaction>> readGenericRow(const Row& row,
   auto description = row.text(columns.description);
   if (!description) return std::unexpected(description.error());
   return ParsedTransaction{
-      .Date = std::move(*date), .Description = std::move(*description), .Amount = **amount};
+      .date = std::move(*date), .description = std::move(*description), .amount = **amount};
 }
 
 }  // namespace
@@ -143,11 +143,11 @@ ColumnMapping DetectMapping(std::span<const std::string> headers) {
   std::unordered_set<std::string_view> present;
   for (const auto& name : headers) present.insert(util::trimSpace(name));
   return ColumnMapping{
-      .DateCol = firstPresent(present, kDateNames),
-      .DescCol = firstPresent(present, kDescriptionNames),
-      .AmountCol = firstPresent(present, kAmountNames),
-      .DebitCol = firstPresent(present, kDebitNames),
-      .CreditCol = firstPresent(present, kCreditNames),
+      .dateCol = firstPresent(present, kDateNames),
+      .descriptionCol = firstPresent(present, kDescriptionNames),
+      .amountCol = firstPresent(present, kAmountNames),
+      .debitCol = firstPresent(present, kDebitNames),
+      .creditCol = firstPresent(present, kCreditNames),
   };
 }
 

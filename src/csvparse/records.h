@@ -6,16 +6,16 @@
 
 namespace tallyfox::csvparse {
 
-// One statement row. `Amount` is the movement on the imported account in cents: positive is
+// One statement row. `amount` is the movement on the imported account in cents: positive is
 // debited to that account (money in for a bank account), negative credited. For a payout row it
-// is the net amount; `Gross`, `Fee` and `Category` are set for payout rows only.
+// is the net amount; `gross`, `fee` and `category` are set for payout rows only.
 struct ParsedTransaction {
-  std::string Date;         // YYYY-MM-DD
-  std::string Description;  // trimmed
-  int64_t Amount = 0;
-  int64_t Gross = 0;
-  int64_t Fee = 0;
-  std::string Category;  // trimmed
+  std::string date;         // YYYY-MM-DD
+  std::string description;  // trimmed
+  int64_t amount = 0;
+  int64_t gross = 0;
+  int64_t fee = 0;
+  std::string category;  // trimmed
 
   bool operator==(const ParsedTransaction&) const = default;
 };
@@ -23,11 +23,11 @@ struct ParsedTransaction {
 // Header names (trimmed, as written in the file) of a generic statement's columns; an empty name
 // means the field is not mapped.
 struct ColumnMapping {
-  std::string DateCol;
-  std::string DescCol;
-  std::string AmountCol;
-  std::string DebitCol;
-  std::string CreditCol;
+  std::string dateCol;
+  std::string descriptionCol;
+  std::string amountCol;
+  std::string debitCol;
+  std::string creditCol;
 
   bool operator==(const ColumnMapping&) const = default;
 };

@@ -13,7 +13,7 @@ std::optional<Result<std::vector<ParsedTransaction>>> parseStatement(
   if (format == "stripe_payout") return ParseStripePayout(bytes);
   if (format != "generic") return std::nullopt;
   const ColumnMapping& mapping = options.mapping;
-  if (mapping.DateCol.empty() || mapping.DescCol.empty()) return ParseGeneric(bytes);
+  if (mapping.dateCol.empty() || mapping.descriptionCol.empty()) return ParseGeneric(bytes);
   return ParseGenericMapped(bytes, mapping);
 }
 

@@ -1,4 +1,4 @@
-// Every statement file kept in the shared fixtures, run through the parser its folder names.
+// Every statement file kept in tests/fixtures, run through the parser its folder names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,15 +32,15 @@ std::string readFile(const fs::path& path) {
 // What must hold for every row any parser returns.
 void expectSoundRows(const std::string& format, const Rows& rows) {
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.Date + " " + row.Description);
-    auto date = parseDate(row.Date);
-    EXPECT_TRUE(date.has_value() && *date == row.Date) << "not a YYYY-MM-DD calendar date";
-    EXPECT_EQ(util::trimSpace(row.Description), row.Description);
-    EXPECT_EQ(util::trimSpace(row.Category), row.Category);
+    SCOPED_TRACE(row.date + " " + row.description);
+    auto date = parseDate(row.date);
+    EXPECT_TRUE(date.has_value() && *date == row.date) << "not a YYYY-MM-DD calendar date";
+    EXPECT_EQ(util::trimSpace(row.description), row.description);
+    EXPECT_EQ(util::trimSpace(row.category), row.category);
     if (format != "stripe_payout") {
-      EXPECT_EQ(row.Gross, 0);
-      EXPECT_EQ(row.Fee, 0);
-      EXPECT_EQ(row.Category, "");
+      EXPECT_EQ(row.gross, 0);
+      EXPECT_EQ(row.fee, 0);
+      EXPECT_EQ(row.category, "");
     }
   }
 }

@@ -37,12 +37,12 @@ Result<std::optional<ParsedTransaction>> readPayoutRow(const Row& row,
   if (!description) return std::unexpected(description.error());
   auto category = row.text(columns.category);
   if (!category) return std::unexpected(category.error());
-  return ParsedTransaction{.Date = std::move(*date),
-                           .Description = std::move(*description),
-                           .Amount = *net,
-                           .Gross = *gross,
-                           .Fee = *fee,
-                           .Category = std::move(*category)};
+  return ParsedTransaction{.date = std::move(*date),
+                           .description = std::move(*description),
+                           .amount = *net,
+                           .gross = *gross,
+                           .fee = *fee,
+                           .category = std::move(*category)};
 }
 
 }  // namespace

@@ -451,7 +451,7 @@ bool balances(const json& row, bool payoutFile) {
   return net != 0 && gross != 0 && fee >= 0 && (net > 0) == (gross > 0) && net == gross - fee;
 }
 
-// Every statement file kept in the shared fixtures that its folder's format reads, previewed
+// Every statement file kept in tests/fixtures that its folder's format reads, previewed
 // and committed as the client sends it, rows without a category.
 TEST(CommitFixtures, EveryReadableStatementPostsBalancedEntries) {
   ServedBook book;

@@ -9,11 +9,11 @@ namespace tallyfox::model {
 using nlohmann::ordered_json;
 
 ordered_json toJSON(const csvparse::ColumnMapping& mapping) {
-  return {{"date_col", mapping.DateCol},
-          {"desc_col", mapping.DescCol},
-          {"amount_col", mapping.AmountCol},
-          {"debit_col", mapping.DebitCol},
-          {"credit_col", mapping.CreditCol}};
+  return {{"date_col", mapping.dateCol},
+          {"desc_col", mapping.descriptionCol},
+          {"amount_col", mapping.amountCol},
+          {"debit_col", mapping.debitCol},
+          {"credit_col", mapping.creditCol}};
 }
 
 ordered_json toJSON(const ImportHeadersResponse& response) {

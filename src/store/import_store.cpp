@@ -208,8 +208,8 @@ Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
   hashes.reserve(rows.size());
   memos.reserve(rows.size());
   for (const auto& row : rows) {
-    hashes.push_back(computeHash(accountId, row.Date, row.Description, row.Amount));
-    memos.push_back(NormalizeMemo(row.Description));
+    hashes.push_back(computeHash(accountId, row.date, row.description, row.amount));
+    memos.push_back(NormalizeMemo(row.description));
   }
   auto recorded = CheckDuplicates(hashes);
   if (!recorded) return std::unexpected(recorded.error());
@@ -229,14 +229,14 @@ Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& parsed = rows[i];
     auto& row = preview.emplace_back();
-    row.date = parsed.Date;
-    row.description = parsed.Description;
-    row.amount = parsed.Amount;
+    row.date = parsed.date;
+    row.description = parsed.description;
+    row.amount = parsed.amount;
     row.hash = std::move(hashes[i]);
     row.duplicate = recorded->contains(row.hash);
-    row.gross = parsed.Gross;
-    row.fee = parsed.Fee;
-    row.category = parsed.Category;
+    row.gross = parsed.gross;
+    row.fee = parsed.fee;
+    row.category = parsed.category;
     if (auto rule = matches.find(memos[i]); rule != matches.end()) {
       suggestRule(rule->second, row);
     } else if (auto suggestion = fuzzy.find(memos[i]); suggestion != fuzzy.end()) {
