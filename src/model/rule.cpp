@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/json_reader.h"
-#include "model/json_writer.h"
+#include "util/json_writer.h"
 
 namespace tallyfox::model {
 namespace {
@@ -77,7 +77,7 @@ ordered_json toJSON(const FuzzySuggestion& suggestion) {
 std::string encodeSplits(std::span<const RuleSplitItem> items) {
   auto list = ordered_json::array();
   for (const auto& item : items) list.push_back(toJSON(item));
-  return encodeJSON(list);
+  return util::encodeJSON(list);
 }
 
 Result<std::vector<RuleSplitItem>> decodeSplits(std::string_view text) {

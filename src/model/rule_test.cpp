@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/json_writer.h"
+#include "util/json_writer.h"
 
 namespace tallyfox::model {
 namespace {
@@ -65,7 +65,7 @@ TEST(RuleJSON, KeepsKeyOrderAndLeavesOutWhatTheRuleLacks) {
               "2024-02-01 10:00:00",
               "2024-01-01 09:00:00",
               "2024-01-02 09:00:00"};
-  EXPECT_EQ(encodeJSON(toJSON(single)),
+  EXPECT_EQ(util::encodeJSON(toJSON(single)),
             R"({"id":1,"normalized_memo":"Comcast","vendor_key":"COMCAST","rule_type":"single",)"
             R"("account_id":12,"account_name":"Utilities","hit_count":3,)"
             R"("last_matched_at":"2024-02-01 10:00:00","created_at":"2024-01-01 09:00:00",)"
@@ -74,7 +74,7 @@ TEST(RuleJSON, KeepsKeyOrderAndLeavesOutWhatTheRuleLacks) {
   Rule split{
       2, "Rent",       "RENT", "split", std::nullopt, "", {{4, "", 6000}, {5, "Office", 4000}},
       0, std::nullopt, "c",    "u"};
-  EXPECT_EQ(encodeJSON(toJSON(split)),
+  EXPECT_EQ(util::encodeJSON(toJSON(split)),
             R"({"id":2,"normalized_memo":"Rent","vendor_key":"RENT","rule_type":"split",)"
             R"("account_id":null,"splits":[{"account_id":4,"percent":6000},)"
             R"({"account_id":5,"account_name":"Office","percent":4000}],"hit_count":0,)"

@@ -2,14 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/json_writer.h"
+#include "util/json_writer.h"
 
 namespace tallyfox::router {
 
 void writeJSON(Response& res, int status, const nlohmann::ordered_json& value) {
   res.status = status;
   res.setHeader("Content-Type", "application/json");
-  res.body = model::encodeJSON(value) + "\n";
+  res.body = util::encodeJSON(value) + "\n";
 }
 
 void writeError(Response& res, int status, std::string_view message) {

@@ -4,10 +4,10 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
-namespace tallyfox::model {
+namespace tallyfox::util {
 
 // `value` as compact JSON with <, >, &, U+2028 and U+2029 written as \u003c, \u003e, \u0026,
 // \u2028 and \u2029, and invalid UTF-8 replaced by U+FFFD. Never fails.
 std::string encodeJSON(const nlohmann::ordered_json& value);
 
-}  // namespace tallyfox::model
+}  // namespace tallyfox::util

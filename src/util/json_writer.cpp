@@ -1,8 +1,8 @@
-#include "model/json_writer.h"
+#include "util/json_writer.h"
 
 #include <nlohmann/json.hpp>
 
-namespace tallyfox::model {
+namespace tallyfox::util {
 namespace {
 
 // JSON texts only hold these characters inside strings, so replacing them is safe.
@@ -35,4 +35,4 @@ std::string encodeJSON(const nlohmann::ordered_json& value) {
       value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
-}  // namespace tallyfox::model
+}  // namespace tallyfox::util
