@@ -89,13 +89,11 @@ class LedgerReader {
 // The raw balance just before the first row of the page, in display order: after the
 // earlier lines oldest first; after the page's newest line newest first.
 Result<int64_t> balanceBeforePage(LedgerReader& reader, const LedgerQuery& query, int64_t rawSum) {
-  int64_t skipped = query.page.offset();
-  if (!query.descending)
-    return skipped == 0 ? Result<int64_t>(0) : reader.leadingSum(false, skipped);
-  if (skipped == 0) return rawSum;
-  auto newer = reader.leadingSum(true, skipped);
-  if (!newer) return newer;
-  return rawSum - *newer;
+  const int64_t skipped = query.page.offset();
+  if (skipped == 0) return query.descending ? rawSum : 0;
+  if (!query.descending) return reader.leadingSum(false, skipped);
+  return andThen(reader.leadingSum(true, skipped),
+                 [&](int64_t newer) -> Result<int64_t> { return rawSum - newer; });
 }
 
 Result<LedgerPage> readLedger(db::Connection& conn, const LedgerQuery& query) {
@@ -124,10 +122,9 @@ Result<LedgerPage> readLedger(db::Connection& conn, const LedgerQuery& query) {
 
 Result<LedgerPage> AccountStore::Ledger(const LedgerQuery& query) const {
   // One snapshot, so the count, the page and the sums agree with each other.
-  return withConnection(*db_, [&](db::Connection& conn) {
-    return inTransaction(
-        conn, [&] { return readLedger(conn, query); }, db::Transaction::Mode::kDeferred);
-  });
+  return withTransaction(
+      *db_, [&](db::Connection& conn) { return readLedger(conn, query); },
+      db::Transaction::Mode::kDeferred);
 }
 
 }  // namespace tallyfox::store

@@ -25,23 +25,11 @@ constexpr const char* kInsertAccount =
 constexpr const char* kSelectAccountFlags = "SELECT active, placeholder FROM accounts WHERE id = ?";
 
 model::Account accountFromRow(const db::Statement& row) {
-  model::Account account;
-  account.id = row.int64(0);
-  account.code = row.text(1);
-  account.name = row.text(2);
-  account.accountType = row.text(3);
-  account.parentId = row.optionalInt64(4);
-  account.placeholder = row.int64(5) != 0;
-  account.active = row.int64(6) != 0;
-  account.balance = signedBalance(account.accountType, row.int64(7));
-  account.createdAt = row.text(8);
-  account.updatedAt = row.text(9);
-  return account;
-}
-
-Result<std::vector<model::Account>> selectAccounts(db::Connection& conn, const SqlParts& filter) {
-  return selectAll(conn, kSelectAccounts + filter.where() + kGroupByAccount, accountFromRow,
-                   filter);
+  return {row.int64(0),         row.text(1),
+          row.text(2),          row.text(3),
+          row.optionalInt64(4), row.int64(5) != 0,
+          row.int64(6) != 0,    signedBalance(row.textView(3), row.int64(7)),
+          row.text(8),          row.text(9)};
 }
 
 Result<std::optional<model::Account>> selectAccount(db::Connection& conn, int64_t id) {
@@ -51,16 +39,21 @@ Result<std::optional<model::Account>> selectAccount(db::Connection& conn, int64_
 }  // namespace
 
 Result<Postability> readPostability(db::Connection& conn, int64_t accountId) {
-  auto flags = selectOne(
-      conn, kSelectAccountFlags,
-      [](const db::Statement& row) {
-        if (row.int64(0) == 0) return Postability::kInactive;
-        return row.int64(1) != 0 ? Postability::kPlaceholder : Postability::kPostable;
-      },
-      accountId);
-  return andThen(std::move(flags), [](std::optional<Postability> found) -> Result<Postability> {
-    return found.value_or(Postability::kMissing);
-  });
+  auto read = [](const db::Statement& row) {
+    if (row.int64(0) == 0) return Postability::kInactive;
+    return row.int64(1) != 0 ? Postability::kPlaceholder : Postability::kPostable;
+  };
+  return valueOr(selectOne(conn, kSelectAccountFlags, read, accountId), Postability::kMissing);
+}
+
+Status requirePostable(db::Connection& conn, int64_t accountId, const Refusals& refusals) {
+  auto postability = readPostability(conn, accountId);
+  if (!postability) return std::unexpected(postability.error());
+  if (*postability == Postability::kPostable) return {};
+  const char* refusal = *postability == Postability::kMissing    ? refusals.missing
+                        : *postability == Postability::kInactive ? refusals.inactive
+                                                                 : refusals.placeholder;
+  return fail(fmt::format(fmt::runtime(refusal), accountId));
 }
 
 Result<std::optional<std::string>> readAccountName(db::Connection& conn, int64_t accountId) {
@@ -72,7 +65,10 @@ Result<std::vector<model::Account>> AccountStore::List(const std::string& type,
   SqlParts filter;
   if (!type.empty()) filter.add("a.account_type = ?", {type});
   if (active) filter.add("a.active = ?", {int64_t{*active}});
-  return withConnection(*db_, [&](db::Connection& conn) { return selectAccounts(conn, filter); });
+  return withConnection(*db_, [&](db::Connection& conn) {
+    return selectAll(conn, kSelectAccounts + filter.where() + kGroupByAccount, accountFromRow,
+                     filter);
+  });
 }
 
 Result<std::optional<model::Account>> AccountStore::Get(int64_t id) const {

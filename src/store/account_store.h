@@ -40,6 +40,17 @@ enum class Postability { kPostable, kMissing, kInactive, kPlaceholder };
 // The postability of account `accountId`, read on `conn`; each caller words its own refusal.
 Result<Postability> readPostability(db::Connection& conn, int64_t accountId);
 
+// What an operation answers when an account cannot take postings, by reason: fmt texts in which
+// `{}` stands for the account id (a text may leave it out).
+struct Refusals {
+  const char* missing;
+  const char* inactive;
+  const char* placeholder;
+};
+
+// Succeeds when account `accountId` can take postings; else fails with the refusal for why not.
+Status requirePostable(db::Connection& conn, int64_t accountId, const Refusals& refusals);
+
 // The name of account `accountId`; nullopt when there is no such account.
 Result<std::optional<std::string>> readAccountName(db::Connection& conn, int64_t accountId);
 

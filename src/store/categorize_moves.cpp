@@ -33,8 +33,13 @@ struct LineFacts {
 // Where a line must sit before it may move.
 enum class Origin { kQueue, kProfitAndLoss };
 
-// How refusals of a target account name it: split shares by id, moves without.
-enum class Naming { kPlain, kWithId };
+// Refusals of a target account: moves name it without its id, split shares with it.
+constexpr Refusals kMoveRefusals{.missing = "target account {} not found",
+                                 .inactive = "target account is not active",
+                                 .placeholder = "target account is a placeholder"};
+constexpr Refusals kShareRefusals{.missing = "target account {} not found",
+                                  .inactive = "target account {} is not active",
+                                  .placeholder = "target account {} is a placeholder"};
 
 LineFacts factsFromRow(const db::Statement& row) {
   return {row.int64(0), row.int64(1), row.int64(2), row.text(3), row.text(4), row.text(5)};
@@ -54,20 +59,6 @@ Status checkOrigin(Origin origin, const LineFacts& line, int64_t lineId) {
   return fail(fmt::format("journal line {} is not on a P&L account", lineId));
 }
 
-// The account must exist, be active and not be a placeholder; its type is free.
-Status checkTarget(db::Connection& conn, int64_t accountId, Naming naming) {
-  auto postability = readPostability(conn, accountId);
-  if (!postability) return std::unexpected(postability.error());
-  if (*postability == Postability::kMissing)
-    return fail(fmt::format("target account {} not found", accountId));
-  const std::string subject = naming == Naming::kWithId
-                                  ? fmt::format("target account {}", accountId)
-                                  : std::string("target account");
-  if (*postability == Postability::kInactive) return fail(subject + " is not active");
-  if (*postability == Postability::kPlaceholder) return fail(subject + " is a placeholder");
-  return {};
-}
-
 // Checks and moves one line; returns its entry memo, to learn from once the move has committed.
 Result<std::string> moveLine(db::Connection& conn, Origin origin, int64_t lineId, int64_t accountId,
                              const std::string& memo) {
@@ -75,7 +66,7 @@ Result<std::string> moveLine(db::Connection& conn, Origin origin, int64_t lineId
   if (!line) return std::unexpected(line.error());
   if (auto placed = checkOrigin(origin, *line, lineId); !placed)
     return std::unexpected(placed.error());
-  if (auto usable = checkTarget(conn, accountId, Naming::kPlain); !usable)
+  if (auto usable = requirePostable(conn, accountId, kMoveRefusals); !usable)
     return std::unexpected(usable.error());
   if (auto moved = execute(conn, kMoveLine, accountId, memo, lineId); !moved)
     return std::unexpected(moved.error());
@@ -158,7 +149,8 @@ Status CategorizeStore::SplitCategorize(int64_t lineId,
     lineAmount = debitSide ? line.debit : line.credit;
     if (auto shares = checkShares(splits, lineAmount); !shares) return shares;
     for (const auto& split : splits) {
-      if (auto usable = checkTarget(conn, split.accountId, Naming::kWithId); !usable) return usable;
+      if (auto usable = requirePostable(conn, split.accountId, kShareRefusals); !usable)
+        return usable;
     }
 
     // Every share sits on the line's own side, so the entry's other lines stay as they are.

@@ -114,11 +114,10 @@ Result<FuzzyMatches> CategorizeStore::FuzzySuggestions() const {
   // Suggestions only fill gaps: failed lookups explain nothing.
   const RuleMatches exact = rules_->MatchRules(memos).value_or(RuleMatches{});
   const HistorySuggestions history = Suggestions().value_or(HistorySuggestions{});
-  std::vector<std::string> unmatched;
-  std::unordered_set<std::string_view> seen;
+  std::vector<std::string> unmatched;  // FuzzyMatchRules drops repeats
   for (const auto& memo : memos) {
-    if (memo.empty() || exact.contains(memo) || history.contains(memo)) continue;
-    if (seen.insert(memo).second) unmatched.push_back(memo);
+    if (!memo.empty() && !exact.contains(memo) && !history.contains(memo))
+      unmatched.push_back(memo);
   }
   if (unmatched.empty()) return FuzzyMatches{};
   return rules_->FuzzyMatchRules(unmatched, kFuzzyMinScore);

@@ -1,5 +1,6 @@
 #include "store/dashboard.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -57,17 +58,15 @@ Result<std::vector<TopAccount>> readTopAccounts(db::Connection& conn) {
 Result<std::vector<model::AccountSparkline>> readSparklines(
     db::Connection& conn, const DashboardWindow& window, const std::vector<TopAccount>& accounts) {
   std::vector<model::AccountSparkline> sparklines;
+  std::array<std::optional<int64_t>, kSparklineCount> slots;  // unused slots match no account
   for (const auto& account : accounts) {
+    slots[sparklines.size()] = account.id;
     sparklines.push_back({account.id, account.name, account.accountType,
                           signedBalance(account.accountType, account.rawBalance, 0),
                           std::vector<int64_t>(window.monthEnds.size(), 0)});
   }
   if (accounts.empty()) return sparklines;
 
-  auto slot = [&](size_t i) -> std::optional<int64_t> {
-    if (i < accounts.size()) return accounts[i].id;
-    return std::nullopt;
-  };
   auto add = [&](const db::Statement& row) {
     int64_t id = row.int64(0);
     std::string day = row.text(1);
@@ -79,8 +78,8 @@ Result<std::vector<model::AccountSparkline>> readSparklines(
       }
     }
   };
-  auto read = selectEach(conn, report_sql::kSparklineSums, add, window.start, slot(0), slot(1),
-                         slot(2), slot(3), slot(4), window.monthEnds.back());
+  auto read = selectEach(conn, report_sql::kSparklineSums, add, window.start, slots[0], slots[1],
+                         slots[2], slots[3], slots[4], window.monthEnds.back());
   if (!read) return std::unexpected(read.error());
   return sparklines;
 }

@@ -43,8 +43,7 @@ model::ForecastData projectForecast(int64_t currentBalance,
   for (const auto& transaction : recurring) {
     addEvents(transaction, today, today + std::chrono::days(days), events);
   }
-  std::sort(events.begin(), events.end(),
-            [](const FutureEvent& a, const FutureEvent& b) { return a.date < b.date; });
+  std::ranges::sort(events, {}, &FutureEvent::date);
 
   model::ForecastData data;
   data.currentBalance = currentBalance;

@@ -31,17 +31,6 @@ constexpr int64_t kOptimizeAfterRows = 1000;
 
 constexpr const char* kPayoutFormat = "stripe_payout";
 
-std::string lowerHex(const unsigned char* bytes, size_t size) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(size * 2);
-  for (size_t i = 0; i < size; ++i) {
-    hex += kDigits[bytes[i] >> 4];
-    hex += kDigits[bytes[i] & 0x0f];
-  }
-  return hex;
-}
-
 // The suggestion of the row's rule: its account for a single rule, "Auto-split" for a
 // split rule, nothing for a rule of any other shape.
 void suggestRule(const model::Rule& rule, model::ImportPreviewRow& row) {
@@ -160,30 +149,20 @@ Result<std::vector<std::string>> postRows(CommitContext& commit, int64_t importI
 }
 
 model::Import importFromRow(const db::Statement& row) {
-  return {.id = row.int64(0),
-          .filename = row.text(1),
-          .accountId = row.int64(2),
-          .format = row.text(3),
-          .rowCount = row.int64(4),
-          .importedAt = row.text(5)};
+  return {row.int64(0), row.text(1), row.int64(2), row.text(3), row.int64(4), row.text(5)};
 }
 
 }  // namespace
 
 std::string computeHash(int64_t accountId, std::string_view date, std::string_view description,
                         int64_t amount) {
-  std::string text = std::to_string(accountId);
-  text += '|';
-  text += date;
-  text += '|';
-  text += util::trimSpace(description);
-  text += '|';
-  text += std::to_string(amount);
+  const std::string text =
+      fmt::format("{}|{}|{}|{}", accountId, date, util::trimSpace(description), amount);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   // SHA-256 over memory cannot fail short of the process running out of memory.
   EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
-  return lowerHex(digest, size);
+  return fmt::format("{:02x}", fmt::join(digest, digest + size, ""));
 }
 
 Result<std::unordered_set<std::string>> ImportStore::CheckDuplicates(
@@ -228,15 +207,10 @@ Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
   preview.reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& parsed = rows[i];
-    auto& row = preview.emplace_back();
-    row.date = parsed.date;
-    row.description = parsed.description;
-    row.amount = parsed.amount;
-    row.hash = std::move(hashes[i]);
-    row.duplicate = recorded->contains(row.hash);
-    row.gross = parsed.gross;
-    row.fee = parsed.fee;
-    row.category = parsed.category;
+    const bool duplicate = recorded->contains(hashes[i]);
+    auto& row =
+        preview.emplace_back(parsed.date, parsed.description, parsed.amount, std::move(hashes[i]),
+                             duplicate, parsed.gross, parsed.fee, parsed.category);
     if (auto rule = matches.find(memos[i]); rule != matches.end()) {
       suggestRule(rule->second, row);
     } else if (auto suggestion = fuzzy.find(memos[i]); suggestion != fuzzy.end()) {

@@ -17,17 +17,6 @@ std::string inListSql(std::string_view head, std::string_view tail, size_t count
   return sql;
 }
 
-Status queryBatch(db::Connection& conn, std::string_view head, std::string_view tail,
-                  std::span<const std::string> batch, size_t batchSize,
-                  const std::function<Status(const db::Statement&)>& onRow) {
-  const size_t slots = std::min(std::bit_ceil(batch.size()), batchSize);
-  auto stmt = conn.prepare(inListSql(head, tail, slots));
-  if (!stmt) return std::unexpected(stmt.error());
-  for (size_t i = 0; i < slots; ++i)
-    stmt->bind(static_cast<int>(i + 1), batch[std::min(i, batch.size() - 1)]);
-  return forEachRow(*stmt, onRow);
-}
-
 }  // namespace
 
 Status queryInBatches(db::Connection& conn, std::string_view head, std::string_view tail,
@@ -36,7 +25,12 @@ Status queryInBatches(db::Connection& conn, std::string_view head, std::string_v
   batchSize = std::max<size_t>(batchSize, 1);
   for (size_t start = 0; start < keys.size(); start += batchSize) {
     auto batch = keys.subspan(start, std::min(batchSize, keys.size() - start));
-    if (auto done = queryBatch(conn, head, tail, batch, batchSize, onRow); !done) return done;
+    const size_t slots = std::min(std::bit_ceil(batch.size()), batchSize);
+    auto stmt = conn.prepare(inListSql(head, tail, slots));
+    if (!stmt) return std::unexpected(stmt.error());
+    for (size_t i = 0; i < slots; ++i)
+      stmt->bind(static_cast<int>(i + 1), batch[std::min(i, batch.size() - 1)]);
+    if (auto done = forEachRow(*stmt, onRow); !done) return done;
   }
   return {};
 }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
 #include "store/account_store.h"
 #include "store/journal_rules.h"
 #include "store/query.h"
@@ -33,8 +35,6 @@ constexpr const char* kSelectEntryTotals =
 
 constexpr const char* kMoveLine = "UPDATE journal_lines SET account_id = ? WHERE id = ?";
 
-constexpr const char* kSelectLineState =
-    "SELECT entry_id, recon_status FROM journal_lines WHERE id = ?";
 constexpr const char* kSetLineAmounts =
     "UPDATE journal_lines SET debit = ?, credit = ? WHERE id = ?";
 
@@ -43,54 +43,22 @@ constexpr const char* kCountReconciledLines =
 constexpr const char* kDeleteEntryLines = "DELETE FROM journal_lines WHERE entry_id = ?";
 constexpr const char* kDeleteEntry = "DELETE FROM journal_entries WHERE id = ?";
 
-model::JournalEntry entryFromRow(const db::Statement& row) {
-  model::JournalEntry entry;
-  entry.id = row.int64(0);
-  entry.date = row.text(1);
-  entry.memo = row.text(2);
-  entry.source = row.text(3);
-  entry.refEntryId = row.optionalInt64(4);
-  entry.createdAt = row.text(5);
-  return entry;
-}
+constexpr Refusals kPostingRefusals{
+    .missing = "account {} not found or inactive",
+    .inactive = "account {} not found or inactive",
+    .placeholder = "account {} is a placeholder (category header) and cannot be posted to"};
+constexpr Refusals kMoveRefusals{.missing = "account {} not found",
+                                 .inactive = "target account is not active",
+                                 .placeholder = "target account is a placeholder"};
 
-// Fills in the entry's lines.
-Status readLinesInto(db::Connection& conn, model::JournalEntry& entry) {
+// The entry of a row of kSelectEntries, its lines read on `conn`.
+Result<model::JournalEntry> readEntryRow(db::Connection& conn, const db::Statement& row) {
+  model::JournalEntry entry{row.int64(0),         row.text(1), row.text(2), row.text(3),
+                            row.optionalInt64(4), {},          row.text(5)};
   auto lines = selectAll(conn, kSelectEntryLines, journalLineFromRow, entry.id);
   if (!lines) return std::unexpected(lines.error());
   entry.lines = std::move(*lines);
-  return {};
-}
-
-// Each line's account must exist, be active and not be a placeholder, tested in order.
-Status checkPostable(db::Connection& conn, std::span<const model::CreateJournalLineRequest> lines) {
-  for (const auto& line : lines) {
-    auto postability = readPostability(conn, line.accountId);
-    if (!postability) return std::unexpected(postability.error());
-    if (*postability == Postability::kMissing || *postability == Postability::kInactive)
-      return fail(fmt::format("account {} not found or inactive", line.accountId));
-    if (*postability == Postability::kPlaceholder)
-      return fail(fmt::format(
-          "account {} is a placeholder (category header) and cannot be posted to", line.accountId));
-  }
-  return {};
-}
-
-// A line may move only to an existing, active, non-placeholder account.
-Status checkMoveTarget(db::Connection& conn, int64_t accountId) {
-  auto postability = readPostability(conn, accountId);
-  if (!postability) return std::unexpected(postability.error());
-  switch (*postability) {
-    case Postability::kMissing:
-      return fail(fmt::format("account {} not found", accountId));
-    case Postability::kInactive:
-      return fail("target account is not active");
-    case Postability::kPlaceholder:
-      return fail("target account is a placeholder");
-    case Postability::kPostable:
-      break;
-  }
-  return {};
+  return entry;
 }
 
 // Sets the present date and memo of entry `id` with one statement.
@@ -109,13 +77,12 @@ Status updateHeader(db::Connection& conn, int64_t id,
 Status checkEditableLine(db::Connection& conn, int64_t entryId,
                          const model::UpdateJournalLineRequest& line) {
   if (auto valid = checkLineAmounts(line.debit, line.credit); !valid) return valid;
-  auto state = requireFound(selectOne(conn, kSelectLineState, int64AndText, line.id),
-                            fmt::format("journal line {} not found", line.id));
-  if (!state) return std::unexpected(state.error());
-  const auto& [lineEntryId, reconStatus] = *state;
-  if (lineEntryId != entryId)
+  auto stored = requireFound(JournalStore::readLine(conn, line.id),
+                             fmt::format("journal line {} not found", line.id));
+  if (!stored) return std::unexpected(stored.error());
+  if (stored->entryId != entryId)
     return fail(fmt::format("journal line {} does not belong to entry {}", line.id, entryId));
-  if (reconStatus == model::kStatusReconciled)
+  if (stored->reconStatus == model::kStatusReconciled)
     return fail(fmt::format("cannot edit reconciled line {}", line.id));
   return {};
 }
@@ -147,11 +114,6 @@ model::JournalLine journalLineFromRow(const db::Statement& row) {
           row.int64(5), row.int64(6), row.text(7),  row.text(8)};
 }
 
-Result<int64_t> JournalStore::insertEntryInTransaction(db::Connection& conn,
-                                                       const EntryHeader& header) {
-  return insert(conn, kInsertEntry, header.date, header.memo, header.source, header.refEntryId);
-}
-
 Result<int64_t> JournalStore::insertLineInTransaction(db::Connection& conn, int64_t entryId,
                                                       const model::CreateJournalLineRequest& line) {
   return insert(conn, kInsertLine, entryId, line.accountId, line.debit, line.credit, line.memo);
@@ -160,7 +122,8 @@ Result<int64_t> JournalStore::insertLineInTransaction(db::Connection& conn, int6
 Result<CreatedEntry> JournalStore::createInTransaction(
     db::Connection& conn, const EntryHeader& header,
     std::span<const model::CreateJournalLineRequest> lines) {
-  auto entryId = insertEntryInTransaction(conn, header);
+  auto entryId =
+      insert(conn, kInsertEntry, header.date, header.memo, header.source, header.refEntryId);
   if (!entryId) return std::unexpected(entryId.error());
   CreatedEntry created{*entryId, {}};
   for (const auto& line : lines) {
@@ -185,10 +148,7 @@ Status JournalStore::checkBalancedInTransaction(db::Connection& conn, int64_t en
 
 Result<std::optional<model::JournalEntry>> JournalStore::readEntry(db::Connection& conn,
                                                                    int64_t id) {
-  auto entry = selectOne(conn, kSelectEntry, entryFromRow, id);
-  if (!entry || !*entry) return entry;
-  if (auto lines = readLinesInto(conn, **entry); !lines) return std::unexpected(lines.error());
-  return entry;
+  return selectOne(conn, kSelectEntry, std::bind_front(readEntryRow, std::ref(conn)), id);
 }
 
 Result<std::optional<model::JournalLine>> JournalStore::readLine(db::Connection& conn,
@@ -205,21 +165,16 @@ Result<JournalPage> JournalStore::List(const JournalQuery& query) const {
                {query.accountId});
 
   auto readPage = [&](db::Connection& conn) -> Result<JournalPage> {
-    auto count = selectOne(conn, kCountEntries + filter.where(), firstInt64, filter);
+    auto count = valueOr(selectOne(conn, kCountEntries + filter.where(), firstInt64, filter), 0);
     if (!count) return std::unexpected(count.error());
     auto entries = selectAll(conn, kSelectEntries + filter.where() + kNewestEntriesFirst,
-                             entryFromRow, filter, query.page.perPage, query.page.offset());
+                             std::bind_front(readEntryRow, std::ref(conn)), filter,
+                             query.page.perPage, query.page.offset());
     if (!entries) return std::unexpected(entries.error());
-    for (auto& entry : *entries) {
-      if (auto lines = readLinesInto(conn, entry); !lines) return std::unexpected(lines.error());
-    }
-    return JournalPage{std::move(*entries), count->value_or(0)};
+    return JournalPage{std::move(*entries), *count};
   };
   // One snapshot, so the total and the page agree.
-  return withConnection(*db_, [&](db::Connection& conn) {
-    return inTransaction(
-        conn, [&] { return readPage(conn); }, db::Transaction::Mode::kDeferred);
-  });
+  return withTransaction(*db_, readPage, db::Transaction::Mode::kDeferred);
 }
 
 Result<std::optional<model::JournalEntry>> JournalStore::Get(int64_t id) const {
@@ -230,8 +185,10 @@ Result<model::JournalEntry> JournalStore::Create(
     const model::CreateJournalEntryRequest& request) const {
   if (auto valid = checkNewLines(request.lines); !valid) return std::unexpected(valid.error());
   return withTransaction(*db_, [&](db::Connection& conn) -> Result<model::JournalEntry> {
-    if (auto postable = checkPostable(conn, request.lines); !postable)
-      return std::unexpected(postable.error());
+    for (const auto& line : request.lines) {
+      if (auto postable = requirePostable(conn, line.accountId, kPostingRefusals); !postable)
+        return std::unexpected(postable.error());
+    }
     auto created = createInTransaction(
         conn, {request.date, request.memo, model::kSourceManual, std::nullopt}, request.lines);
     if (!created) return std::unexpected(created.error());
@@ -283,7 +240,7 @@ Status JournalStore::Delete(int64_t id) const {
 
 Status JournalStore::UpdateLineAccount(int64_t lineId, int64_t accountId) const {
   return withConnection(*db_, [&](db::Connection& conn) -> Status {
-    if (auto target = checkMoveTarget(conn, accountId); !target) return target;
+    if (auto target = requirePostable(conn, accountId, kMoveRefusals); !target) return target;
     return changeOrFail(conn, kMoveLine, fmt::format("journal line {} not found", lineId),
                         accountId, lineId);
   });

@@ -84,8 +84,6 @@ class JournalStore {
   static Result<CreatedEntry> createInTransaction(
       db::Connection& conn, const EntryHeader& header,
       std::span<const model::CreateJournalLineRequest> lines);
-  // Inserts the entry row alone; returns its id.
-  static Result<int64_t> insertEntryInTransaction(db::Connection& conn, const EntryHeader& header);
   // Inserts one line of entry `entryId`; returns its id.
   static Result<int64_t> insertLineInTransaction(db::Connection& conn, int64_t entryId,
                                                  const model::CreateJournalLineRequest& line);

@@ -1,5 +1,6 @@
 #include "store/memo_key.h"
 
+#include <fmt/format.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -66,37 +67,26 @@ std::string replaceAll(std::string text, const RE2& re, std::string_view with) {
 
 std::string trimmed(std::string_view text) { return std::string(util::trimSpace(text)); }
 
-// The text after the first `marker`, when there is one.
-std::optional<std::string_view> textAfter(std::string_view text, std::string_view marker) {
+// The text before and the text after the first `marker`, when there is one.
+std::optional<std::pair<std::string_view, std::string_view>> splitAt(std::string_view text,
+                                                                     std::string_view marker) {
   const auto at = text.find(marker);
   if (at == std::string_view::npos) return std::nullopt;
-  return text.substr(at + marker.size());
-}
-
-// The trimmed text before the first `marker`, when there is one.
-std::optional<std::string_view> trimmedBefore(std::string_view text, std::string_view marker) {
-  const auto at = text.find(marker);
-  if (at == std::string_view::npos) return std::nullopt;
-  return util::trimSpace(text.substr(0, at));
+  return std::pair(text.substr(0, at), text.substr(at + marker.size()));
 }
 
 // The originator name and the entry description of an ACH block, joined; nothing when the
 // memo has no originator marker or neither part is closed by its end marker.
 std::optional<std::string> achKey(std::string_view memo) {
-  const auto name = textAfter(memo, kOrigCoName);
+  const auto name = splitAt(memo, kOrigCoName);
   if (!name) return std::nullopt;
   std::vector<std::string_view> parts;
-  if (const auto part = trimmedBefore(*name, kOrigId)) parts.push_back(*part);
-  if (const auto descr = textAfter(memo, kCoEntryDescr)) {
-    if (const auto part = trimmedBefore(*descr, kSec)) parts.push_back(*part);
+  if (const auto id = splitAt(name->second, kOrigId)) parts.push_back(util::trimSpace(id->first));
+  if (const auto descr = splitAt(memo, kCoEntryDescr)) {
+    if (const auto sec = splitAt(descr->second, kSec)) parts.push_back(util::trimSpace(sec->first));
   }
   if (parts.empty()) return std::nullopt;
-  std::string key(parts.front());
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    key += kAchSeparator;
-    key += parts[i];
-  }
-  return key;
+  return fmt::format("{}", fmt::join(parts, kAchSeparator));
 }
 
 std::string withoutProcessorPrefix(std::string_view text) {
@@ -114,10 +104,7 @@ std::string splitAtStar(std::string_view text) {
   const std::string_view before = util::trimSpace(text.substr(0, star));
   const std::string_view after = util::trimSpace(text.substr(star + 1));
   if (after.empty() || (!after.contains(' ') && containsDigit(after))) return std::string(before);
-  std::string joined(before);
-  joined += ' ';
-  joined += after;
-  return joined;
+  return fmt::format("{} {}", before, after);
 }
 
 }  // namespace

@@ -31,12 +31,6 @@ struct RecordOf<Result<T>> {
 template <class FromRow>
 using Record = typename RecordOf<std::invoke_result_t<FromRow, const db::Statement&>>::type;
 
-// `fromRow(row)` as a Result, whether or not the reader returns one.
-template <class FromRow>
-Result<Record<FromRow>> readRecord(FromRow& fromRow, const db::Statement& row) {
-  return fromRow(row);
-}
-
 inline int bindArg(db::Statement& stmt, int index, const SqlParts& parts) {
   return parts.bindTo(stmt, index);
 }
@@ -75,11 +69,16 @@ auto inTransaction(db::Connection& conn, Fn&& fn,
   return result;
 }
 
-// Runs `fn(conn)` in one write transaction on a connection borrowed for the call.
+// Runs `fn(conn)` in one transaction, a write transaction unless told otherwise, on a connection
+// borrowed for the call.
 template <class Fn>
-auto withTransaction(db::Database& db, Fn&& fn) -> std::invoke_result_t<Fn, db::Connection&> {
-  return withConnection(
-      db, [&](db::Connection& conn) { return inTransaction(conn, [&] { return fn(conn); }); });
+auto withTransaction(db::Database& db, Fn&& fn,
+                     db::Transaction::Mode mode = db::Transaction::Mode::kImmediate)
+    -> std::invoke_result_t<Fn, db::Connection&> {
+  return withConnection(db, [&](db::Connection& conn) {
+    return inTransaction(
+        conn, [&] { return fn(conn); }, mode);
+  });
 }
 
 // Steps `stmt` to its end and calls `onRow(stmt)` for every row. `onRow` returns nothing or a
@@ -104,7 +103,7 @@ template <class FromRow>
 Result<std::vector<query_internal::Record<FromRow>>> collect(db::Statement& stmt, FromRow fromRow) {
   std::vector<query_internal::Record<FromRow>> records;
   auto read = forEachRow(stmt, [&](const db::Statement& row) -> Status {
-    auto record = query_internal::readRecord(fromRow, row);
+    Result<query_internal::Record<FromRow>> record = fromRow(row);
     if (!record) return std::unexpected(record.error());
     records.push_back(std::move(*record));
     return {};
@@ -136,7 +135,7 @@ Result<std::optional<query_internal::Record<FromRow>>> selectOne(db::Connection&
   auto row = stmt->step();
   if (!row) return std::unexpected(row.error());
   if (!*row) return std::nullopt;
-  return query_internal::readRecord(fromRow, *stmt);
+  return fromRow(*stmt);
 }
 
 // Every row of `sql` with `args`, read as by collect.

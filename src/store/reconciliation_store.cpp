@@ -22,9 +22,6 @@ const std::string kSelectCandidateLines =
     "JOIN accounts a ON a.id = jl.account_id "
     "WHERE jl.account_id = ? AND je.date <= ? AND jl.recon_status IN ('uncleared', 'cleared') "
     "ORDER BY je.date, je.id, jl.id";
-const std::string kSelectLine = std::string("SELECT ") + kJournalLineColumns +
-                                " FROM journal_lines jl JOIN accounts a ON a.id = jl.account_id "
-                                "WHERE jl.id = ?";
 // The raw balance the statement should show: cleared and reconciled lines up to its date.
 constexpr const char* kSumClearedBalance =
     "SELECT COALESCE(SUM(jl.debit - jl.credit), 0) "
@@ -66,19 +63,16 @@ Result<int64_t> sumClearedBalance(db::Connection& conn, int64_t accountId,
 
 Result<model::ReconciliationDetail> readDetail(db::Connection& conn,
                                                model::Reconciliation reconciliation) {
-  model::ReconciliationDetail detail;
   auto lines = selectAll(conn, kSelectCandidateLines, journalLineFromRow, reconciliation.accountId,
                          reconciliation.statementDate);
   if (!lines) return std::unexpected(lines.error());
-  detail.lines = std::move(*lines);
   auto cleared = sumClearedBalance(conn, reconciliation.accountId, reconciliation.statementDate);
   if (!cleared) return std::unexpected(cleared.error());
-  detail.clearedBal = *cleared;
   // Two's-complement wrap: a statement balance near the 64-bit limits must not overflow.
-  detail.difference = static_cast<int64_t>(static_cast<uint64_t>(reconciliation.statementBal) -
-                                           static_cast<uint64_t>(*cleared));
-  detail.reconciliation = std::move(reconciliation);
-  return detail;
+  const auto difference = static_cast<int64_t>(static_cast<uint64_t>(reconciliation.statementBal) -
+                                               static_cast<uint64_t>(*cleared));
+  return model::ReconciliationDetail{std::move(reconciliation), std::move(*lines), *cleared,
+                                     difference};
 }
 
 // The reconciliation `id` with its detail; none when it does not exist.
@@ -160,7 +154,7 @@ Result<model::JournalLine> ReconciliationStore::ToggleLineRecon(int64_t lineId) 
     auto toggled = change(conn, kToggleLine, lineId);
     if (!toggled) return std::unexpected(toggled.error());
     if (*toggled == 0) return std::unexpected(whyNotToggled(conn, lineId));
-    return requireFound(selectOne(conn, kSelectLine, journalLineFromRow, lineId),
+    return requireFound(JournalStore::readLine(conn, lineId),
                         fmt::format("journal line {} not found", lineId));
   });
 }

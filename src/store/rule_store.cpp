@@ -19,11 +19,11 @@ constexpr const char* kUpsert =
     "account_id = excluded.account_id, splits = excluded.splits, "
     "vendor_key = excluded.vendor_key, updated_at = datetime('now')";
 
-// The columns readRow reads, in its order; the timestamps come last so that matching can leave
-// them out.
+// The columns readRule reads, in model::Rule's order; the timestamps come last so that matching
+// can leave them out.
 constexpr const char* kRuleColumns =
-    "SELECT r.id, r.normalized_memo, r.rule_type, r.account_id, COALESCE(a.name, ''), "
-    "r.splits, r.hit_count, r.last_matched_at, r.vendor_key";
+    "SELECT r.id, r.normalized_memo, r.vendor_key, r.rule_type, r.account_id, "
+    "COALESCE(a.name, ''), r.splits, r.hit_count, r.last_matched_at";
 constexpr const char* kTimestampColumns = ", r.created_at, r.updated_at";
 constexpr const char* kFromRules =
     " FROM categorize_rules r LEFT JOIN accounts a ON a.id = r.account_id";
@@ -60,42 +60,31 @@ constexpr const char* kSetVendorKey = "UPDATE categorize_rules SET vendor_key = 
 // Vendor keys shorter than this never borrow a rule.
 constexpr size_t kMinVendorKeyBytes = 3;
 
-// The rule of a row of kRuleColumns, the timestamps too when `withTimestamps`, with its splits
-// decoded; a decoding failure is returned bare.
-Result<model::Rule> readRow(const db::Statement& row, bool withTimestamps) {
-  model::Rule rule;
-  rule.id = row.int64(0);
-  rule.normalizedMemo = row.text(1);
-  rule.ruleType = row.text(2);
-  rule.accountId = row.optionalInt64(3);
-  rule.accountName = row.text(4);
-  rule.hitCount = row.int64(6);
-  rule.lastMatchedAt = row.optionalText(7);
-  rule.vendorKey = row.text(8);
-  if (withTimestamps) {
+// The rule of a row of kRuleColumns with its splits decoded, and its timestamps when `listed`.
+// Undecodable splits fail "unmarshal splits: ..." when listed, else "unmarshal splits for
+// "<memo>": ...".
+Result<model::Rule> readRule(const db::Statement& row, bool listed) {
+  std::vector<model::RuleSplitItem> splits;
+  if (auto text = row.textView(6); !text.empty()) {
+    auto decoded = model::decodeSplits(text);
+    if (!decoded)
+      return failWrapped(
+          listed ? "unmarshal splits" : "unmarshal splits for " + util::quote(row.text(1)),
+          decoded.error());
+    splits = std::move(*decoded);
+  }
+  model::Rule rule{row.int64(0),      row.text(1),          row.text(2),
+                   row.text(3),       row.optionalInt64(4), row.text(5),
+                   std::move(splits), row.int64(7),         row.optionalText(8)};
+  if (listed) {
     rule.createdAt = row.text(9);
     rule.updatedAt = row.text(10);
   }
-  if (auto splits = row.textView(5); !splits.empty()) {
-    auto decoded = model::decodeSplits(splits);
-    if (!decoded) return std::unexpected(decoded.error());
-    rule.splits = std::move(*decoded);
-  }
   return rule;
 }
 
-// A rule of the matching queries; timestamps stay empty.
-Result<model::Rule> scanRule(const db::Statement& row) {
-  auto rule = readRow(row, /*withTimestamps=*/false);
-  if (!rule) return failWrapped("unmarshal splits for " + util::quote(row.text(1)), rule.error());
-  return rule;
-}
-
-Result<model::Rule> scanListedRule(const db::Statement& row) {
-  auto rule = readRow(row, /*withTimestamps=*/true);
-  if (!rule) return failWrapped("unmarshal splits", rule.error());
-  return rule;
-}
+Result<model::Rule> matchedRule(const db::Statement& row) { return readRule(row, false); }
+Result<model::Rule> listedRule(const db::Statement& row) { return readRule(row, true); }
 
 // The distinct non-empty keys in first-seen order.
 std::vector<std::string> distinctKeys(std::span<const std::string> memos) {
@@ -178,13 +167,13 @@ Result<RuleMatches> RuleStore::MatchRules(std::span<const std::string> normalize
   if (keys.empty()) return RuleMatches{};
   return withConnection(*db_, [&](db::Connection& conn) -> Result<RuleMatches> {
     RuleMatches result;
-    auto exact = queryInBatches(conn, kExactHead, "", keys, matchBatchSize_,
-                                [&](const db::Statement& row) -> Status {
-                                  auto rule = scanRule(row);
-                                  if (!rule) return std::unexpected(rule.error());
-                                  result.insert_or_assign(rule->normalizedMemo, std::move(*rule));
-                                  return {};
-                                });
+    auto exact =
+        queryInBatches(conn, kExactHead, "", keys, matchBatchSize_, [&](const db::Statement& row) {
+          return andThen(matchedRule(row), [&](model::Rule rule) -> Status {
+            result.insert_or_assign(rule.normalizedMemo, std::move(rule));
+            return {};
+          });
+        });
     if (!exact) return std::unexpected(exact.error());
 
     // Keys without a rule of their own, grouped by a vendor key that says more than the key.
@@ -204,11 +193,11 @@ Result<RuleMatches> RuleStore::MatchRules(std::span<const std::string> normalize
     // suggestions: a failure keeps the winners read so far and is not reported.
     std::unordered_map<std::string, model::Rule> winners;
     (void)queryInBatches(conn, kVendorHead, kVendorTail, vendorKeys, matchBatchSize_,
-                         [&](const db::Statement& row) -> Status {
-                           auto rule = scanRule(row);
-                           if (!rule) return std::unexpected(rule.error());
-                           winners.try_emplace(rule->vendorKey, std::move(*rule));
-                           return {};
+                         [&](const db::Statement& row) {
+                           return andThen(matchedRule(row), [&](model::Rule rule) -> Status {
+                             winners.try_emplace(rule.vendorKey, std::move(rule));
+                             return {};
+                           });
                          });
     for (const auto& [vendorKey, groupKeys] : groups) {
       auto winner = winners.find(vendorKey);
@@ -252,7 +241,7 @@ Status RuleStore::IncrementHitCounts(std::span<const std::string> normalizedMemo
 
 Result<std::vector<model::Rule>> RuleStore::List() const {
   return withConnection(*db_, [](db::Connection& conn) -> Result<std::vector<model::Rule>> {
-    auto rules = selectAll(conn, kList, scanListedRule);
+    auto rules = selectAll(conn, kList, listedRule);
     if (!rules) return rules;
     // Split items show the chart's current names; an item whose account is gone (or whose
     // lookup fails) keeps the name its text held.
@@ -268,7 +257,7 @@ Result<std::vector<model::Rule>> RuleStore::List() const {
 
 Result<std::optional<model::Rule>> RuleStore::Get(int64_t id) const {
   return withConnection(
-      *db_, [&](db::Connection& conn) { return selectOne(conn, kGet, scanListedRule, id); });
+      *db_, [&](db::Connection& conn) { return selectOne(conn, kGet, listedRule, id); });
 }
 
 Status RuleStore::Update(int64_t id, const model::UpdateRuleRequest& request) const {

@@ -39,32 +39,6 @@ std::vector<model::MemoGroup> groupLines(std::span<const model::UncategorizedTra
   return groups;
 }
 
-// Account names by id, each read once; '' when the read fails.
-class AccountNames {
- public:
-  explicit AccountNames(db::Database& db) : db_(db) {}
-
-  std::string get(int64_t accountId) {
-    auto [name, added] = names_.try_emplace(accountId);
-    if (added) name->second = read(accountId);
-    return name->second;
-  }
-
- private:
-  std::string read(int64_t accountId) {
-    if (!conn_) {
-      auto conn = db_.acquire();
-      if (!conn) return "";
-      conn_.emplace(std::move(*conn));
-    }
-    return valueOr(readAccountName(**conn_, accountId), "").value_or("");
-  }
-
-  db::Database& db_;
-  std::optional<db::PooledConnection> conn_;
-  std::unordered_map<int64_t, std::string> names_;
-};
-
 }  // namespace
 
 Result<model::SmartBatchResponse> CategorizeStore::SmartBatchGroups() const {
@@ -80,7 +54,14 @@ Result<model::SmartBatchResponse> CategorizeStore::SmartBatchGroups() const {
   // Suggestions are optional: a failed lookup suggests nothing.
   const RuleMatches rules = rules_->MatchRules(keys).value_or(RuleMatches{});
   const HistorySuggestions history = Suggestions().value_or(HistorySuggestions{});
-  AccountNames names(*db_);
+  // Names of the accounts history suggests, each read once; '' when it cannot be read.
+  auto conn = db_->acquire();
+  std::unordered_map<int64_t, std::string> names;
+  auto nameOf = [&](int64_t accountId) {
+    auto [name, added] = names.try_emplace(accountId);
+    if (added && conn) name->second = valueOr(readAccountName(**conn, accountId), "").value_or("");
+    return name->second;
+  };
 
   std::vector<std::string> unmatched;
   std::unordered_map<std::string, size_t> unmatchedGroup;  // the last group with each key
@@ -92,7 +73,7 @@ Result<model::SmartBatchResponse> CategorizeStore::SmartBatchGroups() const {
       group.suggestionSource = model::kSourceRule;
     } else if (auto used = history.find(keys[i]); used != history.end()) {
       group.suggestedAccountId = used->second;
-      group.suggestedAccountName = names.get(used->second);
+      group.suggestedAccountName = nameOf(used->second);
       group.suggestionSource = model::kSourceHistory;
     } else if (unmatchedGroup.insert_or_assign(keys[i], i).second) {
       unmatched.push_back(keys[i]);

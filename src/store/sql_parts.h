@@ -22,8 +22,6 @@ class SqlParts {
   void add(const char* fragment, std::initializer_list<Arg> args = {});
 
   bool empty() const { return fragments_.empty(); }
-  // The number of `?` arguments so far.
-  int argCount() const { return static_cast<int>(args_.size()); }
   // The fragments joined with `separator`.
   std::string joined(std::string_view separator) const;
   // " WHERE a AND b", or empty text when there is no fragment.
