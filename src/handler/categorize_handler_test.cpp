@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "store/journal_store.h"
@@ -270,11 +271,11 @@ TEST_F(Categorizing, ABatchMovesEveryItemAndTheLastItemForAMemoWins) {
   EXPECT_EQ(line(d), std::to_string(office_) + ",450,0,team");
   EXPECT_EQ(rule("SQ *BLUE BOTTLE COFFEE"), single(office_));
 
-  // Moved again from its category, with only an account: the line memo empties.
+  // Moved again from its category, with only an account: the line memo stays.
   auto again = book_.call("PATCH", "/api/journal-lines/" + std::to_string(d) + "/recategorize",
                           json{{"account_id", meals_}}.dump());
   ASSERT_EQ(again.status, 200) << again.raw;
-  EXPECT_EQ(line(d), std::to_string(meals_) + ",450,0,");
+  EXPECT_EQ(line(d), std::to_string(meals_) + ",450,0,team");
   EXPECT_EQ(rule("SQ *BLUE BOTTLE COFFEE"), single(meals_));
 
   auto both = book_.call("PATCH", "/api/journal-lines/batch-recategorize",
@@ -284,9 +285,98 @@ TEST_F(Categorizing, ABatchMovesEveryItemAndTheLastItemForAMemoWins) {
                              .dump());
   ASSERT_EQ(both.status, 200) << both.raw;
   EXPECT_EQ(both.raw, "{\"count\":2,\"status\":\"ok\"}\n");
-  EXPECT_EQ(line(a), std::to_string(utilities_) + ",500,0,");
+  EXPECT_EQ(line(a), std::to_string(utilities_) + ",500,0,beans");
   EXPECT_EQ(rule("Paper"), single(utilities_));
   EXPECT_EQ(book_.call("GET", "/api/uncategorized/count").body, (json{{"count", 0}}));
+}
+
+TEST_F(Categorizing, AMoveWithoutANoteKeepsTheBanksDescription) {
+  const std::string kBankText = "COMCAST CABLE 8887";
+  const std::string office = std::to_string(office_);
+  // A payment as an import writes it: the bank's description on both lines.
+  auto described = [&] {
+    return post("2024-03-01", kBankText,
+                {{checking_, 0, 500, kBankText}, {queue_, 500, 0, kBankText}})[1];
+  };
+  auto patch = [&](const std::string& target, const json& body) {
+    return book_.call("PATCH", target, body.dump());
+  };
+  auto uncategorized = [](int64_t id) { return "/api/uncategorized/" + std::to_string(id); };
+  auto recategorize = [](int64_t id) {
+    return "/api/journal-lines/" + std::to_string(id) + "/recategorize";
+  };
+  auto item = [&](int64_t id, const json& memo) {
+    json one = {{"line_id", id}, {"account_id", office_}};
+    if (!memo.is_null()) one["memo"] = memo;
+    return json{{"items", {one}}};
+  };
+  struct Case {
+    const char* name;
+    std::function<ServedBook::Reply(int64_t line)> move;
+    std::string memo;  // the line memo after the move
+  };
+  const Case kCases[] = {
+      {"single, no note",
+       [&](int64_t id) {
+         return patch(uncategorized(id), {{"account_id", office_}});
+       },
+       kBankText},
+      {"single, empty note",
+       [&](int64_t id) {
+         return patch(uncategorized(id), {{"account_id", office_}, {"memo", ""}});
+       },
+       kBankText},
+      {"single, a note",
+       [&](int64_t id) {
+         return patch(uncategorized(id), {{"account_id", office_}, {"memo", "cable"}});
+       },
+       "cable"},
+      {"batch, no note",
+       [&](int64_t id) { return patch("/api/uncategorized/batch", item(id, nullptr)); }, kBankText},
+      {"batch, empty note",
+       [&](int64_t id) { return patch("/api/uncategorized/batch", item(id, "")); }, kBankText},
+      {"batch, a note",
+       [&](int64_t id) { return patch("/api/uncategorized/batch", item(id, "cable")); }, "cable"},
+      {"apply rules",
+       [&](int64_t) {
+         EXPECT_TRUE(rules().UpsertFromCategorize(kBankText, office_).has_value());
+         return book_.call("POST", "/api/uncategorized/apply-rules");
+       },
+       kBankText},
+      {"smart batch",
+       [&](int64_t) {
+         json approval = {{"normalized_memo", store::smartGroupKey(kBankText)},
+                          {"account_id", office_}};
+         return book_.post("/api/uncategorized/smart-batch", {{"approvals", {approval}}});
+       },
+       kBankText},
+      {"recategorize, no note",
+       [&](int64_t id) {
+         EXPECT_EQ(patch(uncategorized(id), {{"account_id", meals_}}).status, 200);
+         return patch(recategorize(id), {{"account_id", office_}});
+       },
+       kBankText},
+      {"recategorize, a note",
+       [&](int64_t id) {
+         EXPECT_EQ(patch(uncategorized(id), {{"account_id", meals_}}).status, 200);
+         return patch(recategorize(id), {{"account_id", office_}, {"memo", "cable"}});
+       },
+       "cable"},
+      {"batch recategorize, no note",
+       [&](int64_t id) {
+         EXPECT_EQ(patch(uncategorized(id), {{"account_id", meals_}}).status, 200);
+         return patch("/api/journal-lines/batch-recategorize", item(id, nullptr));
+       },
+       kBankText},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    book_.exec("DELETE FROM categorize_rules");
+    const int64_t id = described();
+    auto reply = c.move(id);
+    EXPECT_EQ(reply.status, 200) << reply.raw;
+    EXPECT_EQ(line(id), office + ",500,0," + c.memo);
+  }
 }
 
 TEST_F(Categorizing, SearchFindsProfitAndLossLinesByMemo) {
@@ -409,6 +499,22 @@ TEST_F(Splitting, WorkedExamples) {
     EXPECT_EQ(entryOf(id), c.lines);
     EXPECT_EQ(rule(store::NormalizeMemo(c.memo)), "split - " + c.percents + " 0");
   }
+}
+
+TEST_F(Splitting, AFirstShareWithoutADescriptionKeepsTheBanksDescription) {
+  const std::string bank = std::to_string(checking_), office = std::to_string(office_),
+                    meals = std::to_string(meals_);
+  auto described = [&](const std::string& text) {
+    return post("2024-03-01", text, {{checking_, 0, 900, text}, {queue_, 900, 0, text}})[1];
+  };
+  const int64_t kept = described("COSTCO 0412");
+  ASSERT_EQ(split(kept, {share(office_, 600), share(meals_, 300)}).status, 200);
+  EXPECT_EQ(entryOf(kept),
+            bank + ",0,900,COSTCO 0412;" + office + ",600,0,COSTCO 0412;" + meals + ",300,0,");
+  const int64_t replaced = described("COSTCO 0413");
+  ASSERT_EQ(split(replaced, {share(office_, 600, "paper"), share(meals_, 300)}).status, 200);
+  EXPECT_EQ(entryOf(replaced),
+            bank + ",0,900,COSTCO 0413;" + office + ",600,0,paper;" + meals + ",300,0,");
 }
 
 TEST_F(Splitting, RefusalsComeInOrderAndChangeNothing) {

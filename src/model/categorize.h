@@ -28,7 +28,7 @@ struct UncategorizedTransaction {
   bool operator==(const UncategorizedTransaction&) const = default;
 };
 
-// Moves one line to `accountId`, writing `memo` (possibly empty) to the line.
+// Moves one line to `accountId`, writing `memo` to the line unless it is empty.
 struct CategorizeRequest {
   int64_t accountId = 0;
   std::string memo;

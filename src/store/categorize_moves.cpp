@@ -16,9 +16,12 @@ constexpr const char* kSelectLine =
     "COALESCE(a.account_type, ''), COALESCE(je.memo, '') FROM journal_lines jl "
     "LEFT JOIN accounts a ON a.id = jl.account_id "
     "LEFT JOIN journal_entries je ON je.id = jl.entry_id WHERE jl.id = ?";
-constexpr const char* kMoveLine = "UPDATE journal_lines SET account_id = ?, memo = ? WHERE id = ?";
+// A note replaces the line memo; without one the line keeps the bank's description.
+constexpr const char* kMoveLine =
+    "UPDATE journal_lines SET account_id = ?, memo = COALESCE(NULLIF(?, ''), memo) WHERE id = ?";
 constexpr const char* kRewriteLine =
-    "UPDATE journal_lines SET account_id = ?, debit = ?, credit = ?, memo = ? WHERE id = ?";
+    "UPDATE journal_lines SET account_id = ?, debit = ?, credit = ?, "
+    "memo = COALESCE(NULLIF(?, ''), memo) WHERE id = ?";
 
 // What a move or split needs to know of the line it changes.
 struct LineFacts {

@@ -22,9 +22,10 @@ namespace tallyfox::store {
 using HistorySuggestions = std::unordered_map<std::string, int64_t>;
 
 // The queue is every journal line on the uncategorized account (found by its code). Moves
-// change a line's account and memo and then teach the book's rules from the entry memo, after
-// the move has committed; a failed learning never undoes a move. Holds only shared handles, so
-// any thread may call it. The queue operations are defined in categorize_store.cpp, the moves
+// change a line's account, and its memo when a note is given (an empty note keeps the bank's
+// description), and then teach the book's rules from the entry memo, after the move has
+// committed; a failed learning never undoes a move. Holds only shared handles, so any thread
+// may call it. The queue operations are defined in categorize_store.cpp, the moves
 // and splits in categorize_moves.cpp, the smart batch in smart_batch.cpp.
 class CategorizeStore {
  public:
@@ -46,9 +47,9 @@ class CategorizeStore {
   // vendor key) nor the history explains. Fails only when listing or fuzzy matching fails.
   Result<FuzzyMatches> FuzzySuggestions() const;
 
-  // Moves a queue line to an active, postable account and writes `request.memo` to it;
-  // fails "journal line %d not found", "journal line %d is not on the uncategorized account",
-  // "target account %d not found", "target account is not active" or "target account is a
+  // Moves a queue line to an active, postable account and writes `request.memo`, unless empty,
+  // to it; fails "journal line %d not found", "journal line %d is not on the uncategorized
+  // account", "target account %d not found", "target account is not active" or "target account is a
   // placeholder". No transaction: two reads and one update.
   Status Categorize(int64_t lineId, const model::CategorizeRequest& request) const;
 
@@ -62,9 +63,10 @@ class CategorizeStore {
   Result<model::ApplyRulesResult> ApplyRules() const;
 
   // Spreads a queue line over `splits` on the line's own side: the line becomes the first
-  // split, each further split a new line of the entry. Checks in order: the line exists and is
-  // queued, every amount is positive, the amounts add up to the line's amount, every account
-  // is active and postable; then that the entry still balances. All or nothing; learns a
+  // split (keeping its memo when the first split has none), each further split a new line of
+  // the entry. Checks in order: the line exists and is queued, every amount is positive, the
+  // amounts add up to the line's amount, every account is active and postable; then that the
+  // entry still balances. All or nothing; learns a
   // split rule afterwards.
   Status SplitCategorize(int64_t lineId, std::span<const model::SplitLineItem> splits) const;
 
