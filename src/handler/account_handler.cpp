@@ -33,7 +33,8 @@ void AccountHandler::Create(const Request& req, Response& res) const {
     return writeError(res, 400, "code, name, and account_type are required");
   auto account = store_->Create(*request);
   if (!account) return writeError(res, 400, account.error().message);
-  writeJSON(res, 201, model::toJSON(*account));
+  if (!*account) return writeRefusal(res, account->error());
+  writeJSON(res, 201, model::toJSON(**account));
 }
 
 void AccountHandler::Update(const Request& req, Response& res) const {
@@ -43,8 +44,10 @@ void AccountHandler::Update(const Request& req, Response& res) const {
   if (!request) return writeError(res, 400, "invalid JSON");
   auto account = store_->Update(*id, *request);
   if (!account) return writeError(res, 500, account.error().message);
-  if (!*account) return writeError(res, 404, kAccountNotFound);
-  writeJSON(res, 200, model::toJSON(**account));
+  if (!*account) return writeRefusal(res, account->error());
+  const std::optional<model::Account>& found = **account;
+  if (!found) return writeError(res, 404, kAccountNotFound);
+  writeJSON(res, 200, model::toJSON(*found));
 }
 
 void AccountHandler::Ledger(const Request& req, Response& res) const {

@@ -108,6 +108,7 @@ TEST(AccountApi, RefusedCreateLeavesTheChartUnchanged) {
     const char* name;
     std::string body;
     const char* message;
+    int status = 400;
   };
   const Case kCases[] = {
       {"missing name before bad type", R"({"code":"7","account_type":"bank"})",
@@ -119,9 +120,9 @@ TEST(AccountApi, RefusedCreateLeavesTheChartUnchanged) {
       {"type in capitals", R"({"code":"7","name":"n","account_type":"Asset"})",
        "invalid account_type: Asset"},
       {"duplicate code", R"({"code":"1010","name":"n","account_type":"asset"})",
-       "UNIQUE constraint failed: accounts.code"},
+       "account code 1010 already exists", 409},
       {"unknown parent", R"({"code":"7","name":"n","account_type":"asset","parent_id":99999})",
-       "FOREIGN KEY constraint failed"},
+       "parent account 99999 not found"},
       {"code not text", R"({"code":7,"name":"n","account_type":"asset"})", "invalid JSON"},
       {"fractional parent", R"({"code":"7","name":"n","account_type":"asset","parent_id":1.5})",
        "invalid JSON"},
@@ -133,9 +134,18 @@ TEST(AccountApi, RefusedCreateLeavesTheChartUnchanged) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     auto reply = book.call("POST", "/api/accounts", c.body);
-    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(reply.status, c.status);
     EXPECT_EQ(reply.body["error"], c.message);
   }
+  EXPECT_EQ(book.bookState(), before);
+}
+
+TEST(AccountApi, UpdateToAnUnknownParentChangesNothing) {
+  ServedBook book;
+  const std::string before = book.bookState();
+  auto reply = book.put("/api/accounts/2", {{"name", "Renamed"}, {"parent_id", 99999}});
+  EXPECT_EQ(reply.status, 400) << reply.raw;
+  EXPECT_EQ(reply.body, (json{{"error", "parent account 99999 not found"}}));
   EXPECT_EQ(book.bookState(), before);
 }
 

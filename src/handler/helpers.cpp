@@ -18,6 +18,10 @@ std::optional<int64_t> parseInt64(std::string_view text) {
 
 void writeOK(Response& res) { writeJSON(res, 200, nlohmann::ordered_json{{"status", "ok"}}); }
 
+void writeRefusal(Response& res, const store::Refusal& refusal) {
+  writeError(res, refusal.kind == store::Refusal::Kind::kConflict ? 409 : 400, refusal.message);
+}
+
 std::optional<int64_t> parseId(const Request& req) { return parseInt64(req.param("id")); }
 
 std::optional<int64_t> queryInt(const Request& req, std::string_view name) {

@@ -7,6 +7,7 @@
 
 #include "router/http.h"
 #include "router/json_answer.h"
+#include "store/refusal.h"
 
 namespace tallyfox::handler {
 
@@ -19,6 +20,9 @@ using router::writeJSON;
 
 // Answers {"status": "ok"}.
 void writeOK(Response& res);
+
+// Answers a store's refusal: 400 for a request naming what is not there, 409 for a conflict.
+void writeRefusal(Response& res, const store::Refusal& refusal);
 
 // The path parameter "id" as a signed 64-bit base-10 integer; nullopt when it is not one.
 std::optional<int64_t> parseId(const Request& req);

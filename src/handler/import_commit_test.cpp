@@ -1,5 +1,4 @@
 // POST /api/imports/commit through the router on a temporary book.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,7 +19,6 @@ namespace tallyfox::handler {
 namespace {
 
 using nlohmann::json;
-using ::testing::HasSubstr;
 using testutil::ServedBook;
 
 struct Line {
@@ -307,36 +305,31 @@ TEST_F(CommitTest, RefusedRowsLeaveTheBookUnchanged) {
     bool payoutFile;
     json second;  // follows a row that a rule places, to show its hit is not counted
     std::string error;
-    bool exact;  // else the database's text, of which `error` is a part
   };
   const Case kCases[] = {
-      {"amount 0", false, row("2024-01-06", "Nothing", 0), "CHECK constraint failed", false},
+      {"amount 0", false, row("2024-01-06", "Nothing", 0),
+       "could not save: journal_lines.debit is invalid"},
       {"amount out of range", false, row("2024-01-06", "Huge", kMin),
-       R"(row 2 (2024-01-06 "Huge"): amount -9223372036854775808 is out of range)", true},
+       R"(row 2 (2024-01-06 "Huge"): amount -9223372036854775808 is out of range)"},
       {"contra account that does not exist", false,
-       row("2024-01-06", "Lost", -5, {{"contra_account_id", 999999}}),
-       "FOREIGN KEY constraint failed", false},
-      {"payout net 0", true, payout("2024-01-06", "Even", 300, 300), "CHECK constraint failed",
-       false},
-      {"payout gross 0", true, payout("2024-01-06", "Fee only", 0, 15), "CHECK constraint failed",
-       false},
+       row("2024-01-06", "Lost", -5, {{"contra_account_id", 999999}}), "account 999999 not found"},
+      {"payout net 0", true, payout("2024-01-06", "Even", 300, 300),
+       "could not save: journal_lines.debit is invalid"},
+      {"payout gross 0", true, payout("2024-01-06", "Fee only", 0, 15),
+       "could not save: journal_lines.debit is invalid"},
       {"payout negative fee", true, payout("2024-01-06", "Charge", 10000, -320),
-       R"(row 2 (2024-01-06 "Charge"): payout fee -320 is negative)", true},
+       R"(row 2 (2024-01-06 "Charge"): payout fee -320 is negative)"},
       {"payout net not gross minus fee", true,
        payout("2024-01-06", "Charge", 10000, 320, {{"amount", 9000}}),
-       R"(row 2 (2024-01-06 "Charge"): payout net 9000 is not gross 10000 minus fee 320)", true},
+       R"(row 2 (2024-01-06 "Charge"): payout net 9000 is not gross 10000 minus fee 320)"},
       {"payout signs differ", true, payout("2024-01-06", "Refund", 200, 0, {{"amount", -200}}),
-       R"(row 2 (2024-01-06 "Refund"): payout net -200 and gross 200 have different signs)", true},
+       R"(row 2 (2024-01-06 "Refund"): payout net -200 and gross 200 have different signs)"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     auto reply = c.payoutFile ? commitPayout({kCharge, c.second}) : commit({kComcast, c.second});
     EXPECT_EQ(reply.status, 400) << reply.raw;
-    if (c.exact) {
-      EXPECT_EQ(reply.body, (json{{"error", c.error}}));
-    } else {
-      EXPECT_THAT(reply.body.value("error", ""), HasSubstr(c.error));
-    }
+    EXPECT_EQ(reply.body, (json{{"error", c.error}}));
     for (const char* table : {"imports", "journal_entries", "journal_lines", "import_hashes"})
       EXPECT_EQ(count(table), 0) << table;
     EXPECT_EQ(hits("Comcast"), "0");
@@ -344,7 +337,11 @@ TEST_F(CommitTest, RefusedRowsLeaveTheBookUnchanged) {
 
   auto format = commit(json::array({kComcast}), {{"format", "ofx"}});
   EXPECT_EQ(format.status, 400);
-  EXPECT_THAT(format.body.value("error", ""), HasSubstr("CHECK constraint failed"));
+  EXPECT_EQ(format.body, (json{{"error", "could not save: imports.format is invalid"}}));
+  EXPECT_EQ(count("imports"), 0);
+  auto account = commit(json::array({kComcast}), {{"account_id", 888888}});
+  EXPECT_EQ(account.status, 400);
+  EXPECT_EQ(account.body, (json{{"error", "account 888888 not found"}}));
   EXPECT_EQ(count("imports"), 0);
 }
 

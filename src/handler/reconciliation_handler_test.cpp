@@ -343,7 +343,7 @@ TEST_F(ReconciliationApi, RefusedRequestsAnswerTheirMessageAndChangeNothing) {
       {"POST", "/reconciliations", R"({"account_id":1,"statement_bal":1.5})", 400, "invalid JSON"},
       {"POST", "/reconciliations", R"({"account_id":"1"})", 400, "invalid JSON"},
       {"POST", "/reconciliations", R"({"account_id":424242,"statement_date":"2026-01-31"})", 400,
-       "FOREIGN KEY constraint failed"},
+       "account 424242 not found"},
       {"PATCH", "/journal-lines/abc/recon", "", 400, "invalid id"},
       {"PATCH", "/journal-lines/424242/recon", "", 400, "journal line 424242 not found"},
   };

@@ -87,7 +87,7 @@ TEST_F(RuleEndpoints, AnswerWithTheirMessages) {
       {"PUT", "/api/rules/" + comcast_, R"({"account_id":"6"})", 400, "invalid JSON"},
       {"PUT", "/api/rules/" + comcast_, "{", 400, "invalid JSON"},
       {"PUT", "/api/rules/" + comcast_, R"({"account_id":424242})", 400,
-       "FOREIGN KEY constraint failed"},
+       "account 424242 not found"},
       {"PUT", missing, R"({"account_id":1})", 200, ""},
       {"DELETE", missing, "", 404, "rule 999 not found"},
       {"DELETE", "/api/rules/" + comcast_, "", 200, ""},

@@ -23,6 +23,7 @@ constexpr const char* kInsertAccount =
     "INSERT INTO accounts (code, name, account_type, parent_id, placeholder) "
     "VALUES (?, ?, ?, ?, ?)";
 constexpr const char* kSelectAccountFlags = "SELECT active, placeholder FROM accounts WHERE id = ?";
+constexpr const char* kSelectCode = "SELECT id FROM accounts WHERE code = ?";
 
 model::Account accountFromRow(const db::Statement& row) {
   return {row.int64(0),         row.text(1),
@@ -34,6 +35,16 @@ model::Account accountFromRow(const db::Statement& row) {
 
 Result<std::optional<model::Account>> selectAccount(db::Connection& conn, int64_t id) {
   return selectOne(conn, kSelectAccount, accountFromRow, id);
+}
+
+// A parent must exist; nothing else of it is tested.
+Result<Checked<void>> checkParent(db::Connection& conn, std::optional<int64_t> parentId) {
+  if (!parentId) return Checked<void>();
+  auto parent = readPostability(conn, *parentId);
+  if (!parent) return std::unexpected(parent.error());
+  if (*parent == Postability::kMissing)
+    return Checked<void>(invalidRequest(fmt::format("parent account {} not found", *parentId)));
+  return Checked<void>();
 }
 
 }  // namespace
@@ -56,6 +67,14 @@ Status requirePostable(db::Connection& conn, int64_t accountId, const Refusals& 
   return fail(fmt::format(fmt::runtime(refusal), accountId));
 }
 
+Status requireAccount(db::Connection& conn, int64_t accountId) {
+  auto postability = readPostability(conn, accountId);
+  if (!postability) return std::unexpected(postability.error());
+  if (*postability == Postability::kMissing)
+    return fail(fmt::format("account {} not found", accountId));
+  return {};
+}
+
 Result<std::optional<std::string>> readAccountName(db::Connection& conn, int64_t accountId) {
   return selectOne(conn, kSelectName, firstText, accountId);
 }
@@ -75,24 +94,39 @@ Result<std::optional<model::Account>> AccountStore::Get(int64_t id) const {
   return withConnection(*db_, [&](db::Connection& conn) { return selectAccount(conn, id); });
 }
 
-Result<model::Account> AccountStore::Create(const model::CreateAccountRequest& request) const {
+Result<Checked<model::Account>> AccountStore::Create(
+    const model::CreateAccountRequest& request) const {
   if (!model::isAccountType(request.accountType))
     return fail(fmt::format("invalid account_type: {}", request.accountType));
-  return withConnection(*db_, [&](db::Connection& conn) -> Result<model::Account> {
+  using Created = Checked<model::Account>;
+  return withTransaction(*db_, [&](db::Connection& conn) -> Result<Created> {
+    auto taken = selectOne(conn, kSelectCode, firstInt64, request.code);
+    if (!taken) return std::unexpected(taken.error());
+    if (*taken)
+      return Created(conflict(fmt::format("account code {} already exists", request.code)));
+    auto parent = checkParent(conn, request.parentId);
+    if (!parent) return std::unexpected(parent.error());
+    if (!*parent) return Created(std::unexpected(parent->error()));
     auto id = insert(conn, kInsertAccount, request.code, request.name, request.accountType,
                      request.parentId, int64_t{request.placeholder});
     if (!id) return std::unexpected(id.error());
-    return requireFound(selectAccount(conn, *id), "account not found");
+    auto account = requireFound(selectAccount(conn, *id), "account not found");
+    if (!account) return std::unexpected(account.error());
+    return Created(std::move(*account));
   });
 }
 
-Result<std::optional<model::Account>> AccountStore::Update(
+Result<Checked<std::optional<model::Account>>> AccountStore::Update(
     int64_t id, const model::UpdateAccountRequest& request) const {
   SqlParts assignments;
   if (request.name) assignments.add("name = ?", {*request.name});
   if (request.active) assignments.add("active = ?", {int64_t{*request.active}});
   if (request.parentId) assignments.add("parent_id = ?", {*request.parentId});
-  return withConnection(*db_, [&](db::Connection& conn) -> Result<std::optional<model::Account>> {
+  using Updated = Checked<std::optional<model::Account>>;
+  return withTransaction(*db_, [&](db::Connection& conn) -> Result<Updated> {
+    auto parent = checkParent(conn, request.parentId);
+    if (!parent) return std::unexpected(parent.error());
+    if (!*parent) return Updated(std::unexpected(parent->error()));
     if (!assignments.empty()) {
       assignments.add("updated_at = datetime('now')");
       auto updated =
@@ -100,7 +134,9 @@ Result<std::optional<model::Account>> AccountStore::Update(
                   assignments, id);
       if (!updated) return std::unexpected(updated.error());
     }
-    return selectAccount(conn, id);
+    auto account = selectAccount(conn, id);
+    if (!account) return std::unexpected(account.error());
+    return Updated(std::move(*account));
   });
 }
 

@@ -10,6 +10,7 @@
 #include "db/database.h"
 #include "model/account.h"
 #include "model/pagination.h"
+#include "store/refusal.h"
 #include "util/result.h"
 
 namespace tallyfox::store {
@@ -51,6 +52,9 @@ struct Refusals {
 // Succeeds when account `accountId` can take postings; else fails with the refusal for why not.
 Status requirePostable(db::Connection& conn, int64_t accountId, const Refusals& refusals);
 
+// Succeeds when account `accountId` exists, whatever its state; else fails "account %d not found".
+Status requireAccount(db::Connection& conn, int64_t accountId);
+
 // The name of account `accountId`; nullopt when there is no such account.
 Result<std::optional<std::string>> readAccountName(db::Connection& conn, int64_t accountId);
 
@@ -66,13 +70,13 @@ class AccountStore {
                                            std::optional<bool> active) const;
   // nullopt when no account has the id.
   Result<std::optional<model::Account>> Get(int64_t id) const;
-  // Fails with "invalid account_type: <type>" for a type outside the eight, or with the
-  // database's text (duplicate code, unknown parent).
-  Result<model::Account> Create(const model::CreateAccountRequest& request) const;
-  // Sets the present fields and touches updated_at only when something was set; nullopt
-  // when no account has the id.
-  Result<std::optional<model::Account>> Update(int64_t id,
-                                               const model::UpdateAccountRequest& request) const;
+  // Fails with "invalid account_type: <type>" for a type outside the eight; refuses a code
+  // the chart already has (a conflict) and a parent that does not exist.
+  Result<Checked<model::Account>> Create(const model::CreateAccountRequest& request) const;
+  // Sets the present fields and touches updated_at only when something was set; refuses a
+  // parent that does not exist; nullopt when no account has the id.
+  Result<Checked<std::optional<model::Account>>> Update(
+      int64_t id, const model::UpdateAccountRequest& request) const;
   // A page of the account's ledger; an unknown account has no lines. At most four
   // statements, read in one snapshot, whatever the page.
   Result<LedgerPage> Ledger(const LedgerQuery& query) const;

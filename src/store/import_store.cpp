@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include "model/account.h"
+#include "store/account_store.h"
 #include "store/import_lines.h"
 #include "store/journal_store.h"
 #include "store/memo_key.h"
@@ -50,6 +51,13 @@ Result<int64_t> uncategorizedAccount(db::Connection& conn) {
   return withContext(missing, requireFound(selectOne(conn, kSelectAccountByCode, firstInt64,
                                                      model::kUncategorizedCode),
                                            "sql: no rows in result set"));
+}
+
+// The imported account, and the fee account of a payout file when one is named, must exist.
+Status checkNamedAccounts(db::Connection& conn, const model::ImportCommitRequest& request) {
+  if (auto known = requireAccount(conn, request.accountId); !known) return known;
+  if (request.format != kPayoutFormat || request.feeAccountId.value_or(0) == 0) return {};
+  return requireAccount(conn, *request.feeAccountId);
 }
 
 // What every row of one commit shares.
@@ -129,6 +137,10 @@ Result<std::vector<std::string>> postRows(CommitContext& commit, int64_t importI
     if (row.skip) continue;
     if (auto inRange = checkAmountRange(row); !inRange)
       return failWrapped(rowLabel(i, row), inRange.error());
+    if (row.contraAccountId.value_or(0) != 0) {
+      if (auto known = requireAccount(commit.conn, *row.contraAccountId); !known)
+        return std::unexpected(known.error());
+    }
     auto layout = chooseLayout(commit, row, memos[i]);
     if (!layout) return std::unexpected(layout.error());
     if (layout->kind == Layout::Kind::kPayout) {
@@ -240,6 +252,8 @@ Result<model::Import> ImportStore::Commit(const model::ImportCommitRequest& requ
 
     int64_t importId = 0;
     auto used = inTransaction(conn, [&]() -> Result<std::vector<std::string>> {
+      if (auto known = checkNamedAccounts(conn, request); !known)
+        return std::unexpected(known.error());
       auto inserted = insert(conn, kInsertImport, request.filename, request.accountId,
                              request.format, rowCount);
       if (!inserted) return std::unexpected(inserted.error());

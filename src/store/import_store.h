@@ -49,8 +49,9 @@ class ImportStore {
   // shares of its matching split rule, else the uncategorized account; `noAutoRule` rows
   // take no rule. A rule whose account is gone, inactive or a placeholder, or whose
   // percents are negative or above the whole in total, is passed over. The rules used
-  // gain their hits after the commit, failures ignored. Any failure writes nothing: a row
-  // with an amount of 0 (the database refuses its lines), or a payout row whose lines
+  // gain their hits after the commit, failures ignored. Any failure writes nothing: an
+  // imported, contra or payout fee account that does not exist ("account %d not found"), a
+  // row with an amount of 0 (the database refuses its lines), or a payout row whose lines
   // would not balance (named in the message).
   Result<model::Import> Commit(const model::ImportCommitRequest& request) const;
 

@@ -12,6 +12,7 @@
 
 #include "db/database.h"
 #include "db/sqlite.h"
+#include "store/save_error.h"
 #include "store/sql_parts.h"
 #include "util/result.h"
 
@@ -162,10 +163,13 @@ inline std::pair<int64_t, std::string> int64AndText(const db::Statement& row) {
   return {row.int64(0), row.text(1)};
 }
 
-// Runs one statement that returns no rows.
+// Runs one statement that returns no rows; a constraint failure is worded by saveError.
 template <class... Args>
 Status execute(db::Connection& conn, std::string_view sql, const Args&... args) {
-  return andThen(prepareBound(conn, sql, args...), [](db::Statement stmt) { return stmt.run(); });
+  auto ran =
+      andThen(prepareBound(conn, sql, args...), [](db::Statement stmt) { return stmt.run(); });
+  if (!ran) return std::unexpected(saveError(ran.error(), sql));
+  return ran;
 }
 
 // Runs one changing statement; returns the number of rows it changed.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "store/account_store.h"
 #include "store/journal_store.h"
 #include "store/query.h"
 
@@ -117,7 +118,8 @@ Error whyNotToggled(db::Connection& conn, int64_t lineId) {
 Result<model::Reconciliation> ReconciliationStore::Create(int64_t accountId,
                                                           const std::string& statementDate,
                                                           int64_t statementBal) const {
-  return withConnection(*db_, [&](db::Connection& conn) -> Result<model::Reconciliation> {
+  return withTransaction(*db_, [&](db::Connection& conn) -> Result<model::Reconciliation> {
+    if (auto known = requireAccount(conn, accountId); !known) return std::unexpected(known.error());
     auto id = insert(conn, kInsertReconciliation, accountId, statementDate, statementBal);
     if (!id) return std::unexpected(id.error());
     return requireFound(readReconciliation(conn, *id), "reconciliation not found after insert");

@@ -21,8 +21,8 @@ class ReconciliationStore {
  public:
   explicit ReconciliationStore(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
 
-  // Opens a reconciliation; the values are stored as given (the database refuses an
-  // account that does not exist).
+  // Opens a reconciliation; the values are stored as given. Fails "account %d not found"
+  // for an account that does not exist.
   Result<model::Reconciliation> Create(int64_t accountId, const std::string& statementDate,
                                        int64_t statementBal) const;
 

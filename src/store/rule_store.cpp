@@ -261,8 +261,11 @@ Result<std::optional<model::Rule>> RuleStore::Get(int64_t id) const {
 }
 
 Status RuleStore::Update(int64_t id, const model::UpdateRuleRequest& request) const {
-  return withConnection(*db_, [&](db::Connection& conn) -> Status {
-    if (request.accountId) return execute(conn, kUpdateSingle, *request.accountId, id);
+  return withTransaction(*db_, [&](db::Connection& conn) -> Status {
+    if (request.accountId) {
+      if (auto known = requireAccount(conn, *request.accountId); !known) return known;
+      return execute(conn, kUpdateSingle, *request.accountId, id);
+    }
     if (request.splits.empty()) return fail("either account_id or splits must be provided");
     return execute(conn, kUpdateSplit, model::encodeSplits(request.splits), id);
   });

@@ -83,8 +83,8 @@ class RuleStore {
   Result<std::optional<model::Rule>> Get(int64_t id) const;
 
   // Makes the rule single (when an account is given) or split (when splits are given);
-  // fails "either account_id or splits must be provided" otherwise. Neither the rule nor
-  // the account is checked to exist beyond what the book's references refuse.
+  // fails "either account_id or splits must be provided" otherwise, and "account %d not
+  // found" for a single rule's account that does not exist. The rule need not exist.
   Status Update(int64_t id, const model::UpdateRuleRequest& request) const;
 
   // Fails "rule %d not found" when no rule has the id.
