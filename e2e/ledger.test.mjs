@@ -269,6 +269,43 @@ test("entries are reversed after confirmation and deleted", async (t) => {
   assert.equal(new URL(page.url()).pathname, `/journal-entries/${entry.id}`);
 });
 
+test("an entry is reversed once: Reverse hides and the entry and its reversal link each other", async (t) => {
+  const page = await app.newPage(t);
+  answerDialogs(page);
+  const [supplies, checking] = await Promise.all(["6500", "1010"].map(app.accountId));
+  const entry = await postEntry("2024-07-01", "Paper July", [
+    [supplies, 2500, 0],
+    [checking, 0, 2500],
+  ]);
+
+  await page.goto(`/journal-entries/${entry.id}`);
+  await page.getByRole("heading", { name: `Journal Entry #${entry.id}` }).waitFor();
+  await page.getByRole("button", { name: "Reverse" }).click();
+  const reversedBy = page.getByText("Reversed by");
+  await reversedBy.waitFor();
+  assert.equal(await page.getByRole("button", { name: "Reverse" }).count(), 0);
+  const reversal = (await app.api("GET", `/journal-entries/${entry.id}`)).reversed_by;
+  assert.ok(reversal, "the entry names its reversal");
+
+  // The reversal links back, and is not reversed either.
+  await reversedBy.getByRole("link", { name: `#${reversal}` }).click();
+  await page.getByRole("heading", { name: `Journal Entry #${reversal}` }).waitFor();
+  await page
+    .getByText("Reverses")
+    .getByRole("link", { name: `#${entry.id}` })
+    .waitFor();
+  assert.equal(await page.getByRole("button", { name: "Reverse" }).count(), 0);
+
+  await page.goto("/journal-entries");
+  await page.getByLabel("from", { exact: true }).fill("2024-07-01");
+  await page.getByLabel("to", { exact: true }).fill("2024-07-01");
+  const card = (id) => page.getByRole("article", { name: `Entry #${id}`, exact: true });
+  await card(entry.id).waitFor();
+  await card(reversal).waitFor();
+  assert.equal(await card(entry.id).getByRole("button", { name: "Reverse" }).count(), 0);
+  assert.equal(await card(reversal).getByRole("button", { name: "Reverse" }).count(), 0);
+});
+
 test("a ledger of more than one page is paged, sorted and filtered", async (t) => {
   const page = await app.newPage(t);
   const bank = await createAccount("1070", "Paging Bank", "asset");

@@ -53,14 +53,16 @@ void JournalHandler::Reverse(const Request& req, Response& res) const {
   if (!id) return writeError(res, 400, "invalid id");
   auto entry = store_->Reverse(*id);
   if (!entry) return writeError(res, 400, entry.error().message);
-  writeJSON(res, 201, model::toJSON(*entry));
+  if (!*entry) return writeRefusal(res, entry->error());
+  writeJSON(res, 201, model::toJSON(**entry));
 }
 
 void JournalHandler::Delete(const Request& req, Response& res) const {
   auto id = parseId(req);
   if (!id) return writeError(res, 400, "invalid id");
-  if (auto deleted = store_->Delete(*id); !deleted)
-    return writeError(res, 400, deleted.error().message);
+  auto deleted = store_->Delete(*id);
+  if (!deleted) return writeError(res, 400, deleted.error().message);
+  if (!*deleted) return writeRefusal(res, deleted->error());
   writeOK(res);
 }
 

@@ -69,7 +69,7 @@ TEST_F(JournalApi, CreateAnswersTheStoredEntry) {
   EXPECT_EQ(reply.raw.substr(0, reply.raw.find(",\"created_at\"")),
             "{\"id\":" + std::to_string(id) +
                 ",\"date\":\"2026-03-01\",\"memo\":\"Rent\",\"source\":\"manual\","
-                "\"ref_entry_id\":null,\"lines\":[{\"id\":" +
+                "\"ref_entry_id\":null,\"reversed_by\":null,\"lines\":[{\"id\":" +
                 lineIdText(rent_, 0) + ",\"entry_id\":" + std::to_string(id) +
                 ",\"account_id\":" + std::to_string(rentAccount_) +
                 ",\"account_name\":\"Rent\",\"account_code\":\"6999\",\"debit\":1000,"
@@ -224,9 +224,58 @@ TEST_F(JournalApi, ReverseSwapsEveryLine) {
   }
   EXPECT_EQ(book_.get("/api/accounts/" + std::to_string(rentAccount_)).body["balance"], 0);
 
-  // The reversal refers to the original, so the database keeps the original.
-  expectRefused("DELETE", entryPath(id), "", 400, "FOREIGN KEY constraint failed");
+  // The reversal refers to the original, so the original stays until the reversal goes.
+  const int64_t reversalId = reversal["id"];
+  expectRefused("DELETE", entryPath(id), "", 409,
+                "entry " + std::to_string(id) + " was reversed by entry " +
+                    std::to_string(reversalId) + "; delete the reversal first");
   expectRefused("POST", entryPath(99999) + "/reverse", "", 400, "journal entry 99999 not found");
+}
+
+TEST_F(JournalApi, AnEntryIsReversedAtMostOnce) {
+  const int64_t id = rent_["id"];
+  const std::string idText = std::to_string(id);
+  auto first = book_.call("POST", entryPath(id) + "/reverse");
+  ASSERT_EQ(first.status, 201) << first.raw;
+  const int64_t reversal = first.body["id"];
+  const std::string reversalText = std::to_string(reversal);
+  EXPECT_EQ(first.body["reversed_by"], nullptr);
+
+  auto original = book_.get(entryPath(id));
+  EXPECT_EQ(original.body["reversed_by"], reversal);
+  EXPECT_NE(
+      original.raw.find("\"ref_entry_id\":null,\"reversed_by\":" + reversalText + ",\"lines\":"),
+      std::string::npos)
+      << original.raw;
+  auto listed = book_.get("/api/journal-entries?to=2026-03-01").body["data"];
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0]["reversed_by"], nullptr);  // the reversal, newer on the same date
+  EXPECT_EQ(listed[1]["reversed_by"], reversal);
+
+  expectRefused("POST", entryPath(id) + "/reverse", "", 409,
+                "entry " + idText + " was already reversed by entry " + reversalText);
+  expectRefused("POST", entryPath(reversal) + "/reverse", "", 409,
+                "entry " + reversalText + " is a reversal");
+
+  // Once its reversal is gone the entry may be reversed again.
+  ASSERT_EQ(book_.call("DELETE", entryPath(reversal)).status, 200);
+  EXPECT_EQ(book_.get(entryPath(id)).body["reversed_by"], nullptr);
+  auto again = book_.call("POST", entryPath(id) + "/reverse");
+  EXPECT_EQ(again.status, 201) << again.raw;
+}
+
+TEST_F(JournalApi, ReversedByNamesTheLowestOfEarlierDoubleReversals) {
+  // Books written before reversals were refused may hold two reversals of one entry.
+  const std::string id = std::to_string(rent_["id"].get<int64_t>());
+  book_.exec(
+      "INSERT INTO journal_entries (date, memo, source, ref_entry_id) VALUES "
+      "('2026-03-01', 'b', 'reversal', " +
+      id + "), ('2026-03-01', 'a', 'reversal', " + id + ")");
+  const std::string lowest =
+      book_.text("SELECT MIN(id) FROM journal_entries WHERE ref_entry_id = " + id);
+  EXPECT_EQ(book_.get(entryPath(rent_["id"])).body["reversed_by"], std::stoll(lowest));
+  expectRefused("POST", entryPath(rent_["id"]) + "/reverse", "", 409,
+                "entry " + id + " was already reversed by entry " + lowest);
 }
 
 TEST_F(JournalApi, DeleteRemovesTheEntryUnlessItIsProtected) {
@@ -246,7 +295,8 @@ TEST_F(JournalApi, DeleteRemovesTheEntryUnlessItIsProtected) {
       "INSERT INTO import_hashes (import_id, line_hash, journal_line_id) VALUES "
       "(last_insert_rowid(), 'h', " +
       lineIdText(sale_, 0) + ")");
-  expectRefused("DELETE", entryPath(sale_["id"]), "", 400, "FOREIGN KEY constraint failed");
+  expectRefused("DELETE", entryPath(sale_["id"]), "", 400,
+                "could not save: import_hashes.journal_line_id is invalid");
   book_.exec("DELETE FROM import_hashes");
   book_.exec("UPDATE journal_lines SET recon_status = 'reconciled' WHERE id = " +
              lineIdText(sale_, 1));

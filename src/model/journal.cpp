@@ -66,7 +66,8 @@ nlohmann::ordered_json toJSON(const JournalEntry& entry) {
       {"date", entry.date},
       {"memo", entry.memo},
       {"source", entry.source},
-      {"ref_entry_id", entry.refEntryId ? nlohmann::ordered_json(*entry.refEntryId) : nullptr}};
+      {"ref_entry_id", entry.refEntryId ? nlohmann::ordered_json(*entry.refEntryId) : nullptr},
+      {"reversed_by", entry.reversedBy ? nlohmann::ordered_json(*entry.reversedBy) : nullptr}};
   if (!entry.lines.empty()) {
     auto lines = nlohmann::ordered_json::array();
     for (const auto& line : entry.lines) lines.push_back(toJSON(line));

@@ -43,6 +43,7 @@ struct JournalEntry {
   std::string memo;
   std::string source = kSourceManual;
   std::optional<int64_t> refEntryId;  // the entry a reversal reverses
+  std::optional<int64_t> reversedBy;  // the lowest-id entry that reverses this one
   std::vector<JournalLine> lines;
   std::string createdAt;
 };

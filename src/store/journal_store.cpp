@@ -12,9 +12,12 @@
 namespace tallyfox::store {
 namespace {
 
+// Each entry with its first reversal; one pass over the entries finds them all.
 constexpr const char* kSelectEntries =
-    "SELECT je.id, je.date, je.memo, je.source, je.ref_entry_id, je.created_at "
-    "FROM journal_entries je";
+    "SELECT je.id, je.date, je.memo, je.source, je.ref_entry_id, je.created_at, rv.first_id "
+    "FROM journal_entries je LEFT JOIN (SELECT ref_entry_id, MIN(id) AS first_id "
+    "FROM journal_entries WHERE ref_entry_id IS NOT NULL GROUP BY ref_entry_id) rv "
+    "ON rv.ref_entry_id = je.id";
 constexpr const char* kNewestEntriesFirst = " ORDER BY je.date DESC, je.id DESC LIMIT ? OFFSET ?";
 constexpr const char* kCountEntries = "SELECT COUNT(*) FROM journal_entries je";
 
@@ -38,8 +41,13 @@ constexpr const char* kMoveLine = "UPDATE journal_lines SET account_id = ? WHERE
 constexpr const char* kSetLineAmounts =
     "UPDATE journal_lines SET debit = ?, credit = ? WHERE id = ?";
 
+constexpr const char* kSelectFirstReversal =
+    "SELECT MIN(id) FROM journal_entries WHERE ref_entry_id = ? HAVING MIN(id) IS NOT NULL";
 constexpr const char* kCountReconciledLines =
     "SELECT COUNT(*) FROM journal_lines WHERE entry_id = ? AND recon_status = 'reconciled'";
+constexpr const char* kSelectImportedLine =
+    "SELECT ih.id FROM import_hashes ih JOIN journal_lines jl ON jl.id = ih.journal_line_id "
+    "WHERE jl.entry_id = ? LIMIT 1";
 constexpr const char* kDeleteEntryLines = "DELETE FROM journal_lines WHERE entry_id = ?";
 constexpr const char* kDeleteEntry = "DELETE FROM journal_entries WHERE id = ?";
 
@@ -53,8 +61,8 @@ constexpr Refusals kMoveRefusals{.missing = "account {} not found",
 
 // The entry of a row of kSelectEntries, its lines read on `conn`.
 Result<model::JournalEntry> readEntryRow(db::Connection& conn, const db::Statement& row) {
-  model::JournalEntry entry{row.int64(0),         row.text(1), row.text(2), row.text(3),
-                            row.optionalInt64(4), {},          row.text(5)};
+  model::JournalEntry entry{row.int64(0),         row.text(1),          row.text(2), row.text(3),
+                            row.optionalInt64(4), row.optionalInt64(6), {},          row.text(5)};
   auto lines = selectAll(conn, kSelectEntryLines, journalLineFromRow, entry.id);
   if (!lines) return std::unexpected(lines.error());
   entry.lines = std::move(*lines);
@@ -213,10 +221,17 @@ Result<std::optional<model::JournalEntry>> JournalStore::Update(
       });
 }
 
-Result<model::JournalEntry> JournalStore::Reverse(int64_t id) const {
-  return withTransaction(*db_, [&](db::Connection& conn) -> Result<model::JournalEntry> {
+Result<Checked<model::JournalEntry>> JournalStore::Reverse(int64_t id) const {
+  using Reversal = Checked<model::JournalEntry>;
+  return withTransaction(*db_, [&](db::Connection& conn) -> Result<Reversal> {
     auto original = readWritten(conn, id);
-    if (!original) return original;
+    if (!original) return std::unexpected(original.error());
+    // A second reversal would undo the first, and reversing a reversal re-posts its original.
+    if (original->source == model::kSourceReversal || original->refEntryId)
+      return Reversal(conflict(fmt::format("entry {} is a reversal", id)));
+    if (original->reversedBy)
+      return Reversal(conflict(
+          fmt::format("entry {} was already reversed by entry {}", id, *original->reversedBy)));
     std::vector<model::CreateJournalLineRequest> swapped;
     for (const auto& line : original->lines)
       swapped.push_back({line.accountId, line.credit, line.debit, line.memo});
@@ -224,17 +239,33 @@ Result<model::JournalEntry> JournalStore::Reverse(int64_t id) const {
                        model::kSourceReversal, id};
     auto created = createInTransaction(conn, header, swapped);
     if (!created) return std::unexpected(created.error());
-    return readWritten(conn, created->entryId);
+    auto reversal = readWritten(conn, created->entryId);
+    if (!reversal) return std::unexpected(reversal.error());
+    return Reversal(std::move(*reversal));
   });
 }
 
-Status JournalStore::Delete(int64_t id) const {
-  return withTransaction(*db_, [&](db::Connection& conn) -> Status {
+Result<Checked<void>> JournalStore::Delete(int64_t id) const {
+  return withTransaction(*db_, [&](db::Connection& conn) -> Result<Checked<void>> {
     auto reconciled = selectOne(conn, kCountReconciledLines, firstInt64, id);
     if (!reconciled) return std::unexpected(reconciled.error());
     if (reconciled->value_or(0) > 0) return fail("cannot delete entry with reconciled lines");
-    if (auto lines = execute(conn, kDeleteEntryLines, id); !lines) return lines;
-    return changeOrFail(conn, kDeleteEntry, fmt::format("journal entry {} not found", id), id);
+    auto reversal = selectOne(conn, kSelectFirstReversal, firstInt64, id);
+    if (!reversal) return std::unexpected(reversal.error());
+    if (*reversal)
+      return Checked<void>(conflict(fmt::format(
+          "entry {} was reversed by entry {}; delete the reversal first", id, **reversal)));
+    // The import's record of the row points at the line; the database would refuse.
+    auto imported = selectOne(conn, kSelectImportedLine, firstInt64, id);
+    if (!imported) return std::unexpected(imported.error());
+    if (*imported) return fail("could not save: import_hashes.journal_line_id is invalid");
+    if (auto lines = execute(conn, kDeleteEntryLines, id); !lines)
+      return std::unexpected(lines.error());
+    if (auto entry =
+            changeOrFail(conn, kDeleteEntry, fmt::format("journal entry {} not found", id), id);
+        !entry)
+      return std::unexpected(entry.error());
+    return Checked<void>();
   });
 }
 

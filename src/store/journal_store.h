@@ -12,6 +12,7 @@
 #include "db/database.h"
 #include "model/journal.h"
 #include "model/pagination.h"
+#include "store/refusal.h"
 #include "util/result.h"
 
 namespace tallyfox::store {
@@ -69,11 +70,13 @@ class JournalStore {
   // nullopt only when nothing was asked and no entry has the id.
   Result<std::optional<model::JournalEntry>> Update(
       int64_t id, const model::UpdateJournalEntryRequest& request) const;
-  // Posts a "reversal" entry with every line's sides swapped, dated like the original.
-  Result<model::JournalEntry> Reverse(int64_t id) const;
-  // Deletes the entry and its lines; refused when a line is reconciled or the database
-  // refuses (an import record or a reversal refers to it).
-  Status Delete(int64_t id) const;
+  // Posts a "reversal" entry with every line's sides swapped, dated like the original. An
+  // entry is reversed at most once: a reversal, or an entry a reversal already refers to, is a
+  // conflict.
+  Result<Checked<model::JournalEntry>> Reverse(int64_t id) const;
+  // Deletes the entry and its lines; refused when a line is reconciled or an import record
+  // refers to a line, and a conflict while a reversal refers to the entry.
+  Result<Checked<void>> Delete(int64_t id) const;
   // Moves one line to an active, postable account; nothing else of the line changes.
   Status UpdateLineAccount(int64_t lineId, int64_t accountId) const;
 

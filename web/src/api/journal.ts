@@ -27,6 +27,8 @@ export interface JournalEntry {
   memo: string;
   source: "manual" | "import" | "reversal";
   ref_entry_id: number | null;
+  // The first entry that reverses this one.
+  reversed_by: number | null;
   // Left out by the server when the entry has no lines.
   lines?: JournalLine[];
   created_at: string;
@@ -132,13 +134,14 @@ export function useUpdateJournalEntry(id: number, onDone?: (saved: JournalEntry)
   );
 }
 
-// The reversal is a new entry; the entry it undoes is left as it was.
+// The reversal is a new entry; the entry it undoes now names it, so entries reload too.
 export function useReverseJournalEntry() {
-  return useChange(reverseJournalEntry, [...lineFigureKeys, journalKeys.lists()]);
+  return useChange(reverseJournalEntry, [...lineFigureKeys, journalKeys.lists(), journalKeys.details()]);
 }
 
+// Deleting a reversal frees the entry it undid, so every entry reloads.
 export function useDeleteJournalEntry(id: number, onDone?: () => void) {
-  return useChange(() => deleteJournalEntry(id), [...lineFigureKeys, journalKeys.lists(), journalKeys.detail(id)], onDone);
+  return useChange(() => deleteJournalEntry(id), [...lineFigureKeys, journalKeys.lists(), journalKeys.details()], onDone);
 }
 
 // Moves a line of entry `entryId` to another account.

@@ -1,5 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { changedAmounts, emptyLine, linesToPost, tooFewLines, unbalanced, withCredit, withDebit, type DraftLine } from "./journal";
+import {
+  canReverse,
+  changedAmounts,
+  emptyLine,
+  linesToPost,
+  tooFewLines,
+  unbalanced,
+  withCredit,
+  withDebit,
+  type DraftLine,
+} from "./journal";
 
 function line(accountId: number, debit: number, credit: number, memo = ""): DraftLine {
   return { accountId, debit, credit, memo };
@@ -60,4 +70,19 @@ describe("changedAmounts", () => {
     ]);
     expect(changedAmounts(lines, new Map())).toEqual([]);
   });
+});
+
+describe("canReverse", () => {
+  const cases = [
+    { name: "an entry never reversed", source: "manual", ref_entry_id: null, reversed_by: null, want: true },
+    { name: "an imported entry", source: "import", ref_entry_id: null, reversed_by: null, want: true },
+    { name: "an entry already reversed", source: "manual", ref_entry_id: null, reversed_by: 9, want: false },
+    { name: "a reversal", source: "reversal", ref_entry_id: 4, reversed_by: null, want: false },
+    { name: "an entry pointing at another", source: "manual", ref_entry_id: 4, reversed_by: null, want: false },
+  ] as const;
+  for (const c of cases) {
+    it(`${c.want ? "offers" : "hides"} Reverse for ${c.name}`, () => {
+      expect(canReverse(c)).toBe(c.want);
+    });
+  }
 });

@@ -1,5 +1,5 @@
 // The rules a journal entry is held to in the client before anything is sent.
-import type { LineAmounts, NewJournalLine } from "../api/journal";
+import type { JournalEntry, LineAmounts, NewJournalLine } from "../api/journal";
 
 export interface Amounts {
   debit: number;
@@ -17,6 +17,11 @@ export const emptyLine: DraftLine = { accountId: 0, debit: 0, credit: 0, memo: "
 export const confirmReverse = "Create reversing entry?";
 export const tooFewLines = "At least 2 valid lines required";
 export const unbalanced = "Debits must equal credits";
+
+// Whether the server takes a Reverse of the entry: a reversal is never reversed, another entry at most once.
+export function canReverse(entry: Pick<JournalEntry, "source" | "ref_entry_id" | "reversed_by">): boolean {
+  return entry.source !== "reversal" && entry.ref_entry_id === null && entry.reversed_by === null;
+}
 
 export function totals(lines: readonly Amounts[]): { debits: number; credits: number } {
   let debits = 0;

@@ -10,7 +10,7 @@ import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
 import { Pager } from "../components/Pager";
 import type { DateRange as Range } from "../lib/dates";
-import { confirmReverse, totals } from "../lib/journal";
+import { canReverse, confirmReverse, totals } from "../lib/journal";
 
 const perPage = 20;
 
@@ -75,14 +75,16 @@ function EntryCard({ entry, reversing, onReverse }: { entry: JournalEntry; rever
         <span className="flex-1 font-medium">{entry.memo}</span>
         {entry.source !== "manual" && <span className="rounded bg-stone-100 px-2 text-xs text-stone-600">{entry.source}</span>}
         <Money cents={totals(lines).debits} />
-        <button
-          type="button"
-          disabled={reversing}
-          onClick={onReverse}
-          className="rounded border border-stone-300 px-2 py-0.5 text-xs hover:bg-stone-100 disabled:opacity-50"
-        >
-          Reverse
-        </button>
+        {canReverse(entry) && (
+          <button
+            type="button"
+            disabled={reversing}
+            onClick={onReverse}
+            className="rounded border border-stone-300 px-2 py-0.5 text-xs hover:bg-stone-100 disabled:opacity-50"
+          >
+            Reverse
+          </button>
+        )}
       </header>
       <table className="w-full text-sm">
         <tbody>

@@ -20,7 +20,7 @@ import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
 import { formatMoney } from "../lib/money";
-import { changedAmounts, confirmReverse, totals, withCredit, withDebit, type Amounts } from "../lib/journal";
+import { canReverse, changedAmounts, confirmReverse, totals, withCredit, withDebit, type Amounts } from "../lib/journal";
 
 const confirmDelete = "Permanently delete this journal entry? This cannot be undone.";
 const iconButton = "text-stone-400 hover:text-stone-800";
@@ -33,7 +33,8 @@ export function JournalEntryPage() {
   if (entry.error) {
     return <ErrorMessage message={isNotFound(entry.error) ? "Journal entry not found" : entry.error.message} />;
   }
-  return <EntryView entry={entry.data} />;
+  // Keyed by id, so moving to a linked entry starts without the last entry's edits.
+  return <EntryView key={entry.data.id} entry={entry.data} />;
 }
 
 function EntryView({ entry }: { entry: JournalEntry }) {
@@ -76,6 +77,7 @@ function EntryView({ entry }: { entry: JournalEntry }) {
           </>
         )}
       </dl>
+      <ReversalLinks entry={entry} />
 
       <div className="mb-4 flex gap-2">
         {edited === null && (
@@ -87,16 +89,18 @@ function EntryView({ entry }: { entry: JournalEntry }) {
             Edit Amounts
           </button>
         )}
-        <button
-          type="button"
-          disabled={reverse.isPending}
-          onClick={() => {
-            if (window.confirm(confirmReverse)) reverse.mutate(entry.id);
-          }}
-          className={plainButton}
-        >
-          Reverse
-        </button>
+        {canReverse(entry) && (
+          <button
+            type="button"
+            disabled={reverse.isPending}
+            onClick={() => {
+              if (window.confirm(confirmReverse)) reverse.mutate(entry.id);
+            }}
+            className={plainButton}
+          >
+            Reverse
+          </button>
+        )}
         <button
           type="button"
           disabled={remove.isPending}
@@ -175,6 +179,21 @@ function EntryView({ entry }: { entry: JournalEntry }) {
         />
       )}
     </div>
+  );
+}
+
+// The entry this one reverses, and the entry that reverses it, each linked.
+function ReversalLinks({ entry }: { entry: JournalEntry }) {
+  const link = (id: number) => (
+    <Link to={`/journal-entries/${id}`} className="text-orange-700 hover:underline">
+      #{id}
+    </Link>
+  );
+  return (
+    <>
+      {entry.ref_entry_id !== null && <p className="mb-2 text-sm">Reverses {link(entry.ref_entry_id)}</p>}
+      {entry.reversed_by !== null && <p className="mb-2 text-sm">Reversed by {link(entry.reversed_by)}</p>}
+    </>
   );
 }
 
