@@ -26,11 +26,16 @@ constexpr const char* kSelectAccountFlags = "SELECT active, placeholder FROM acc
 constexpr const char* kSelectCode = "SELECT id FROM accounts WHERE code = ?";
 
 model::Account accountFromRow(const db::Statement& row) {
-  return {row.int64(0),         row.text(1),
-          row.text(2),          row.text(3),
-          row.optionalInt64(4), row.int64(5) != 0,
-          row.int64(6) != 0,    signedBalance(row.textView(3), row.int64(7)),
-          row.text(8),          row.text(9)};
+  return {.id = row.int64(0),
+          .code = row.text(1),
+          .name = row.text(2),
+          .accountType = row.text(3),
+          .parentId = row.optionalInt64(4),
+          .placeholder = row.int64(5) != 0,
+          .active = row.int64(6) != 0,
+          .balance = signedBalance(row.textView(3), row.int64(7)),
+          .createdAt = row.text(8),
+          .updatedAt = row.text(9)};
 }
 
 Result<std::optional<model::Account>> selectAccount(db::Connection& conn, int64_t id) {

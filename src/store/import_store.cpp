@@ -161,7 +161,12 @@ Result<std::vector<std::string>> postRows(CommitContext& commit, int64_t importI
 }
 
 model::Import importFromRow(const db::Statement& row) {
-  return {row.int64(0), row.text(1), row.int64(2), row.text(3), row.int64(4), row.text(5)};
+  return {.id = row.int64(0),
+          .filename = row.text(1),
+          .accountId = row.int64(2),
+          .format = row.text(3),
+          .rowCount = row.int64(4),
+          .importedAt = row.text(5)};
 }
 
 }  // namespace
@@ -220,9 +225,14 @@ Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& parsed = rows[i];
     const bool duplicate = recorded->contains(hashes[i]);
-    auto& row =
-        preview.emplace_back(parsed.date, parsed.description, parsed.amount, std::move(hashes[i]),
-                             duplicate, parsed.gross, parsed.fee, parsed.category);
+    auto& row = preview.emplace_back(model::ImportPreviewRow{.date = parsed.date,
+                                                             .description = parsed.description,
+                                                             .amount = parsed.amount,
+                                                             .hash = std::move(hashes[i]),
+                                                             .duplicate = duplicate,
+                                                             .gross = parsed.gross,
+                                                             .fee = parsed.fee,
+                                                             .category = parsed.category});
     if (auto rule = matches.find(memos[i]); rule != matches.end()) {
       suggestRule(rule->second, row);
     } else if (auto suggestion = fuzzy.find(memos[i]); suggestion != fuzzy.end()) {
