@@ -11,8 +11,6 @@ struct ChaseColumns {
   Column amount;
 };
 
-using ColumnsOf = Result<ChaseColumns> (*)(const std::vector<std::string>& names);
-
 Result<ChaseColumns> withDescriptionAndAmount(const HeaderIndex& header, Column date) {
   auto rest = requireColumns(header, {"Description", "Amount"});
   if (!rest) return std::unexpected(rest.error());
@@ -34,8 +32,7 @@ Result<ChaseColumns> creditColumns(const std::vector<std::string>& names) {
   return withDescriptionAndAmount(header, std::move(*date));
 }
 
-Result<std::optional<ParsedTransaction>> readChaseRow(const Row& row, const ChaseColumns& columns,
-                                                      int64_t sign) {
+Result<std::optional<ParsedTransaction>> readChaseRow(const Row& row, const ChaseColumns& columns) {
   auto date = row.date(columns.date);
   if (!date) return std::unexpected(date.error());
   auto amount = row.dollars(columns.amount, "amount");
@@ -43,24 +40,19 @@ Result<std::optional<ParsedTransaction>> readChaseRow(const Row& row, const Chas
   auto description = row.text(columns.description);
   if (!description) return std::unexpected(description.error());
   return ParsedTransaction{
-      .date = std::move(*date), .description = std::move(*description), .amount = sign * *amount};
-}
-
-Result<std::vector<ParsedTransaction>> parseChase(std::string_view content, ColumnsOf columnsOf,
-                                                  int64_t sign) {
-  return parseTable(content, columnsOf, [sign](const Row& row, const ChaseColumns& columns) {
-    return readChaseRow(row, columns, sign);
-  });
+      .date = std::move(*date), .description = std::move(*description), .amount = *amount};
 }
 
 }  // namespace
 
 Result<std::vector<ParsedTransaction>> ParseChaseChecking(std::string_view content) {
-  return parseChase(content, checkingColumns, 1);
+  return parseTable(content, checkingColumns, readChaseRow);
 }
 
+// Card exports write purchases negative and payments positive: already the movement on the
+// card as the books read it (a purchase credits the card, what is owed grows).
 Result<std::vector<ParsedTransaction>> ParseChaseCredit(std::string_view content) {
-  return parseChase(content, creditColumns, -1);
+  return parseTable(content, creditColumns, readChaseRow);
 }
 
 }  // namespace tallyfox::csvparse

@@ -14,7 +14,8 @@ namespace tallyfox::csvparse {
 Result<std::vector<ParsedTransaction>> ParseChaseChecking(std::string_view content);
 
 // Rows of a credit-card export in file order: the date from "Transaction Date", else "Post Date";
-// "Description"; "Amount" negated, so a charge written -25.99 becomes 2599 owed on the card.
+// "Description"; "Amount" as written, so a charge written -25.99 is -2599 on the card (credited:
+// more owed) and a payment is positive.
 Result<std::vector<ParsedTransaction>> ParseChaseCredit(std::string_view content);
 
 }  // namespace tallyfox::csvparse

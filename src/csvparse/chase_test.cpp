@@ -21,20 +21,21 @@ TEST(ParseChaseChecking, ReadsRowsInFileOrderWithSignsAsWritten) {
                          {"2026-10-01", "FEE WAIVED", 0}}));
 }
 
-TEST(ParseChaseCredit, NegatesAmountsAndPrefersTheTransactionDate) {
+TEST(ParseChaseCredit, TakesAmountsAsWrittenAndPrefersTheTransactionDate) {
   const char* kFile =
       "\"Transaction Date\",\"Post Date\",Description,Category,Type,Amount,Memo\n"
       "12/8/2023,12/10/2023,\"RAKT Mktp GB*STUVWXYZ\",Shopping,Sale,-25.99,\n"
       "10/03/2026,10/04/2026,Payment Thank You-Mobile,,Payment,100.00,\n";
   auto rows = ParseChaseCredit(kFile);
   ASSERT_TRUE(rows.has_value()) << rows.error().message;
-  EXPECT_EQ(*rows, (Rows{{"2023-12-08", "RAKT Mktp GB*STUVWXYZ", 2599},
-                         {"2026-10-03", "Payment Thank You-Mobile", -10000}}));
+  // A purchase is money out of the card's side (credited), a payment money in.
+  EXPECT_EQ(*rows, (Rows{{"2023-12-08", "RAKT Mktp GB*STUVWXYZ", -2599},
+                         {"2026-10-03", "Payment Thank You-Mobile", 10000}}));
 
   auto postDateOnly =
       ParseChaseCredit("Type,Post Date,Description,Amount\nSale,9/1/2013,X,-54.8\n");
   ASSERT_TRUE(postDateOnly.has_value()) << postDateOnly.error().message;
-  EXPECT_EQ(*postDateOnly, (Rows{{"2013-09-01", "X", 5480}}));
+  EXPECT_EQ(*postDateOnly, (Rows{{"2013-09-01", "X", -5480}}));
 }
 
 TEST(ParseChase, ReadsHeaderNamesTrimmedAndTheLaterOfTwo) {
@@ -56,7 +57,7 @@ TEST(ParseChase, ReadsHeaderNamesTrimmedAndTheLaterOfTwo) {
       {"later date wins",
        ParseChaseCredit,
        "Transaction Date,Description,Amount,Transaction Date\n01/05/2024,X,1.00,01/06/2024\n",
-       {{"2024-01-06", "X", -100}}},
+       {{"2024-01-06", "X", 100}}},
       {"header only", ParseChaseChecking, "Posting Date,Description,Amount\n", {}},
       {"header only, CRLF and blank lines",
        ParseChaseCredit,

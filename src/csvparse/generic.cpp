@@ -120,8 +120,9 @@ Result<std::optional<int64_t>> readGenericAmount(const Row& row, const GenericCo
 }
 
 Result<std::optional<ParsedTransaction>> readGenericRow(const Row& row,
-                                                        const GenericColumns& columns) {
-  auto date = row.date(columns.date);
+                                                        const GenericColumns& columns,
+                                                        DateOrder order) {
+  auto date = row.date(columns.date, order);
   if (!date) return std::unexpected(date.error());
   auto amount = readGenericAmount(row, columns);
   if (!amount) return std::unexpected(amount.error());
@@ -132,7 +133,50 @@ Result<std::optional<ParsedTransaction>> readGenericRow(const Row& row,
       .date = std::move(*date), .description = std::move(*description), .amount = **amount};
 }
 
+// Reads every row in `order`.
+auto rowReader(DateOrder order) {
+  return [order](const Row& row, const GenericColumns& columns) {
+    return readGenericRow(row, columns, order);
+  };
+}
+
+// What the slashed dates seen so far say: whether there were any, and which fields exceed 12.
+struct SlashedDateEvidence {
+  bool seen = false;
+  bool firstOver12 = false;
+  bool secondOver12 = false;
+
+  void add(std::string_view cell) {
+    auto fields = slashedFields(cell);
+    if (!fields) return;
+    seen = true;
+    firstOver12 = firstOver12 || fields->first > 12;
+    secondOver12 = secondOver12 || fields->second > 12;
+  }
+
+  DateOrderGuess guess() const {
+    if (firstOver12 != secondOver12)
+      return {firstOver12 ? DateOrder::kDayFirst : DateOrder::kMonthFirst, false};
+    return {DateOrder::kMonthFirst, seen};
+  }
+};
+
 }  // namespace
+
+DateOrderGuess GuessDateOrder(std::string_view content, const std::string& dateCol) {
+  CsvReader reader(content);
+  auto header = readHeader(reader);
+  if (!header) return {};
+  auto column = HeaderIndex(*header).find(dateCol);
+  if (!column) return {};
+  SlashedDateEvidence evidence;
+  // A record the reader cannot read ends the guess; the parse reports it.
+  for (auto record = reader.next(); record && *record; record = reader.next()) {
+    const auto& fields = (**record).fields;
+    if (column->index < fields.size()) evidence.add(fields[column->index]);
+  }
+  return evidence.guess();
+}
 
 Result<std::vector<std::string>> ReadHeaders(std::string_view content) {
   CsvReader reader(content);
@@ -151,16 +195,17 @@ ColumnMapping DetectMapping(std::span<const std::string> headers) {
   };
 }
 
-Result<std::vector<ParsedTransaction>> ParseGeneric(std::string_view content) {
-  return parseTable(content, detectedColumns, readGenericRow);
+Result<std::vector<ParsedTransaction>> ParseGeneric(std::string_view content, DateOrder order) {
+  return parseTable(content, detectedColumns, rowReader(order));
 }
 
 Result<std::vector<ParsedTransaction>> ParseGenericMapped(std::string_view content,
-                                                          const ColumnMapping& mapping) {
+                                                          const ColumnMapping& mapping,
+                                                          DateOrder order) {
   auto columnsOf = [&](const std::vector<std::string>& names) {
     return mappedColumns(names, mapping);
   };
-  return parseTable(content, columnsOf, readGenericRow);
+  return parseTable(content, columnsOf, rowReader(order));
 }
 
 }  // namespace tallyfox::csvparse

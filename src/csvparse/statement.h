@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "csvparse/records.h"
+#include "csvparse/values.h"
 #include "util/result.h"
 
 namespace tallyfox::csvparse {
@@ -15,12 +16,20 @@ struct StatementOptions {
   // The generic format's columns, used when the date and description columns are both
   // named; otherwise the columns are guessed from the header.
   ColumnMapping mapping;
+  // The generic format's date order; unset, it is guessed from the file's dates. The other
+  // formats always read month first.
+  std::optional<DateOrder> dateOrder;
 };
 
-// The rows of the statement `bytes` read by the parser the format code names
-// ("chase_checking", "chase_credit", "stripe_payout" or "generic"), or that parser's
-// error; nullopt when `format` names no parser.
-std::optional<Result<std::vector<ParsedTransaction>>> parseStatement(
-    std::string_view format, std::string_view bytes, const StatementOptions& options);
+// The date order a `date_format` code chooses: "mdy", "dmy" or "ymd"; "auto" and the empty
+// code leave it to the file (unset). Fails "invalid date_format: <code>" for any other code.
+Result<std::optional<DateOrder>> parseDateFormat(std::string_view code);
+
+// The statement `bytes` read by the parser the format code names ("chase_checking",
+// "chase_credit", "stripe_payout" or "generic"), or that parser's error; nullopt when `format`
+// names no parser.
+std::optional<Result<ParsedStatement>> parseStatement(std::string_view format,
+                                                      std::string_view bytes,
+                                                      const StatementOptions& options);
 
 }  // namespace tallyfox::csvparse

@@ -46,12 +46,13 @@ void expectSoundRows(const std::string& format, const Rows& rows) {
 }
 
 // A generic file read with the mapping its own header suggests reads exactly as detected.
-void expectMappedReadsAlike(std::string_view content, const Rows& detected) {
+void expectMappedReadsAlike(std::string_view content, const ParsedStatement& detected) {
   auto headers = ReadHeaders(content);
   ASSERT_TRUE(headers.has_value()) << headers.error().message;
-  auto mapped = ParseGenericMapped(content, DetectMapping(*headers));
-  ASSERT_TRUE(mapped.has_value()) << mapped.error().message;
-  EXPECT_EQ(*mapped, detected);
+  auto mapped = parseStatement("generic", content, {.mapping = DetectMapping(*headers)});
+  ASSERT_TRUE(mapped && *mapped) << (*mapped).error().message;
+  EXPECT_EQ((*mapped)->rows, detected.rows);
+  EXPECT_EQ((*mapped)->dateOrderAmbiguous, detected.dateOrderAmbiguous);
 }
 
 // The outcome of a fixture: its row count and first row, or its error.
@@ -73,30 +74,30 @@ const std::map<std::string, Known> kKnown = {
     {"chase_checking/walletwhisper-chase-checking-small.csv",
      {4, {"2026-10-01", "CHASE CREDIT CRD AUTOPAY 123456", -50000}}},
     {"chase_credit/banana-chase-credit-anonymized-format1.csv",
-     {11, {"2023-12-10", "SANSIT #282", 4904}}},
-    {"chase_credit/banana-chase-credit-sample.csv", {11, {"2023-12-10", "INFORM #123", 8704}}},
-    {"chase_credit/card-to-use-chase-credit.csv", {7, {"2026-11-02", "WHOLEFDS MKT 10234", 8410}}},
+     {11, {"2023-12-10", "SANSIT #282", -4904}}},
+    {"chase_credit/banana-chase-credit-sample.csv", {11, {"2023-12-10", "INFORM #123", -8704}}},
+    {"chase_credit/card-to-use-chase-credit.csv", {7, {"2026-11-02", "WHOLEFDS MKT 10234", -8410}}},
     {"chase_credit/spend-analyzer-chase-credit-5-months.csv",
-     {192, {"2026-09-27", "PG&E WEBRECURRING", 13991}}},
+     {192, {"2026-09-27", "PG&E WEBRECURRING", -13991}}},
     {"chase_credit/walletwhisper-chase-credit-Chase1234_Activity.CSV",
-     {6, {"2026-10-10", "SHELL OIL 123456 HOUSTON TX", 3550}}},
+     {6, {"2026-10-10", "SHELL OIL 123456 HOUSTON TX", -3550}}},
     // A carriage return alone ends no line: the whole file is one header record.
     {"chase_credit/jdmullin-ledger-chase-credit-legacy-header-cr-only.csv",
      {0, {}, "missing 'Amount' column"}},
     {"stripe_payout/banana-stripe-balance-reserved-funds-anonymized.csv",
-     {12, {"2023-10-13", "Reserved Funds", 65, 65, 0, "risk_reserved_funds"}}},
+     {12, {"2023-10-13", "Reserved Funds", 65, 65, 0, "risk_reserved_funds", "tes"}}},
     {"stripe_payout/banana-stripe-itemized-with-payout-id-anonymized.csv",
      {7,
       {"2023-04-12", "Prodo Orage Adde'i Vite: Men veraest in\xC3\xA9 at alis-anget", 11622, 12000,
-       378, "pribus"}}},
+       378, "pribus", "ror"}}},
     {"stripe_payout/banana-stripe-payout-reconciliation-all-columns-2025.csv",
-     {2, {"2025-01-07", "Gutschein", 9905, 10200, 295, "charge"}}},
+     {2, {"2025-01-07", "Gutschein", 9905, 10200, 295, "charge", "chf"}}},
     {"stripe_payout/banana-stripe-legacy-balance-history-comma-decimals.csv",
      {0, {}, "missing 'available_on' column"}},
     {"stripe_payout/csv2ofx-stripe-payments-export-NOT-balance-report.csv",
      {0, {}, "missing 'available_on' column"}},
     {"stripe_payout/hledger-stripe-balance-change-from-activity-utc.csv",
-     {0, {}, "missing 'available_on' column"}},
+     {2, {"2020-01-27", "", 1200, 1200, 0, "charge", "usd"}}},
     {"generic/csv2ofx-capitalone-card-debit-credit-iso-dates.csv",
      {2, {"2015-12-31", "Airplanes R Us", -100000}}},
     {"generic/csv2ofx-schwab-checking-withdrawal-deposit-columns.csv",
@@ -106,8 +107,9 @@ const std::map<std::string, Known> kKnown = {
     {"generic/reckon-card-dollar-amount-padded-description.csv",
      {1, {"2017-07-06", "TRIPLE T CAR WASH CHAMPAIGN    IL", 2700}}},
     {"generic/csv2ofx-mint-export-cr-only-line-endings.csv", {0, {}}},
+    // Day first: some dates have a day above 12.
     {"generic/bank2ynab-bank-of-ireland-debit-credit-padded-details.csv",
-     {0, {}, R"(parsing date "13/09/2017": unrecognized date format: 13/09/2017)"}},
+     {27, {"2017-09-01", "Random Name      GP", 42803}}},
     {"generic/bank2ynab-sg-bank-preamble-blank-lines-continuation-rows.csv",
      {0, {}, "missing date column"}},
     {"generic/csv2ofx-pc-mastercard-unsigned-amounts.csv", {0, {}, "missing description column"}},
@@ -118,6 +120,11 @@ const std::map<std::string, Known> kKnown = {
     {"generic/reckon-headerless-parentheses-negatives-dollar-signs.csv",
      {0, {}, "missing date column"}},
 };
+
+Result<Rows> rowsOf(const Result<ParsedStatement>& statement) {
+  if (!statement) return std::unexpected(statement.error());
+  return statement->rows;
+}
 
 void expectKnownOutcome(const Known& known, const Result<Rows>& rows) {
   if (known.error) {
@@ -147,13 +154,13 @@ TEST(StatementFixtures, EachParsesSoundlyOrFailsWithAMessage) {
       ASSERT_TRUE(rows.has_value()) << "folder names no statement format";
       ++filesPerFormat[format];
       if (*rows) {
-        expectSoundRows(format, **rows);
+        expectSoundRows(format, (*rows)->rows);
         if (format == "generic") expectMappedReadsAlike(content, **rows);
       } else {
         EXPECT_FALSE(rows->error().message.empty());
       }
       if (auto known = kKnown.find(name); known != kKnown.end()) {
-        expectKnownOutcome(known->second, *rows);
+        expectKnownOutcome(known->second, rowsOf(*rows));
         seen.insert(name);
       }
     }
@@ -182,13 +189,34 @@ TEST(StatementFixtures, ReadThroughAUserMapping) {
        {1, {"2019-12-27", "Humble Bundle, Inc.", -749}}},
       {"full-fledged-hledger-lloyds-debit-credit-ddmmyyyy.csv",
        {"Transaction Date", "Transaction Description", "", "Debit Amount", "Credit Amount"},
-       {0, {}, R"(parsing date "31/03/2017": unrecognized date format: 31/03/2017)"}},
+       {4, {"2017-04-07", "OASIS COFFEE", -276}}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file);
-    auto rows = ParseGenericMapped(readFile(kStatements / "generic" / c.file), c.mapping);
-    expectKnownOutcome(c.known, rows);
-    if (rows) expectSoundRows("generic", *rows);
+    auto rows = parseStatement("generic", readFile(kStatements / "generic" / c.file),
+                               {.mapping = c.mapping});
+    expectKnownOutcome(c.known, rowsOf(*rows));
+    if (*rows) expectSoundRows("generic", (*rows)->rows);
+  }
+}
+
+// The two Irish bank files: one shows its dates are day first, the other fits either order.
+TEST(StatementFixtures, GenericDateOrderIsGuessedFromTheFile) {
+  struct Case {
+    const char* file;
+    bool ambiguous;
+    const char* firstDate;
+  };
+  const Case kCases[] = {
+      {"bank2ynab-bank-of-ireland-debit-credit-padded-details.csv", false, "2017-09-01"},
+      {"hledger-bankofireland-checking-debit-credit.csv", true, "2012-07-12"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    auto statement = parseStatement("generic", readFile(kStatements / "generic" / c.file), {});
+    ASSERT_TRUE(statement && *statement) << (*statement).error().message;
+    EXPECT_EQ((*statement)->dateOrderAmbiguous, c.ambiguous);
+    EXPECT_EQ((*statement)->rows.front().date, c.firstDate);
   }
 }
 

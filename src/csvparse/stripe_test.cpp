@@ -33,6 +33,15 @@ TEST(ParseStripePayout, KeepsGrossFeeNetAndCategoryOfEveryRow) {
   EXPECT_TRUE(headerOnly->empty());
 }
 
+// The export that names its times in UTC, with the currency of each row.
+TEST(ParseStripePayout, ReadsUtcDatesAndTheCurrency) {
+  auto rows = ParseStripePayout(
+      "created_utc,available_on_utc,currency,gross,fee,net,reporting_category,description\n"
+      "2025-01-02 16:31:18,2025-01-07 00:00:00, CHF ,102.00,2.95,99.05,charge,Voucher\n");
+  ASSERT_TRUE(rows.has_value()) << rows.error().message;
+  EXPECT_EQ(*rows, (Rows{{"2025-01-07", "Voucher", 9905, 10200, 295, "charge", "chf"}}));
+}
+
 TEST(ParseStripePayout, FailsWithTheFirstFault) {
   struct Case {
     const char* name;
@@ -41,7 +50,7 @@ TEST(ParseStripePayout, FailsWithTheFirstFault) {
   };
   const Case kCases[] = {
       {"empty file", "", "reading header: EOF"},
-      {"no available_on", "available_on_utc,gross,fee,net,description,reporting_category\n",
+      {"no available_on", "created_utc,gross,fee,net,description,reporting_category\n",
        "missing 'available_on' column"},
       {"no gross", "available_on,Amount,fee,net,description,reporting_category\n",
        "missing 'gross' column"},

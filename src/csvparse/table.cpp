@@ -39,8 +39,8 @@ Result<std::vector<Column>> requireColumns(const HeaderIndex& header,
   return columns;
 }
 
-Result<std::string> readDate(std::string_view text) {
-  auto date = parseDate(text);
+Result<std::string> readDate(std::string_view text, DateOrder order) {
+  auto date = parseDate(text, order);
   if (!date) return failWrapped(fmt::format("parsing date {}", util::quote(text)), date.error());
   return date;
 }
@@ -60,10 +60,10 @@ Result<std::string_view> Row::cell(const Column& column) const {
   return record_.fields[column.index];
 }
 
-Result<std::string> Row::date(const Column& column) const {
+Result<std::string> Row::date(const Column& column, DateOrder order) const {
   auto text = cell(column);
   if (!text) return std::unexpected(text.error());
-  return readDate(*text);
+  return readDate(*text, order);
 }
 
 Result<int64_t> Row::dollars(const Column& column, std::string_view what) const {

@@ -11,6 +11,7 @@
 
 #include "csvparse/csv_reader.h"
 #include "csvparse/records.h"
+#include "csvparse/values.h"
 #include "util/result.h"
 
 namespace tallyfox::csvparse {
@@ -42,7 +43,7 @@ Result<std::vector<Column>> requireColumns(const HeaderIndex& header,
                                            std::initializer_list<std::string> names);
 
 // "parsing <what> "<text>": <cause>" around parseDate and parseDollars of `text`.
-Result<std::string> readDate(std::string_view text);
+Result<std::string> readDate(std::string_view text, DateOrder order = DateOrder::kMonthFirst);
 Result<int64_t> readDollars(std::string_view text, std::string_view what);
 
 // A data record read through the columns a parser found. `record` must outlive the row.
@@ -53,7 +54,7 @@ class Row {
   // The raw cell; fails, naming the record's line, when the record ends before the column.
   Result<std::string_view> cell(const Column& column) const;
   // The cell as a date, or its amount in cents (`what` names the cell in the message).
-  Result<std::string> date(const Column& column) const;
+  Result<std::string> date(const Column& column, DateOrder order = DateOrder::kMonthFirst) const;
   Result<int64_t> dollars(const Column& column, std::string_view what) const;
   // The cell trimmed of surrounding white space.
   Result<std::string> text(const Column& column) const;

@@ -55,13 +55,33 @@ bool isCalendarDate(const YearMonthDay& d) {
   return year_month_day{year(d.year), month(unsigned(d.month)), day(unsigned(d.day))}.ok();
 }
 
-// M/D/YYYY with one or two digits for month and day; covers MM/DD/YYYY too.
-std::optional<YearMonthDay> matchSlashed(std::string_view text) {
+// Three numbers separated by slashes filling all of `text`: one or two digits, one or two, then
+// four; or, year first, four, then one or two twice.
+bool takeSlashed(std::string_view text, bool yearFirst, int& a, int& b, int& c) {
+  const size_t minA = yearFirst ? 4 : 1, maxA = yearFirst ? 4 : 2;
+  const size_t minC = yearFirst ? 1 : 4, maxC = yearFirst ? 2 : 4;
+  return takeNumber(text, minA, maxA, a) && takeChar(text, '/') && takeNumber(text, 1, 2, b) &&
+         takeChar(text, '/') && takeNumber(text, minC, maxC, c) && text.empty();
+}
+
+// A slashed date read in `order`; covers zero-padded fields too.
+std::optional<YearMonthDay> matchSlashed(std::string_view text, DateOrder order) {
+  int a = 0, b = 0, c = 0;
+  if (!takeSlashed(text, order == DateOrder::kYearFirst, a, b, c)) return std::nullopt;
   YearMonthDay d;
-  if (takeNumber(text, 1, 2, d.month) && takeChar(text, '/') && takeNumber(text, 1, 2, d.day) &&
-      takeChar(text, '/') && takeNumber(text, 4, 4, d.year) && text.empty() && isCalendarDate(d))
-    return d;
-  return std::nullopt;
+  switch (order) {
+    case DateOrder::kMonthFirst:
+      d = {c, a, b};
+      break;
+    case DateOrder::kDayFirst:
+      d = {c, b, a};
+      break;
+    case DateOrder::kYearFirst:
+      d = {a, b, c};
+      break;
+  }
+  if (!isCalendarDate(d)) return std::nullopt;
+  return d;
 }
 
 // A 24-hour HH:MM:SS filling all of `text`.
@@ -157,12 +177,18 @@ Result<double> readDecimal(std::string_view number) {
 
 }  // namespace
 
-Result<std::string> parseDate(std::string_view text) {
+Result<std::string> parseDate(std::string_view text, DateOrder order) {
   std::string_view trimmed = util::trimSpace(text);
-  std::optional<YearMonthDay> d = matchSlashed(trimmed);
+  std::optional<YearMonthDay> d = matchSlashed(trimmed, order);
   if (!d) d = matchIso(trimmed);
   if (!d) return fail(fmt::format("unrecognized date format: {}", trimmed));
   return fmt::format("{:04}-{:02}-{:02}", d->year, d->month, d->day);
+}
+
+std::optional<SlashedFields> slashedFields(std::string_view text) {
+  int first = 0, second = 0, year = 0;
+  if (!takeSlashed(util::trimSpace(text), false, first, second, year)) return std::nullopt;
+  return SlashedFields{first, second};
 }
 
 Result<int64_t> parseDollars(std::string_view text) {

@@ -37,6 +37,37 @@ TEST(ParseDate, ReadsTheFourPatterns) {
   }
 }
 
+TEST(ParseDate, ReadsSlashedDatesInTheChosenOrder) {
+  struct Case {
+    std::string_view text;
+    DateOrder order;
+    const char* date;  // nullptr: refused
+  };
+  const Case kCases[] = {
+      {"07/12/2012", DateOrder::kDayFirst, "2012-12-07"},
+      {"7/1/2012", DateOrder::kDayFirst, "2012-01-07"},
+      {"31/03/2017", DateOrder::kDayFirst, "2017-03-31"},
+      {"03/31/2017", DateOrder::kDayFirst, nullptr},
+      {"2024/1/5", DateOrder::kYearFirst, "2024-01-05"},
+      {"2024/12/31", DateOrder::kYearFirst, "2024-12-31"},
+      {"01/05/2024", DateOrder::kYearFirst, nullptr},
+      {"2024/01/05", DateOrder::kMonthFirst, nullptr},
+      // ISO dates read alike in every order.
+      {"2024-01-05", DateOrder::kDayFirst, "2024-01-05"},
+      {"2024-01-05 10:00:00", DateOrder::kYearFirst, "2024-01-05"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    auto date = parseDate(c.text, c.order);
+    if (c.date == nullptr) {
+      EXPECT_FALSE(date.has_value()) << *date;
+    } else {
+      ASSERT_TRUE(date.has_value()) << date.error().message;
+      EXPECT_EQ(*date, c.date);
+    }
+  }
+}
+
 TEST(ParseDate, RejectsOtherTextNamingItTrimmed) {
   struct Case {
     const char* name;

@@ -56,6 +56,15 @@ Status upgradeVendorKey(Connection& conn) {
   return conn.exec(kVendorKeyIndex);
 }
 
+// Card files were once imported with every amount negated. The first opening since they are
+// read as written marks the imports made before: the highest such import id, or the empty
+// text when there were none (the key itself records that the marking was done, so imports
+// made later are never mistaken for old ones).
+constexpr const char* kMarkOldCardSignImports =
+    "INSERT OR IGNORE INTO settings (key, value) "
+    "SELECT 'chase_credit_old_sign_through_import', COALESCE(CAST(MAX(id) AS TEXT), '') "
+    "FROM imports WHERE format = 'chase_credit'";
+
 Status prepareBook(Connection& conn) {
   if (auto done = upgradeImportsFormat(conn); !done)
     return failWrapped("migrate imports format", done.error());
@@ -64,6 +73,8 @@ Status prepareBook(Connection& conn) {
   if (auto done = conn.exec(schemaScript()); !done) return failWrapped("migrate", done.error());
   if (auto done = conn.exec(kVendorKeyIndex); !done)
     return failWrapped("migrate vendor_key", done.error());
+  if (auto done = conn.exec(kMarkOldCardSignImports); !done)
+    return failWrapped("mark card imports", done.error());
   return {};
 }
 

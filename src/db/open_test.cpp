@@ -189,6 +189,43 @@ TEST(Open, AddsTheVendorKeyToOldRuleTablesOnce) {
   }
 }
 
+// Card imports made while card amounts were negated are marked on the first opening since;
+// imports made later are never marked, and a book without any marks none.
+TEST(Open, MarksCardImportsMadeWithTheOldSignOnce) {
+  testutil::TempDir dir;
+  const std::string path = dir.file("cards.db");
+  const std::string kMark =
+      "SELECT value FROM settings WHERE key = 'chase_credit_old_sign_through_import'";
+  auto reopen = [&](const std::string& sql) {
+    auto db = Open(path);
+    EXPECT_TRUE(db.has_value()) << db.error().message;
+    if (!db) return std::vector<std::string>{};
+    auto mark = testutil::queryColumn(**db, kMark);
+    if (!sql.empty()) EXPECT_TRUE(execOn(**db, sql));
+    (*db)->close();
+    return mark;
+  };
+  const std::string kCardImport =
+      "INSERT INTO imports (filename, account_id, format) "
+      "VALUES ('card.csv', (SELECT id FROM accounts LIMIT 1), 'chase_credit');";
+  const std::string kOtherImport =
+      "INSERT INTO imports (filename, account_id, format) "
+      "VALUES ('bank.csv', (SELECT id FROM accounts LIMIT 1), 'chase_checking');";
+
+  // A new book has no old card imports; what it imports later (import 1) is never marked.
+  EXPECT_EQ(reopen("INSERT INTO accounts (code, name, account_type) "
+                   "VALUES ('2100', 'Card', 'liability');" +
+                   kCardImport),
+            std::vector<std::string>{""});
+  EXPECT_EQ(reopen(""), std::vector<std::string>{""});
+
+  // As a book written before the mark existed, with card imports 1 and 2: both are old.
+  EXPECT_EQ(reopen("DELETE FROM settings;" + kCardImport + kOtherImport),
+            std::vector<std::string>{""});
+  EXPECT_EQ(reopen(kCardImport), std::vector<std::string>{"2"});
+  EXPECT_EQ(reopen(""), std::vector<std::string>{"2"});
+}
+
 TEST(Database, BorrowingFromAClosedBookFails) {
   testutil::TempDir dir;
   auto db = Open(dir.file("book.db"));

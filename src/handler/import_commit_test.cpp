@@ -308,7 +308,9 @@ TEST_F(CommitTest, RefusedRowsLeaveTheBookUnchanged) {
   };
   const Case kCases[] = {
       {"amount 0", false, row("2024-01-06", "Nothing", 0),
-       "could not save: journal_lines.debit is invalid"},
+       R"(row 2 (2024-01-06 "Nothing"): amount is zero)"},
+      {"another currency", false, row("2024-01-06", "Franc", -5, {{"currency", "chf"}}),
+       "amounts are in CHF; this book is kept in US dollars"},
       {"amount out of range", false, row("2024-01-06", "Huge", kMin),
        R"(row 2 (2024-01-06 "Huge"): amount -9223372036854775808 is out of range)"},
       {"contra account that does not exist", false,
@@ -316,7 +318,7 @@ TEST_F(CommitTest, RefusedRowsLeaveTheBookUnchanged) {
       {"payout net 0", true, payout("2024-01-06", "Even", 300, 300),
        "could not save: journal_lines.debit is invalid"},
       {"payout gross 0", true, payout("2024-01-06", "Fee only", 0, 15),
-       "could not save: journal_lines.debit is invalid"},
+       R"(row 2 (2024-01-06 "Fee only"): gross is zero)"},
       {"payout negative fee", true, payout("2024-01-06", "Charge", 10000, -320),
        R"(row 2 (2024-01-06 "Charge"): payout fee -320 is negative)"},
       {"payout net not gross minus fee", true,
@@ -343,6 +345,23 @@ TEST_F(CommitTest, RefusedRowsLeaveTheBookUnchanged) {
   EXPECT_EQ(account.status, 400);
   EXPECT_EQ(account.body, (json{{"error", "account 888888 not found"}}));
   EXPECT_EQ(count("imports"), 0);
+}
+
+// Zero rows the client left out, and other currencies the user accepted, post as usual.
+TEST_F(CommitTest, SkippedZeroRowsAndAcceptedCurrenciesPost) {
+  json zero = row("2024-01-06", "Nothing", 0);
+  zero["skip"] = true;
+  const json franc = row("2024-01-07", "Franc", -5, {{"currency", "CHF"}});
+  const json dollar = row("2024-01-08", "Dollar", -6, {{"currency", "USD"}});
+  auto refused = commit({zero, dollar, franc});
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.body, (json{{"error", "amounts are in CHF; this book is kept in US dollars"}}));
+  EXPECT_EQ(count("imports"), 0);
+
+  auto accepted = commit({zero, dollar, franc}, {{"allow_currency", true}});
+  ASSERT_EQ(accepted.status, 201) << accepted.raw;
+  EXPECT_EQ(accepted.body["row_count"], 2);
+  EXPECT_EQ(count("journal_entries"), 2);
 }
 
 TEST_F(CommitTest, NeedsTheUncategorizedAccount) {
@@ -441,7 +460,8 @@ std::string readFile(const fs::path& path) {
 }
 
 // Whether a previewed row's lines can balance: it has an amount, and a payout row's net is
-// its gross minus a fee that is not negative, with net and gross of one sign.
+// its gross minus a fee that is not negative, with net and gross of one sign. Rows in other
+// currencies are accepted as the user would after the preview's warning.
 bool balances(const json& row, bool payoutFile) {
   const int64_t net = row["amount"], gross = row.value("gross", 0), fee = row.value("fee", 0);
   if (!payoutFile) return net != 0;
@@ -463,7 +483,8 @@ TEST(CommitFixtures, EveryReadableStatementPostsBalancedEntries) {
     json body = {{"format", format},
                  {"account_id", std::stoll(account)},
                  {"filename", "fixture.csv"},
-                 {"rows", rows}};
+                 {"rows", rows},
+                 {"allow_currency", true}};
     return book.call("POST", "/api/imports/commit", body.dump());
   };
   std::set<std::string> formatsRead;
@@ -509,6 +530,57 @@ TEST(CommitFixtures, EveryReadableStatementPostsBalancedEntries) {
   EXPECT_EQ(book.text("SELECT COUNT(*) FROM (SELECT entry_id FROM journal_lines GROUP BY entry_id "
                       "HAVING SUM(debit) != SUM(credit) OR COUNT(*) < 2)"),
             "0");
+}
+
+// Five months of a real card statement, purchases put on an expense and payments on checking:
+// the purchases are expenses and the card owes what was bought less what was paid.
+TEST(CommitFixtures, CardPurchasesAreOwedOnTheCard) {
+  ServedBook book;
+  const int64_t card = book.accountId("2100");
+  const int64_t checking = book.accountId("1010");
+  const int64_t utilities = book.accountId("6900");
+  const std::string content = readFile(fs::path(TALLYFOX_FIXTURES_DIR) / "statements" /
+                                       "chase_credit" / "spend-analyzer-chase-credit-5-months.csv");
+  auto preview = [&] {
+    return book.serve(testutil::makeFormRequest(
+        "/api/imports/preview",
+        {testutil::formField("format", "chase_credit"),
+         testutil::formField("account_id", std::to_string(card)), testutil::formFile(content)}));
+  };
+  auto shown = preview();
+  ASSERT_EQ(shown.status, 200) << shown.raw;
+  json rows = json::array();
+  int64_t purchases = 0, payments = 0;
+  for (json row : shown.body["rows"]) {
+    const int64_t amount = row["amount"];
+    (amount < 0 ? purchases : payments) += amount;
+    row["contra_account_id"] = amount < 0 ? utilities : checking;
+    row["skip"] = false;
+    rows.push_back(std::move(row));
+  }
+  ASSERT_EQ(purchases, -940705);
+  ASSERT_EQ(payments, 940705);
+  json body = {
+      {"format", "chase_credit"}, {"account_id", card}, {"filename", "card.csv"}, {"rows", rows}};
+  ASSERT_EQ(book.call("POST", "/api/imports/commit", body.dump()).status, 201);
+
+  auto pnl = book.call("GET", "/api/reports/pnl?from=2026-01-01&to=2026-12-31");
+  ASSERT_EQ(pnl.status, 200) << pnl.raw;
+  EXPECT_EQ(pnl.body["total_expenses"], 940705);
+  // What is owed on the card rises with each purchase: its first row is one.
+  const auto& first = rows[0];
+  ASSERT_LT(first["amount"].get<int64_t>(), 0);
+  EXPECT_EQ(book.text("SELECT credit FROM journal_lines WHERE account_id = " +
+                      std::to_string(card) + " ORDER BY id LIMIT 1"),
+            std::to_string(-first["amount"].get<int64_t>()));
+  EXPECT_EQ(book.text("SELECT SUM(credit) - SUM(debit) FROM journal_lines WHERE account_id = " +
+                      std::to_string(card)),
+            "0");
+
+  // The file again is all duplicates: the hashes stored are those earlier imports made.
+  auto again = preview();
+  ASSERT_EQ(again.status, 200);
+  for (const auto& row : again.body["rows"]) EXPECT_TRUE(row["duplicate"]) << row.dump();
 }
 
 }  // namespace

@@ -46,11 +46,15 @@ int64_t leadingInteger(std::string_view text) {
   return ec == std::errc() ? value : 0;
 }
 
-// The uploader's choices beside the file: the generic format's column names.
-csvparse::StatementOptions statementOptions(const Request& req) {
-  return {.mapping = {formValue(req, "date_col"), formValue(req, "desc_col"),
-                      formValue(req, "amount_col"), formValue(req, "debit_col"),
-                      formValue(req, "credit_col")}};
+// The uploader's choices beside the file: the generic format's column names and date order.
+Result<csvparse::StatementOptions> statementOptions(const Request& req) {
+  auto dateOrder = csvparse::parseDateFormat(formValue(req, "date_format"));
+  if (!dateOrder) return std::unexpected(dateOrder.error());
+  return csvparse::StatementOptions{
+      .mapping = {formValue(req, "date_col"), formValue(req, "desc_col"),
+                  formValue(req, "amount_col"), formValue(req, "debit_col"),
+                  formValue(req, "credit_col")},
+      .dateOrder = *dateOrder};
 }
 
 }  // namespace
@@ -62,7 +66,9 @@ void ImportHandler::Headers(const Request& req, Response& res) const {
   if (file == nullptr) return writeError(res, 400, "file is required");
   auto headers = csvparse::ReadHeaders(file->content);
   if (!headers) return writeError(res, 400, "parse error: " + headers.error().message);
-  model::ImportHeadersResponse answer{*headers, csvparse::DetectMapping(*headers)};
+  auto mapping = csvparse::DetectMapping(*headers);
+  const bool ambiguous = csvparse::GuessDateOrder(file->content, mapping.dateCol).ambiguous;
+  model::ImportHeadersResponse answer{*headers, std::move(mapping), ambiguous};
   writeJSON(res, 200, model::toJSON(answer));
 }
 
@@ -78,12 +84,16 @@ void ImportHandler::Preview(const Request& req, Response& res) const {
   const FormPart* file = formFile(req, "file");
   if (file == nullptr) return writeError(res, 400, "file is required");
 
-  auto rows = csvparse::parseStatement(format, file->content, statementOptions(req));
-  if (!rows) return writeError(res, 400, "unknown format: " + format);
-  if (!*rows) return writeError(res, 400, "parse error: " + rows->error().message);
-  auto preview = imports_->Preview(accountId, **rows);
-  if (!preview) return writeError(res, 500, preview.error().message);
-  writeJSON(res, 200, model::previewToJSON(*preview));
+  auto options = statementOptions(req);
+  if (!options) return writeError(res, 400, options.error().message);
+  auto statement = csvparse::parseStatement(format, file->content, *options);
+  if (!statement) return writeError(res, 400, "unknown format: " + format);
+  if (!*statement) return writeError(res, 400, "parse error: " + statement->error().message);
+  auto rows = imports_->Preview(accountId, format, (*statement)->rows);
+  if (!rows) return writeError(res, 500, rows.error().message);
+  writeJSON(
+      res, 200,
+      model::toJSON(model::previewResponse(std::move(*rows), (*statement)->dateOrderAmbiguous)));
 }
 
 void ImportHandler::Commit(const Request& req, Response& res) const {

@@ -91,8 +91,14 @@ TEST(ImportEndpoints, HeadersProposeAMapping) {
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.raw, R"({"headers":["Posted Date","Payee","Withdrawal","Deposit","Payee"],)"
                        R"("mapping":{"date_col":"Posted Date","desc_col":"Payee","amount_col":"",)"
-                       R"("debit_col":"Withdrawal","credit_col":"Deposit"}})"
+                       R"("debit_col":"Withdrawal","credit_col":"Deposit"},)"
+                       R"("date_order_ambiguous":false})"
                        "\n");
+
+  // The guessed date column's slashed dates fit either order.
+  auto ambiguous = book.serve(makeFormRequest(
+      "/api/imports/headers", {file("Date,Details,Amount\n07/12/2012,X,1\n01/02/2012,Y,2\n")}));
+  EXPECT_EQ(ambiguous.body["date_order_ambiguous"], true) << ambiguous.raw;
 }
 
 class PreviewTest : public ::testing::Test {
@@ -246,7 +252,43 @@ TEST_F(PreviewTest, ShowsPayoutFieldsOnlyWhenSet) {
 
   auto headerOnly = preview("chase_credit", "1", "Transaction Date,Description,Amount\n");
   EXPECT_EQ(headerOnly.status, 200);
-  EXPECT_EQ(headerOnly.raw, "{\"rows\":[]}\n");
+  EXPECT_EQ(headerOnly.raw, "{\"rows\":[],\"date_order_ambiguous\":false}\n");
+}
+
+// A payout file in another currency shows it on each row and warns once; dollars say nothing.
+TEST_F(PreviewTest, PayoutRowsNameAForeignCurrency) {
+  auto reply = preview("stripe_payout", "1",
+                       "created_utc,available_on_utc,currency,gross,fee,net,description,"
+                       "reporting_category\n"
+                       "2025-01-02,2025-01-07 00:00:00,usd,1.00,0,1.00,A,charge\n"
+                       "2025-01-02,2025-01-07 00:00:00,CHF,102.00,2.95,99.05,B,charge\n");
+  ASSERT_EQ(reply.status, 200) << reply.raw;
+  EXPECT_EQ(reply.body["rows"][0]["date"], "2025-01-07");
+  EXPECT_FALSE(reply.body["rows"][0].contains("currency"));
+  EXPECT_EQ(reply.body["rows"][1]["currency"], "chf");
+  EXPECT_EQ(reply.body["currency_warning"], "amounts are in CHF; this book is kept in US dollars");
+}
+
+// Card rows are shown as the card moves (a purchase negative) and hashed as books imported
+// earlier recorded them, over the negated amount, so those imports still flag them.
+TEST_F(PreviewTest, CardRowsMatchTheHashesEarlierImportsRecorded) {
+  const std::string csv =
+      "Transaction Date,Post Date,Description,Category,Type,Amount,Memo\n"
+      "12/8/2023,12/10/2023,Coffee,Food,Sale,-4.50,\n"
+      "12/9/2023,12/10/2023,Payment Thank You,,Payment,100.00,\n";
+  const std::string acct = std::to_string(checking_);
+  auto first = preview("chase_credit", acct, csv);
+  ASSERT_EQ(first.status, 200) << first.raw;
+  EXPECT_EQ(first.body["rows"][0]["amount"], -450);
+  EXPECT_EQ(first.body["rows"][1]["amount"], 10000);
+  const std::string oldHash = store::computeHash(checking_, "2023-12-08", "Coffee", 450);
+  EXPECT_EQ(first.body["rows"][0]["hash"], oldHash);
+  EXPECT_FALSE(first.body["rows"][0]["duplicate"]);
+
+  recordHashes({oldHash});
+  auto again = preview("chase_credit", acct, csv);
+  EXPECT_TRUE(again.body["rows"][0]["duplicate"]);
+  EXPECT_FALSE(again.body["rows"][1]["duplicate"]);
 }
 
 TEST_F(PreviewTest, GenericFilesUseTheMappingOnlyWithDateAndDescription) {
@@ -281,6 +323,46 @@ TEST_F(PreviewTest, GenericFilesUseTheMappingOnlyWithDateAndDescription) {
       EXPECT_EQ(reply.body["error"], "parse error: missing date column");
     }
   }
+}
+
+// Slashed dates are read in the order the file shows, or the user chose; a file that shows
+// none is read month first and said to be ambiguous.
+TEST_F(PreviewTest, GenericDatesFollowTheFilesOrderOrTheUsers) {
+  const std::string dayFirst = "Date,Details,Amount\n01/09/2017,A,1\n13/09/2017,B,2\n";
+  const std::string either = "Date,Details,Amount\n07/12/2012,A,1\n";
+  const std::string iso = "Date,Details,Amount\n2012-07-12,A,1\n";
+  struct Case {
+    const char* name;
+    const std::string& csv;
+    const char* dateFormat;  // nullptr: not sent
+    const char* firstDate;
+    bool ambiguous;
+  };
+  const Case kCases[] = {
+      {"day first by a day over 12", dayFirst, nullptr, "2017-09-01", false},
+      {"auto as sent", dayFirst, "auto", "2017-09-01", false},
+      {"either order", either, nullptr, "2012-07-12", true},
+      {"chosen day first", either, "dmy", "2012-12-07", false},
+      {"chosen month first", either, "mdy", "2012-07-12", false},
+      {"ISO dates only", iso, nullptr, "2012-07-12", false},
+      {"year first keeps ISO", iso, "ymd", "2012-07-12", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<FormPart> more;
+    if (c.dateFormat) more.push_back(field("date_format", c.dateFormat));
+    auto reply = preview("generic", "1", c.csv, more);
+    ASSERT_EQ(reply.status, 200) << reply.raw;
+    EXPECT_EQ(reply.body["rows"][0]["date"], c.firstDate);
+    EXPECT_EQ(reply.body["date_order_ambiguous"], c.ambiguous);
+  }
+
+  auto monthFirstRefused = preview("generic", "1", dayFirst, {field("date_format", "mdy")});
+  EXPECT_EQ(monthFirstRefused.body["error"],
+            R"(parse error: parsing date "13/09/2017": unrecognized date format: 13/09/2017)");
+  auto unknown = preview("generic", "1", either, {field("date_format", "dd.mm.yyyy")});
+  EXPECT_EQ(unknown.status, 400);
+  EXPECT_EQ(unknown.body["error"], "invalid date_format: dd.mm.yyyy");
 }
 
 }  // namespace

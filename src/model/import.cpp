@@ -1,8 +1,11 @@
 #include "model/import.h"
 
+#include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
 #include "model/json_list.h"
+#include "util/unicode.h"
 
 namespace tallyfox::model {
 
@@ -17,7 +20,17 @@ ordered_json toJSON(const csvparse::ColumnMapping& mapping) {
 }
 
 ordered_json toJSON(const ImportHeadersResponse& response) {
-  return {{"headers", response.headers}, {"mapping", toJSON(response.mapping)}};
+  return {{"headers", response.headers},
+          {"mapping", toJSON(response.mapping)},
+          {"date_order_ambiguous", response.dateOrderAmbiguous}};
+}
+
+bool isBookCurrency(std::string_view currency) {
+  return currency.empty() || util::asciiLower(currency) == kBookCurrency;
+}
+
+std::string currencyWarning(std::string_view currency) {
+  return fmt::format("amounts are in {}; this book is kept in US dollars", util::toUpper(currency));
 }
 
 ordered_json toJSON(const ImportPreviewRow& row) {
@@ -35,13 +48,27 @@ ordered_json toJSON(const ImportPreviewRow& row) {
   if (row.fuzzyAccountId) out["fuzzy_account_id"] = *row.fuzzyAccountId;
   if (!row.fuzzyCategory.empty()) out["fuzzy_category"] = row.fuzzyCategory;
   if (row.fuzzyScore != 0) out["fuzzy_score"] = row.fuzzyScore;
+  if (!isBookCurrency(row.currency)) out["currency"] = row.currency;
   return out;
 }
 
-ordered_json previewToJSON(std::span<const ImportPreviewRow> rows) {
+ImportPreviewResponse previewResponse(std::vector<ImportPreviewRow> rows, bool dateOrderAmbiguous) {
+  ImportPreviewResponse response{std::move(rows), dateOrderAmbiguous, ""};
+  for (const auto& row : response.rows) {
+    if (isBookCurrency(row.currency)) continue;
+    response.currencyWarning = currencyWarning(row.currency);
+    break;
+  }
+  return response;
+}
+
+ordered_json toJSON(const ImportPreviewResponse& response) {
   auto list = ordered_json::array();
-  for (const auto& row : rows) list.push_back(toJSON(row));
-  return {{"rows", std::move(list)}};
+  for (const auto& row : response.rows) list.push_back(toJSON(row));
+  ordered_json out{{"rows", std::move(list)},
+                   {"date_order_ambiguous", response.dateOrderAmbiguous}};
+  if (!response.currencyWarning.empty()) out["currency_warning"] = response.currencyWarning;
+  return out;
 }
 
 Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body) {
@@ -53,6 +80,7 @@ Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body) {
   request.accountId = fields.integer("account_id").value_or(0);
   request.filename = fields.text("filename").value_or("");
   request.feeAccountId = fields.integer("fee_account_id");
+  request.allowCurrency = fields.boolean("allow_currency").value_or(false);
   auto rows = readList(fields, "rows", [](FieldReader& row) {
     return ImportCommitRow{.date = row.text("date").value_or(""),
                            .description = row.text("description").value_or(""),
@@ -62,7 +90,8 @@ Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body) {
                            .skip = row.boolean("skip").value_or(false),
                            .gross = row.integer("gross").value_or(0),
                            .fee = row.integer("fee").value_or(0),
-                           .noAutoRule = row.boolean("no_auto_rule").value_or(false)};
+                           .noAutoRule = row.boolean("no_auto_rule").value_or(false),
+                           .currency = row.text("currency").value_or("")};
   });
   if (!rows || !fields.ok()) return fail("invalid JSON");
   request.rows = std::move(*rows);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +13,22 @@
 
 namespace tallyfox::model {
 
-// The generic format's header cells and the proposed column mapping.
+// The generic format's header cells, the proposed column mapping, and whether the proposed
+// date column's slashed dates leave their order open.
 struct ImportHeadersResponse {
   std::vector<std::string> headers;
   csvparse::ColumnMapping mapping;
+  bool dateOrderAmbiguous = false;
 };
+
+// The currency every book is kept in, as statement files write it.
+inline constexpr std::string_view kBookCurrency = "usd";
+
+// Whether a row's currency code (any letter case; empty when the file names none) is the book's.
+bool isBookCurrency(std::string_view currency);
+
+// "amounts are in CHF; this book is kept in US dollars" for a currency that is not the book's.
+std::string currencyWarning(std::string_view currency);
 
 // One parsed statement row as the preview shows it, with its hash, duplicate flag and at
 // most one kind of suggestion (a rule's, else a fuzzy one).
@@ -37,9 +47,20 @@ struct ImportPreviewRow {
   std::optional<int64_t> fuzzyAccountId;
   std::string fuzzyCategory;
   double fuzzyScore = 0;
+  std::string currency;  // payout rows: lower case, as parsed
 
   bool operator==(const ImportPreviewRow&) const = default;
 };
+
+// The preview answer: the rows, and what the user must know about the file before committing.
+struct ImportPreviewResponse {
+  std::vector<ImportPreviewRow> rows;
+  bool dateOrderAmbiguous = false;
+  std::string currencyWarning;  // empty when every row is in the book's currency
+};
+
+// The answer for `rows`, warning of the first row whose currency is not the book's.
+ImportPreviewResponse previewResponse(std::vector<ImportPreviewRow> rows, bool dateOrderAmbiguous);
 
 // What a preview row shows for a matching split rule.
 inline constexpr const char* kAutoSplitCategory = "Auto-split";
@@ -58,6 +79,7 @@ struct ImportCommitRow {
   int64_t gross = 0;
   int64_t fee = 0;
   bool noAutoRule = false;  // true keeps rules off the row
+  std::string currency;     // echoed from the preview; empty when it showed none
 };
 
 // POST /imports/commit: the reviewed rows of one statement file.
@@ -67,6 +89,7 @@ struct ImportCommitRequest {
   std::string filename;
   std::vector<ImportCommitRow> rows;
   std::optional<int64_t> feeAccountId;  // payout fees; absent or 0: the uncategorized account
+  bool allowCurrency = false;           // the user accepts rows in another currency as dollars
 };
 
 // One stored import, with the number of rows a rule placed.
@@ -85,11 +108,12 @@ struct Import {
 // Decodes the commit body; fails with "invalid JSON".
 Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body);
 
-// A row's JSON leaves out gross, fee and category when zero or empty, and every
-// suggestion key that is unset, false, empty or zero.
+// A row's JSON leaves out gross, fee and category when zero or empty, every suggestion key
+// that is unset, false, empty or zero, and the currency when empty or the book's.
 nlohmann::ordered_json toJSON(const ImportPreviewRow& row);
-// {"rows": [...]}: the preview answer.
-nlohmann::ordered_json previewToJSON(std::span<const ImportPreviewRow> rows);
+// {"rows": [...], "date_order_ambiguous": ..., "currency_warning": ...}: the last left out
+// when empty.
+nlohmann::ordered_json toJSON(const ImportPreviewResponse& response);
 nlohmann::ordered_json toJSON(const Import& stored);
 
 }  // namespace tallyfox::model

@@ -31,6 +31,7 @@ constexpr const char* kOptimize = "PRAGMA optimize";
 constexpr int64_t kOptimizeAfterRows = 1000;
 
 constexpr const char* kPayoutFormat = "stripe_payout";
+constexpr const char* kCardFormat = "chase_credit";
 
 // The suggestion of the row's rule: its account for a single rule, "Auto-split" for a
 // split rule, nothing for a rule of any other shape.
@@ -81,6 +82,33 @@ struct Layout {
 // How a message names a row: its place in the request, counted from 1, date and memo.
 std::string rowLabel(size_t index, const model::ImportCommitRow& row) {
   return fmt::format("row {} ({} {})", index + 1, row.date, util::quote(row.description));
+}
+
+// A row that would post nothing, or post another currency's figures as dollars, is refused
+// before anything is written, naming the row.
+Status checkRowPostable(const model::ImportCommitRequest& request, size_t index) {
+  const auto& row = request.rows[index];
+  const bool payout = request.format == kPayoutFormat;
+  if (payout ? row.gross == 0 : row.amount == 0)
+    return fail(fmt::format("{}: {} is zero", rowLabel(index, row), payout ? "gross" : "amount"));
+  if (!request.allowCurrency && !model::isBookCurrency(row.currency))
+    return fail(model::currencyWarning(row.currency));
+  return {};
+}
+
+Status checkRowsPostable(const model::ImportCommitRequest& request) {
+  for (size_t i = 0; i < request.rows.size(); ++i) {
+    if (request.rows[i].skip) continue;
+    if (auto postable = checkRowPostable(request, i); !postable) return postable;
+  }
+  return {};
+}
+
+// The amount a row's hash is taken over. Card files were once read with the opposite sign,
+// and the books hold hashes over that figure: hashing a card row's negated amount keeps a
+// file imported then a duplicate now.
+int64_t hashedAmount(std::string_view format, int64_t amount) {
+  return format == kCardFormat ? -amount : amount;
 }
 
 // The chosen category, else the row's rule when its accounts can take postings, else the
@@ -198,13 +226,15 @@ Result<std::unordered_set<std::string>> ImportStore::CheckDuplicates(
 }
 
 Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
-    int64_t accountId, std::span<const csvparse::ParsedTransaction> rows) const {
+    int64_t accountId, std::string_view format,
+    std::span<const csvparse::ParsedTransaction> rows) const {
   std::vector<std::string> hashes;
   std::vector<std::string> memos;
   hashes.reserve(rows.size());
   memos.reserve(rows.size());
   for (const auto& row : rows) {
-    hashes.push_back(computeHash(accountId, row.date, row.description, row.amount));
+    hashes.push_back(
+        computeHash(accountId, row.date, row.description, hashedAmount(format, row.amount)));
     memos.push_back(NormalizeMemo(row.description));
   }
   auto recorded = CheckDuplicates(hashes);
@@ -232,7 +262,8 @@ Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
                                                              .duplicate = duplicate,
                                                              .gross = parsed.gross,
                                                              .fee = parsed.fee,
-                                                             .category = parsed.category});
+                                                             .category = parsed.category,
+                                                             .currency = parsed.currency});
     if (auto rule = matches.find(memos[i]); rule != matches.end()) {
       suggestRule(rule->second, row);
     } else if (auto suggestion = fuzzy.find(memos[i]); suggestion != fuzzy.end()) {
@@ -245,6 +276,8 @@ Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
 }
 
 Result<model::Import> ImportStore::Commit(const model::ImportCommitRequest& request) const {
+  if (auto postable = checkRowsPostable(request); !postable)
+    return std::unexpected(postable.error());
   return withConnection(*db_, [&](db::Connection& conn) -> Result<model::Import> {
     auto uncategorized = uncategorizedAccount(conn);
     if (!uncategorized) return std::unexpected(uncategorized.error());

@@ -36,12 +36,13 @@ class ImportStore {
   Result<std::unordered_set<std::string>> CheckDuplicates(
       std::span<const std::string> hashes) const;
 
-  // One preview row per parsed row, in order: its hash for `accountId`, whether an earlier
-  // import recorded it, and a suggestion from an exact or vendor-key rule (duplicates too)
-  // or, for other rows, from fuzzy matching. Fails only when the duplicate lookup fails;
-  // a failed rule lookup just leaves its suggestions out.
+  // One preview row per parsed row of a `format` file, in order: its hash for `accountId`,
+  // whether an earlier import recorded it, and a suggestion from an exact or vendor-key rule
+  // (duplicates too) or, for other rows, from fuzzy matching. Fails only when the duplicate
+  // lookup fails; a failed rule lookup just leaves its suggestions out.
   Result<std::vector<model::ImportPreviewRow>> Preview(
-      int64_t accountId, std::span<const csvparse::ParsedTransaction> rows) const;
+      int64_t accountId, std::string_view format,
+      std::span<const csvparse::ParsedTransaction> rows) const;
 
   // Writes the rows not skipped in one transaction: the `imports` record, one "import" entry
   // per row and the row's hash (kept as first recorded when an earlier row has it). A row
@@ -50,9 +51,11 @@ class ImportStore {
   // take no rule. A rule whose account is gone, inactive or a placeholder, or whose
   // percents are negative or above the whole in total, is passed over. The rules used
   // gain their hits after the commit, failures ignored. Any failure writes nothing: an
-  // imported, contra or payout fee account that does not exist ("account %d not found"), a
-  // row with an amount of 0 (the database refuses its lines), or a payout row whose lines
-  // would not balance (named in the message).
+  // imported, contra or payout fee account that does not exist ("account %d not found"), or a
+  // payout row whose lines
+  // would not balance (named in the message). Before anything is written, every row not
+  // skipped is checked: "row %d (%s %q): amount is zero" ("gross is zero" for a payout row),
+  // and, unless the request allows it, the currency warning for a row in another currency.
   Result<model::Import> Commit(const model::ImportCommitRequest& request) const;
 
  private:

@@ -105,4 +105,12 @@ std::vector<std::string_view> splitFields(std::string_view text) {
   return fields;
 }
 
+std::string asciiLower(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
 }  // namespace tallyfox::util

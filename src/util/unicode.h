@@ -17,6 +17,10 @@ namespace tallyfox::util {
 // always valid UTF-8.
 std::string toUpper(std::string_view text);
 
+// `text` with the ASCII letters A-Z lowered and every other byte kept: for codes such as
+// currencies, never for words a user reads.
+std::string asciiLower(std::string_view text);
+
 // `text` without leading and trailing white space; a view into `text`.
 std::string_view trimSpace(std::string_view text);
 
