@@ -292,7 +292,7 @@ test("a payout file takes its revenue, returns and fee accounts and shows its su
   assert.equal(await charge.getByLabel("Category").inputValue(), String(ids["4000"]));
   const reserved = previewRow(page, "Reserved Funds");
   assert.equal(await reserved.count(), 6);
-  assert.equal(await reserved.first().getByLabel("Category").inputValue(), String(ids["4300"]), "other types go to returns");
+  assert.equal(await reserved.first().getByLabel("Category").inputValue(), "0", "a reserve hold is no sale: categorized later");
 
   const summary = page.getByRole("region", { name: "Import Summary" });
   const summaryRows = async () =>
@@ -310,9 +310,15 @@ test("a payout file takes its revenue, returns and fee accounts and shows its su
     "Total 11 $400.75 $12.71 $388.04",
   ]);
 
-  const sent = await commitBody(page, () => page.getByRole("button", { name: "Import 11 Transactions" }).click());
+  // The file is not in dollars: importing waits for the user to accept its figures as dollars.
+  const importButton = page.getByRole("button", { name: "Import 11 Transactions" });
+  await page.getByText("amounts are in TES; this book is kept in US dollars").waitFor();
+  assert.ok(await importButton.isDisabled());
+  await page.getByLabel("Import these amounts as US dollars anyway").check();
+  const sent = await commitBody(page, () => importButton.click());
   assert.equal(sent.format, "stripe_payout");
   assert.equal(sent.fee_account_id, ids["6040"]);
+  assert.equal(sent.allow_currency, true);
   assert.deepEqual(
     pick(
       sent.rows.find((row) => row.description.endsWith("cogino.inimanes@cabular.vi")),
@@ -326,7 +332,9 @@ test("a payout file takes its revenue, returns and fee accounts and shows its su
       skip: false,
     },
   );
-  await page.waitForURL((url) => url.pathname === "/journal-entries");
+  assert.ok(sent.rows.every((row) => row.currency === "tes"));
+  // The reserve rows wait in the categorizing queue.
+  await page.waitForURL((url) => url.pathname === "/categorize");
 
   const entries = await entriesOf(stripe);
   assert.equal(entries.length, 11);
@@ -339,6 +347,26 @@ test("a payout file takes its revenue, returns and fee accounts and shows its su
       ["6040", 500, 0, "Stripe processing fee"],
     ].sort(),
   );
+});
+
+test("a file whose dates read both ways asks for the date order before showing amounts", async (t) => {
+  const page = await app.newPage(t);
+  await page.goto("/import");
+  await page.getByLabel("Bank/CC Account").selectOption({ label: "1010 - Checking" });
+  await page.getByLabel("Format").selectOption({ label: "Generic CSV" });
+  await page.locator('input[type="file"]').setInputFiles(fixturePath("generic", "hledger-bankofireland-checking-debit-credit.csv"));
+
+  const question = page.getByRole("alert").filter({ hasText: "read both month first and day first" });
+  await question.waitFor();
+  const preview = page.getByRole("button", { name: "Preview" });
+  assert.ok(await preview.isDisabled(), "no amounts until the order is chosen");
+  assert.equal(await page.getByLabel("Date order").inputValue(), "auto");
+
+  await page.getByLabel("Date order").selectOption({ label: "Day first (DD/MM/YYYY)" });
+  assert.equal(await question.count(), 0);
+  await preview.click();
+  await counterText(page, "2 of 2 rows to import");
+  assert.match(await previewRow(page, "LODGMENT").innerText(), /2012-12-07/);
 });
 
 test("a long preview pages by 100 rows and selects page by page", async (t) => {

@@ -15,10 +15,15 @@ export interface ColumnMapping {
   credit_col: string;
 }
 
+// How a generic file's slashed dates are read: as the file shows, month first, day first or year first.
+export type DateFormat = "auto" | "mdy" | "dmy" | "ymd";
+
 export interface ImportHeadersResponse {
   headers: string[];
   // The server's guess from the header names; every field is present.
   mapping: ColumnMapping;
+  // The guessed date column's dates read either month first or day first: the user must say which.
+  date_order_ambiguous: boolean;
 }
 
 // One parsed row. Keys the server leaves out when empty are optional here.
@@ -40,10 +45,16 @@ export interface ImportPreviewRow {
   fuzzy_account_id?: number;
   fuzzy_category?: string;
   fuzzy_score?: number;
+  // A payout row's currency (lower case), when it is not US dollars.
+  currency?: string;
 }
 
 export interface ImportPreviewResponse {
   rows: ImportPreviewRow[];
+  // The dates were read month first but could as well be day first.
+  date_order_ambiguous: boolean;
+  // Present when rows are in another currency than the book's.
+  currency_warning?: string;
 }
 
 export interface PreviewRequest {
@@ -52,6 +63,7 @@ export interface PreviewRequest {
   accountId: number;
   // Generic files only; unset fields are not sent.
   columns?: Partial<ColumnMapping>;
+  dateFormat?: DateFormat;
 }
 
 export interface ImportCommitRow {
@@ -65,6 +77,8 @@ export interface ImportCommitRow {
   gross?: number;
   fee?: number;
   no_auto_rule?: boolean;
+  // Echoed from the preview row.
+  currency?: string;
 }
 
 export interface ImportCommitRequest {
@@ -74,6 +88,8 @@ export interface ImportCommitRequest {
   // Payout files: where processing fees go; absent sends them to the uncategorized account.
   fee_account_id?: number;
   rows: ImportCommitRow[];
+  // The user accepts rows in another currency as dollars.
+  allow_currency?: boolean;
 }
 
 export interface Import {
@@ -92,7 +108,7 @@ export function getImportHeaders(file: File): Promise<ImportHeadersResponse> {
   return postForm("/imports/headers", form);
 }
 
-export function previewImport({ file, format, accountId, columns = {} }: PreviewRequest): Promise<ImportPreviewResponse> {
+export function previewImport({ file, format, accountId, columns = {}, dateFormat }: PreviewRequest): Promise<ImportPreviewResponse> {
   const form = new FormData();
   form.append("file", file);
   form.append("format", format);
@@ -100,6 +116,8 @@ export function previewImport({ file, format, accountId, columns = {} }: Preview
   for (const [name, header] of Object.entries(columns)) {
     if (header) form.append(name, header);
   }
+  // Left out, the server reads the order from the file.
+  if (dateFormat && dateFormat !== "auto") form.append("date_format", dateFormat);
   return postForm("/imports/preview", form);
 }
 

@@ -46,19 +46,41 @@ describe("initial choices", () => {
   });
 
   const payoutCases = [
-    { name: "charge with both accounts", category: "charge", revenue: 1, returns: 2, chosen: 1 },
-    { name: "refund with both accounts", category: "refund", revenue: 1, returns: 2, chosen: 2 },
-    { name: "unknown type goes with refunds", category: "risk_reserved_funds", revenue: 1, returns: 2, chosen: 2 },
-    { name: "no type goes with refunds", category: undefined, revenue: 1, returns: 2, chosen: 2 },
-    { name: "refund without a returns account", category: "refund", revenue: 1, returns: 0, chosen: 1 },
-    { name: "charge without a revenue account", category: "charge", revenue: 0, returns: 2, chosen: 0 },
-    { name: "nothing chosen", category: "dispute", revenue: 0, returns: 0, chosen: 0 },
+    { name: "charge with both accounts", category: "charge", revenue: 1, returns: 2, fee: 3, chosen: 1 },
+    { name: "refund with both accounts", category: "refund", revenue: 1, returns: 2, fee: 3, chosen: 2 },
+    { name: "dispute goes with refunds", category: "dispute", revenue: 1, returns: 2, fee: 3, chosen: 2 },
+    { name: "fee goes to the fee account", category: "fee", revenue: 1, returns: 2, fee: 3, chosen: 3 },
+    { name: "fee without a fee account", category: "fee", revenue: 1, returns: 2, fee: 0, chosen: 0 },
+    { name: "reserve hold is no sale", category: "risk_reserved_funds", revenue: 1, returns: 2, fee: 3, chosen: 0 },
+    { name: "payout to the bank is no sale", category: "payout", revenue: 1, returns: 2, fee: 3, chosen: 0 },
+    { name: "adjustment is no sale", category: "adjustment", revenue: 1, returns: 2, fee: 3, chosen: 0 },
+    { name: "no type is left to the user", category: undefined, revenue: 1, returns: 2, fee: 3, chosen: 0 },
+    { name: "refund without a returns account", category: "refund", revenue: 1, returns: 0, fee: 0, chosen: 1 },
+    { name: "charge without a revenue account", category: "charge", revenue: 0, returns: 2, fee: 0, chosen: 0 },
+    { name: "nothing chosen", category: "dispute", revenue: 0, returns: 0, fee: 0, chosen: 0 },
   ];
   for (const c of payoutCases) {
     it(`payout rows: ${c.name}`, () => {
-      expect(payoutCategory(row({ category: c.category }), { revenue: c.revenue, returns: c.returns })).toBe(c.chosen);
+      const { revenue, returns, fee } = c;
+      expect(payoutCategory(row({ category: c.category }), { revenue, returns, fee })).toBe(c.chosen);
     });
   }
+
+  it("rows of no amount start excluded, are marked, and stay out when rows are included", () => {
+    const bank = [row(), row({ amount: 0 }), row({ amount: 0, duplicate: true })];
+    const choices = initialChoices(bank, () => 0);
+    expect([...choices.included]).toEqual([1, 0, 0]);
+    expect(rowStatus(bank[1]!, false, choices.postable[1] === 1)?.label).toBe("Zero amount");
+    expect(rowStatus(bank[2]!, false, choices.postable[2] === 1)?.label).toBe("Zero amount");
+    expect([...withIncluded(withIncluded(choices, 0, 3, false), 0, 3, true).included]).toEqual([1, 0, 0]);
+    expect(inclusionOf(choices, 0, 3)).toBe("all");
+    expect(importCounts(bank, choices)).toMatchObject({ included: 1, zero: 2 });
+    expect(commitRows(bank, choices, false).map((r) => r.skip)).toEqual([false, true, true]);
+
+    // A payout row posts its gross: one of no gross is left out even with a net.
+    const payout = [row({ gross: 1000, fee: 30, amount: 970 }), row({ amount: -15, fee: 15 })];
+    expect([...initialChoices(payout, () => 0, true).included]).toEqual([1, 0]);
+  });
 });
 
 describe("changing choices", () => {
@@ -124,6 +146,7 @@ describe("importCounts", () => {
       rows: 5,
       included: 4,
       duplicates: 1,
+      zero: 0,
       autoCategorized: 2,
       fuzzySuggested: 1,
     });
@@ -233,8 +256,8 @@ describe("commitRows", () => {
     expect(sent[0]).not.toHaveProperty("gross");
   });
 
-  it("payout rows carry gross and fee, 0 when the preview left them out", () => {
-    const rows = [row({ gross: 10000, fee: 320, amount: 9680 }), row({ gross: 500, amount: 500 })];
+  it("payout rows carry gross and fee, 0 when the preview left them out, and echo a currency the preview showed", () => {
+    const rows = [row({ gross: 10000, fee: 320, amount: 9680, currency: "chf" }), row({ gross: 500, amount: 500 })];
     const sent = commitRows(
       rows,
       initialChoices(rows, () => 4),
@@ -244,6 +267,7 @@ describe("commitRows", () => {
       { gross: 10000, fee: 320, contra_account_id: 4 },
       { gross: 500, fee: 0, contra_account_id: 4 },
     ]);
+    expect(sent.map((r) => r.currency)).toEqual(["chf", undefined]);
   });
 });
 

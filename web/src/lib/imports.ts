@@ -6,6 +6,8 @@ export const previewPageSize = 100;
 // One slot per row index, in flat typed arrays: a 10,000-row statement stays small, and a change
 // copies only the array it touches, so unchanged rows keep their values for memoised rendering.
 export interface RowChoices {
+  // 1 when the row can be imported: a row of no amount posts nothing and stays out.
+  readonly postable: Uint8Array;
   // 1 when the row is imported.
   readonly included: Uint8Array;
   // The chosen account id; 0 leaves the row to the rules or the uncategorized account.
@@ -22,12 +24,29 @@ export type CategoryOf = (row: ImportPreviewRow) => number;
 export interface PayoutAccounts {
   revenue: number;
   returns: number;
+  fee: number;
 }
 
-// Charges are revenue; everything else a payout holds goes to returns, or to revenue when there is no returns account.
+// Charges are revenue; refunds and disputes go to returns (to revenue when there is no returns account); fees to the
+// fee account. Payouts to the bank, reserve holds and releases, adjustments and the rest are not sales: the user
+// categorizes them later.
 export function payoutCategory(row: ImportPreviewRow, accounts: PayoutAccounts): number {
-  if (row.category === "charge") return accounts.revenue;
-  return accounts.returns || accounts.revenue;
+  switch (row.category) {
+    case "charge":
+      return accounts.revenue;
+    case "refund":
+    case "dispute":
+      return accounts.returns || accounts.revenue;
+    case "fee":
+      return accounts.fee;
+    default:
+      return 0;
+  }
+}
+
+// A row that would post nothing: no amount, or for a payout row no gross.
+export function isZeroRow(row: ImportPreviewRow, payout: boolean): boolean {
+  return payout ? !row.gross : row.amount === 0;
 }
 
 // The account chosen for every row, else what a rule or fuzzy match proposed.
@@ -35,27 +54,29 @@ export function suggestedCategory(row: ImportPreviewRow, setAll: number): number
   return setAll || row.auto_account_id || row.fuzzy_account_id || 0;
 }
 
-// Rows imported before start excluded.
-export function initialChoices(rows: readonly ImportPreviewRow[], categoryOf: CategoryOf): RowChoices {
+// Rows imported before, and rows of no amount, start excluded.
+export function initialChoices(rows: readonly ImportPreviewRow[], categoryOf: CategoryOf, payout = false): RowChoices {
   const n = rows.length;
   const choices = {
+    postable: new Uint8Array(n),
     included: new Uint8Array(n),
     category: new Float64Array(n),
     autoSplit: new Uint8Array(n),
     noAutoRule: new Uint8Array(n),
   };
   rows.forEach((row, i) => {
-    choices.included[i] = row.duplicate ? 0 : 1;
+    choices.postable[i] = isZeroRow(row, payout) ? 0 : 1;
+    choices.included[i] = row.duplicate ? 0 : choices.postable[i]!;
     choices.category[i] = categoryOf(row);
     choices.autoSplit[i] = row.auto_split ? 1 : 0;
   });
   return choices;
 }
 
-// Includes or excludes the rows from index `from` up to, not including, `to`.
+// Includes or excludes the rows from index `from` up to, not including, `to`; rows of no amount stay out.
 export function withIncluded(choices: RowChoices, from: number, to: number, include: boolean): RowChoices {
   const included = choices.included.slice();
-  included.fill(include ? 1 : 0, from, to);
+  for (let i = from; i < to; i++) included[i] = include ? choices.postable[i]! : 0;
   return { ...choices, included };
 }
 
@@ -82,18 +103,25 @@ export function withAutoSplitDismissed(choices: RowChoices, index: number): RowC
   return { ...choices, autoSplit, noAutoRule };
 }
 
-// Whether the rows from `from` up to `to` are all, some or none included: the state of the heading tick box.
+// Whether the rows from `from` up to `to` that can be imported are all, some or none included: the state of the
+// heading tick box.
 export function inclusionOf(choices: RowChoices, from: number, to: number): "all" | "some" | "none" {
   let count = 0;
-  for (let i = from; i < to; i++) count += choices.included[i]!;
+  let postable = 0;
+  for (let i = from; i < to; i++) {
+    count += choices.included[i]!;
+    postable += choices.postable[i]!;
+  }
   if (count === 0) return "none";
-  return count === to - from ? "all" : "some";
+  return count === postable ? "all" : "some";
 }
 
 export interface ImportCounts {
   rows: number;
   included: number;
   duplicates: number;
+  // Rows that post nothing and are always left out.
+  zero: number;
   // Included rows a rule will place.
   autoCategorized: number;
   // Included rows without a rule but with a fuzzy match.
@@ -101,9 +129,10 @@ export interface ImportCounts {
 }
 
 export function importCounts(rows: readonly ImportPreviewRow[], choices: RowChoices): ImportCounts {
-  const counts = { rows: rows.length, included: 0, duplicates: 0, autoCategorized: 0, fuzzySuggested: 0 };
+  const counts = { rows: rows.length, included: 0, duplicates: 0, zero: 0, autoCategorized: 0, fuzzySuggested: 0 };
   rows.forEach((row, i) => {
     if (row.duplicate) counts.duplicates++;
+    if (!choices.postable[i]) counts.zero++;
     if (!choices.included[i]) return;
     counts.included++;
     if (row.auto_account_id !== undefined || choices.autoSplit[i]) counts.autoCategorized++;
@@ -113,7 +142,7 @@ export function importCounts(rows: readonly ImportPreviewRow[], choices: RowChoi
 }
 
 export interface RowStatus {
-  label: "Duplicate" | "Auto-split" | "Auto" | "Fuzzy";
+  label: "Zero amount" | "Duplicate" | "Auto-split" | "Auto" | "Fuzzy";
   tooltip?: string;
 }
 
@@ -123,7 +152,8 @@ export function wholePercent(score: number): number {
 }
 
 // What the preview says about where a row came from or will go; null when there is nothing to say.
-export function rowStatus(row: ImportPreviewRow, autoSplitMarked: boolean): RowStatus | null {
+export function rowStatus(row: ImportPreviewRow, autoSplitMarked: boolean, postable = true): RowStatus | null {
+  if (!postable) return { label: "Zero amount", tooltip: "Posts nothing, so it is not imported" };
   if (row.duplicate) return { label: "Duplicate" };
   if (autoSplitMarked) return { label: "Auto-split", tooltip: row.auto_category || "Auto-categorized" };
   if (row.auto_account_id !== undefined) return { label: "Auto", tooltip: row.auto_category || "Auto-categorized" };
@@ -192,6 +222,7 @@ export function commitRows(rows: readonly ImportPreviewRow[], choices: RowChoice
       commit.gross = row.gross ?? 0;
       commit.fee = row.fee ?? 0;
     }
+    if (row.currency) commit.currency = row.currency;
     if (choices.noAutoRule[i]) commit.no_auto_rule = true;
     return commit;
   });

@@ -21,7 +21,7 @@ import {
   withIncluded,
   type RowChoices,
 } from "../lib/imports";
-import { useImportWizard, type Preview } from "./useImportWizard";
+import { needsDateOrder, useImportWizard, type Preview } from "./useImportWizard";
 
 const formats: readonly { value: StatementFormat; label: string }[] = [
   { value: "chase_checking", label: "Chase Checking" },
@@ -82,8 +82,8 @@ export function ImportPage() {
             <PayoutAccountField
               label="Stripe Fees Account"
               accounts={ofType(postable, "expense")}
-              value={wizard.feeAccountId}
-              onChange={wizard.setFeeAccountId}
+              value={payoutAccounts.fee}
+              onChange={(fee) => wizard.choosePayoutAccounts({ ...payoutAccounts, fee })}
             />
           </>
         )}
@@ -99,8 +99,11 @@ export function ImportPage() {
             headers={columns.headers}
             mapping={columns.mapping}
             mode={columns.mode}
+            dateFormat={columns.dateFormat}
+            askDateOrder={needsDateOrder(columns)}
             onMapping={(mapping) => wizard.setColumns({ ...columns, mapping })}
             onMode={(mode) => wizard.setColumns({ ...columns, mode })}
+            onDateFormat={(dateFormat) => wizard.setColumns({ ...columns, dateFormat })}
           />
         </div>
       )}
@@ -121,6 +124,8 @@ export function ImportPage() {
           categories={postable}
           setAll={wizard.setAll}
           onSetAll={wizard.chooseSetAll}
+          allowCurrency={wizard.allowCurrency}
+          onAllowCurrency={wizard.setAllowCurrency}
           committing={commit.isPending}
           commitError={commit.error?.message}
           onCommit={wizard.commitPreview}
@@ -189,6 +194,8 @@ interface ReviewProps {
   categories: readonly Account[];
   setAll: number;
   onSetAll: (accountId: number) => void;
+  allowCurrency: boolean;
+  onAllowCurrency: (allow: boolean) => void;
   committing: boolean;
   commitError: string | undefined;
   onCommit: () => void;
@@ -251,6 +258,7 @@ function Review(props: ReviewProps) {
       <p className="mb-3 text-sm text-stone-600">
         {counts.included} of {counts.rows} rows to import
         {counts.duplicates > 0 && <span className="text-amber-700"> ({counts.duplicates} duplicates)</span>}
+        {counts.zero > 0 && <span className="text-stone-500"> ({counts.zero} of zero amount, left out)</span>}
         {counts.autoCategorized > 0 && <span className="text-green-700"> ({counts.autoCategorized} auto-categorized)</span>}
         {counts.fuzzySuggested > 0 && <span className="text-sky-700"> ({counts.fuzzySuggested} fuzzy-suggested)</span>}
       </p>
@@ -271,9 +279,24 @@ function Review(props: ReviewProps) {
 
       {summary && <PayoutSummary summary={summary} />}
 
+      {preview.currencyWarning && (
+        <div role="alert" className="my-3 rounded border border-amber-300 bg-amber-50 p-3 text-sm text-amber-900">
+          <p>{preview.currencyWarning}</p>
+          <label className="mt-2 flex items-center gap-2">
+            <input type="checkbox" checked={props.allowCurrency} onChange={(e) => props.onAllowCurrency(e.target.checked)} />
+            Import these amounts as US dollars anyway
+          </label>
+        </div>
+      )}
+
       <ErrorMessage message={props.commitError} className="my-3" />
       <div className="mt-4 flex gap-2">
-        <button type="button" disabled={counts.included === 0 || props.committing} onClick={props.onCommit} className={primaryButton}>
+        <button
+          type="button"
+          disabled={counts.included === 0 || props.committing || (preview.currencyWarning !== undefined && !props.allowCurrency)}
+          onClick={props.onCommit}
+          className={primaryButton}
+        >
           {props.committing ? "Importing..." : `Import ${counts.included} Transactions`}
         </button>
         <button type="button" onClick={props.onCancel} className={plainButton}>

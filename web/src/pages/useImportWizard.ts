@@ -7,6 +7,7 @@ import {
   useImportHeaders,
   usePreviewImport,
   type ColumnMapping,
+  type DateFormat,
   type ImportPreviewResponse,
   type ImportPreviewRow,
   type PreviewRequest,
@@ -29,11 +30,14 @@ import {
 
 const defaultFileName = "import.csv";
 
-// A generic file's header names and the user's mapping of them.
+// A generic file's header names and the user's mapping of them, with the order its dates are read in.
 export interface Columns {
   headers: string[];
   mapping: ColumnMapping;
   mode: AmountMode;
+  dateFormat: DateFormat;
+  // The file's dates read either month first or day first: the user must choose before amounts are shown.
+  dateOrderAmbiguous: boolean;
 }
 
 // What a preview was made from, kept with its rows: the commit must hash and post against the same.
@@ -42,14 +46,20 @@ export interface Preview {
   format: StatementFormat;
   accountId: number;
   fileName: string;
+  // Present when rows are in another currency: the user must accept it before committing.
+  currencyWarning?: string;
+}
+
+// Whether the user must still choose how the file's dates are read.
+export function needsDateOrder(columns: Columns | null): boolean {
+  return columns !== null && columns.dateOrderAmbiguous && columns.dateFormat === "auto";
 }
 
 export function useImportWizard() {
   const navigate = useNavigate();
   const [format, setFormat] = useState<StatementFormat>("chase_checking");
   const [accountId, setAccountId] = useState(0);
-  const [payoutAccounts, setPayoutAccounts] = useState<PayoutAccounts>({ revenue: 0, returns: 0 });
-  const [feeAccountId, setFeeAccountId] = useState(0);
+  const [payoutAccounts, setPayoutAccounts] = useState<PayoutAccounts>({ revenue: 0, returns: 0, fee: 0 });
   const [file, setFile] = useState<File | null>(null);
   // Changing it empties the file chooser, so choosing the same file again is noticed.
   const [fileInputKey, setFileInputKey] = useState(0);
@@ -58,6 +68,7 @@ export function useImportWizard() {
   const [choices, setChoices] = useState<RowChoices | null>(null);
   const [page, setPage] = useState(1);
   const [setAll, setSetAll] = useState(0);
+  const [allowCurrency, setAllowCurrency] = useState(false);
 
   const updateChoices = useCallback(
     (update: (current: RowChoices) => RowChoices) => setChoices((current) => (current ? update(current) : current)),
@@ -72,7 +83,8 @@ export function useImportWizard() {
   const payout = format === "stripe_payout";
   const generic = format === "generic";
   const columnsToSend = columns ? mappedColumns(columns.mapping, columns.mode) : null;
-  const canPreview = file !== null && accountId !== 0 && !previewing.isPending && (!generic || columnsToSend !== null);
+  const canPreview =
+    file !== null && accountId !== 0 && !previewing.isPending && (!generic || (columnsToSend !== null && !needsDateOrder(columns)));
 
   // A reset mutation no longer reports, so an answer still on its way cannot bring a dropped preview back.
   function dropPreview() {
@@ -80,12 +92,20 @@ export function useImportWizard() {
     commit.reset();
     setPreview(null);
     setChoices(null);
+    setAllowCurrency(false);
   }
 
   function loadHeaders(chosen: File) {
     setColumns(null);
     headers.mutate(chosen, {
-      onSuccess: (answer) => setColumns({ ...answer, mode: initialAmountMode(answer.mapping) }),
+      onSuccess: (answer) =>
+        setColumns({
+          headers: answer.headers,
+          mapping: answer.mapping,
+          mode: initialAmountMode(answer.mapping),
+          dateFormat: "auto",
+          dateOrderAmbiguous: answer.date_order_ambiguous,
+        }),
     });
   }
 
@@ -119,19 +139,26 @@ export function useImportWizard() {
 
   function startPreview() {
     if (!file) return;
-    const request: PreviewRequest = { file, format, accountId, columns: generic ? (columnsToSend ?? {}) : undefined };
+    const request: PreviewRequest = generic
+      ? { file, format, accountId, columns: columnsToSend ?? {}, dateFormat: columns?.dateFormat }
+      : { file, format, accountId };
     const made = { format, accountId, fileName: file.name || defaultFileName };
     const categories = categoryOf(format, payoutAccounts);
     previewing.mutate(request, {
-      onSuccess: ({ rows }: ImportPreviewResponse) => {
-        setPreview({ rows, ...made });
-        setChoices(initialChoices(rows, categories));
+      onSuccess: ({ rows, date_order_ambiguous, currency_warning }: ImportPreviewResponse) => {
+        // Amounts dated in a guessed order are not shown: the user chooses the order first.
+        if (generic && columns && date_order_ambiguous && columns.dateFormat === "auto") {
+          setColumns({ ...columns, dateOrderAmbiguous: true });
+          return;
+        }
+        setPreview({ rows, ...made, currencyWarning: currency_warning });
+        setChoices(initialChoices(rows, categories, format === "stripe_payout"));
         setPage(1);
       },
     });
   }
 
-  // Revenue and returns decide the payout rows' categories, so a change while previewing applies to them.
+  // The payout accounts decide the payout rows' categories, so a change while previewing applies to them.
   function choosePayoutAccounts(next: PayoutAccounts) {
     setPayoutAccounts(next);
     if (preview && choices) setChoices(withCategories(choices, preview.rows, categoryOf(preview.format, next)));
@@ -149,8 +176,9 @@ export function useImportWizard() {
       format: preview.format,
       account_id: preview.accountId,
       filename: preview.fileName,
-      fee_account_id: payoutPreview && feeAccountId !== 0 ? feeAccountId : undefined,
+      fee_account_id: payoutPreview && payoutAccounts.fee !== 0 ? payoutAccounts.fee : undefined,
       rows: commitRows(preview.rows, choices, payoutPreview),
+      allow_currency: preview.currencyWarning && allowCurrency ? true : undefined,
     });
   }
 
@@ -167,7 +195,6 @@ export function useImportWizard() {
     format,
     accountId,
     payoutAccounts,
-    feeAccountId,
     file,
     fileInputKey,
     columns,
@@ -175,6 +202,7 @@ export function useImportWizard() {
     choices,
     page,
     setAll,
+    allowCurrency,
     payout,
     generic,
     canPreview,
@@ -184,7 +212,7 @@ export function useImportWizard() {
     chooseFormat,
     chooseAccount,
     choosePayoutAccounts,
-    setFeeAccountId,
+    setAllowCurrency,
     chooseFile,
     setColumns,
     startPreview,

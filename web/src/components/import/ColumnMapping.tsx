@@ -1,18 +1,30 @@
 // The columns of a generic statement file: which header holds the date, the description and the amounts.
 import { useId } from "react";
-import type { ColumnMapping as Mapping } from "../../api/imports";
+import type { DateFormat, ColumnMapping as Mapping } from "../../api/imports";
 import type { AmountMode } from "../../lib/imports";
 import { fieldClass } from "../classes";
+
+const dateFormats: readonly { value: DateFormat; label: string }[] = [
+  { value: "auto", label: "As the file shows" },
+  { value: "mdy", label: "Month first (MM/DD/YYYY)" },
+  { value: "dmy", label: "Day first (DD/MM/YYYY)" },
+  { value: "ymd", label: "Year first (YYYY/MM/DD)" },
+];
 
 interface Props {
   headers: readonly string[];
   mapping: Mapping;
   mode: AmountMode;
+  dateFormat: DateFormat;
+  // The file's dates fit both orders: the user must choose one.
+  askDateOrder: boolean;
   onMapping: (mapping: Mapping) => void;
   onMode: (mode: AmountMode) => void;
+  onDateFormat: (dateFormat: DateFormat) => void;
 }
 
-export function ColumnMapping({ headers, mapping, mode, onMapping, onMode }: Props) {
+export function ColumnMapping({ headers, mapping, mode, dateFormat, askDateOrder, onMapping, onMode, onDateFormat }: Props) {
+  const dateOrderId = useId();
   const headingId = useId();
   const modeName = useId();
   const column = (label: string, field: keyof Mapping) => (
@@ -33,7 +45,29 @@ export function ColumnMapping({ headers, mapping, mode, onMapping, onMode }: Pro
       <div className="grid grid-cols-2 gap-4">
         {column("Date", "date_col")}
         {column("Description", "desc_col")}
+        <div className="flex flex-col gap-1 text-sm">
+          <label htmlFor={dateOrderId}>Date order</label>
+          <select
+            id={dateOrderId}
+            value={dateFormat}
+            onChange={(e) => onDateFormat(e.target.value as DateFormat)}
+            aria-invalid={askDateOrder}
+            className={fieldClass}
+          >
+            {dateFormats.map((f) => (
+              <option key={f.value} value={f.value}>
+                {f.label}
+              </option>
+            ))}
+          </select>
+        </div>
       </div>
+      {askDateOrder && (
+        <p role="alert" className="mt-3 rounded border border-amber-300 bg-amber-50 p-2 text-sm text-amber-900">
+          The dates in this file read both month first and day first (07/12 could be July 12 or December 7). Choose the date order before
+          the amounts are shown.
+        </p>
+      )}
       <div className="my-4 flex gap-6 text-sm" role="radiogroup" aria-label="Amount columns">
         <ModeChoice name={modeName} label="Single column" chosen={mode === "single"} onChoose={() => onMode("single")} />
         <ModeChoice name={modeName} label="Debit / Credit" chosen={mode === "debitCredit"} onChoose={() => onMode("debitCredit")} />

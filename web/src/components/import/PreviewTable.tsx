@@ -41,6 +41,7 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
         index={i}
         row={rows[i]!}
         included={choices.included[i] === 1}
+        postable={choices.postable[i] === 1}
         category={choices.category[i]!}
         autoSplit={choices.autoSplit[i] === 1}
         payout={payout}
@@ -92,6 +93,7 @@ interface RowProps extends RowActions {
   index: number;
   row: ImportPreviewRow;
   included: boolean;
+  postable: boolean;
   category: number;
   autoSplit: boolean;
   payout: boolean;
@@ -99,14 +101,20 @@ interface RowProps extends RowActions {
 }
 
 const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
-  const { index, row, included, category, autoSplit, payout, categories } = props;
-  const status = rowStatus(row, autoSplit);
+  const { index, row, included, postable, category, autoSplit, payout, categories } = props;
+  const status = rowStatus(row, autoSplit, postable);
   // Dimming the text cells alone: a colour set on the row would restyle every entry of its category choice.
   const text = `${cellClass} ${included ? "" : "text-stone-400"}`;
   return (
     <tr className="border-b border-stone-100 last:border-0">
       <td className={cellClass}>
-        <input type="checkbox" aria-label="Include" checked={included} onChange={(e) => props.onInclude(index, e.target.checked)} />
+        <input
+          type="checkbox"
+          aria-label="Include"
+          checked={included}
+          disabled={!postable}
+          onChange={(e) => props.onInclude(index, e.target.checked)}
+        />
       </td>
       <td className={`${text} whitespace-nowrap`}>{row.date}</td>
       <td className={`${text} break-words`}>{row.description}</td>
@@ -165,6 +173,7 @@ const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
 });
 
 const badgeColours: Record<RowStatus["label"], string> = {
+  "Zero amount": "bg-stone-100 text-stone-600",
   Duplicate: "bg-amber-100 text-amber-800",
   "Auto-split": "bg-violet-100 text-violet-800",
   Auto: "bg-green-100 text-green-800",
