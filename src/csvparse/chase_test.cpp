@@ -121,7 +121,7 @@ TEST(ParseChase, FailsWithTheFirstFault) {
        R"(parsing amount "NaN": "NaN" is not a finite number)"},
       {"amount beyond 64-bit cents", ParseChaseCredit,
        "Post Date,Description,Amount\n01/05/2024,X,-1e300\n",
-       R"(parsing amount "-1e300": "-1e300" is out of range for 64-bit cents)"},
+       R"(parsing amount "-1e300": out of range)"},
       {"a line of spaces is a row", ParseChaseChecking,
        "Posting Date,Description,Amount\n01/05/2024,X,1.00\n   \n",
        R"(parsing date "   ": unrecognized date format: )"},

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 
+#include "util/money.h"
 #include "util/quote.h"
 #include "util/unicode.h"
 
@@ -153,9 +154,8 @@ bool isBelowOne(std::string_view text) {
   return place + (negative ? -value : value) < 0;
 }
 
-std::unexpected<Error> outOfRange(std::string_view number) {
-  return fail(fmt::format("{} is out of range for 64-bit cents", util::quote(number)));
-}
+// Beyond the books' limit; the cell is named by the caller.
+std::unexpected<Error> outOfRange() { return fail("out of range"); }
 
 Result<double> readDecimal(std::string_view number) {
   if (isNonFiniteWord(number))
@@ -167,7 +167,7 @@ Result<double> readDecimal(std::string_view number) {
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (ec == std::errc::result_out_of_range) {
     if (isBelowOne(digits)) return 0.0;
-    return outOfRange(number);
+    return outOfRange();
   }
   if (ec != std::errc() || end != digits.data() + digits.size()) {
     return fail(fmt::format("invalid number {}", util::quote(number)));
@@ -199,10 +199,12 @@ Result<int64_t> parseDollars(std::string_view text) {
   auto value = readDecimal(number);
   if (!value) return std::unexpected(value.error());
   double cents = *value * 100.0;
-  // Every double strictly between -2^63 and 2^63 rounds to a value that fits in int64_t; the
-  // range is kept symmetric so that negating an amount can never overflow.
-  if (!(cents > -0x1p63 && cents < 0x1p63)) return outOfRange(number);
-  return std::llround(cents);
+  // Checked as a double first: only a double strictly between -2^63 and 2^63 rounds to a value
+  // that fits in int64_t.
+  if (!(cents > -0x1p63 && cents < 0x1p63)) return outOfRange();
+  const int64_t rounded = std::llround(cents);
+  if (!util::isAmountInRange(rounded)) return outOfRange();
+  return rounded;
 }
 
 }  // namespace tallyfox::csvparse

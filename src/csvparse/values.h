@@ -32,7 +32,8 @@ std::optional<SlashedFields> slashedFields(std::string_view text);
 // the rest must be a decimal number (optional sign, digits, optional fraction, optional exponent).
 // It is read as a double, multiplied by 100 in double arithmetic and rounded half away from zero,
 // so "1.005" gives 100 and "0.125" gives 13: stored row hashes depend on exactly these values.
-// Infinities, not-a-number words and amounts whose cents don't fit in 64 bits are rejected.
+// Infinities and not-a-number words are rejected, and amounts beyond the books' limit fail
+// "out of range".
 Result<int64_t> parseDollars(std::string_view text);
 
 }  // namespace tallyfox::csvparse

@@ -137,8 +137,8 @@ TEST(ParseDollars, RoundsTheDoubleProductHalfAwayFromZero) {
        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
        "0000000000000000000000000000000000000000000000000000000000000000000000000001",
        0},
-      {"$90,000,000,000,000,000", 9'000'000'000'000'000'000},
-      {"-90000000000000000", -9'000'000'000'000'000'000},
+      {"$1,000,000,000,000.00", 100'000'000'000'000},
+      {"-1000000000000", -100'000'000'000'000},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -176,11 +176,14 @@ TEST(ParseDollars, RejectsWhatIsNoFiniteAmountInCents) {
       {"-Infinity", R"("-Infinity" is not a finite number)"},
       {"+INF", R"("+INF" is not a finite number)"},
       {"NaN", R"("NaN" is not a finite number)"},
-      {"1e400", R"("1e400" is out of range for 64-bit cents)"},
-      {"-1e309", R"("-1e309" is out of range for 64-bit cents)"},
-      {"1e17", R"("1e17" is out of range for 64-bit cents)"},
-      {"$92,233,720,368,547,758.08", R"("92233720368547758.08" is out of range for 64-bit cents)"},
-      {"-92233720368547758.08", R"("-92233720368547758.08" is out of range for 64-bit cents)"},
+      {"1e400", "out of range"},
+      {"-1e309", "out of range"},
+      {"1e17", "out of range"},
+      {"$92,233,720,368,547,758.08", "out of range"},
+      {"-92233720368547758.08", "out of range"},
+      // Beyond one trillion dollars: more than any book holds.
+      {"1000000000000.01", "out of range"},
+      {"-$1,000,000,000,000.01", "out of range"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);

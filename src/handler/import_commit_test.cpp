@@ -312,7 +312,12 @@ TEST_F(CommitTest, RefusedRowsLeaveTheBookUnchanged) {
       {"another currency", false, row("2024-01-06", "Franc", -5, {{"currency", "chf"}}),
        "amounts are in CHF; this book is kept in US dollars"},
       {"amount out of range", false, row("2024-01-06", "Huge", kMin),
-       R"(row 2 (2024-01-06 "Huge"): amount -9223372036854775808 is out of range)"},
+       "rows[1].amount is out of range (at most 1000000000000.00)"},
+      {"amount beyond a trillion dollars", false, row("2024-01-06", "Huge", 100'000'000'000'001),
+       "rows[1].amount is out of range (at most 1000000000000.00)"},
+      {"payout fee beyond a trillion dollars", true,
+       payout("2024-01-06", "Huge", 10000, -100'000'000'000'001, {{"amount", 10000}}),
+       "rows[1].fee is out of range (at most 1000000000000.00)"},
       {"contra account that does not exist", false,
        row("2024-01-06", "Lost", -5, {{"contra_account_id", 999999}}), "account 999999 not found"},
       {"payout net 0", true, payout("2024-01-06", "Even", 300, 300),
@@ -443,11 +448,21 @@ TEST_F(CommitTest, RecordsEachHashOnceSoLaterPreviewsFlagTheRows) {
   EXPECT_EQ(book_.text("SELECT import_id || ',' || journal_line_id FROM import_hashes"),
             "1," + firstLine);
 
+  // Deleting the entry whose line the record names keeps the row a duplicate.
+  auto removed = book_.call(
+      "DELETE", "/api/journal-entries/" + book_.text("SELECT MIN(id) FROM journal_entries"));
+  ASSERT_EQ(removed.status, 200) << removed.raw;
+  auto third = preview();
+  std::vector<bool> afterDelete;
+  for (const auto& shown : third.body["rows"]) afterDelete.push_back(shown["duplicate"]);
+  EXPECT_EQ(afterDelete, (std::vector<bool>{true, true, false}));
+
   auto empty = commit(json::array());
   ASSERT_EQ(empty.status, 201) << empty.raw;
   EXPECT_EQ(empty.body["row_count"], 0);
   EXPECT_EQ(empty.body["auto_categorized"], 0);
   EXPECT_EQ(count("imports"), 3);
+  EXPECT_EQ(count("import_hashes"), 1);
 }
 
 namespace fs = std::filesystem;

@@ -103,10 +103,16 @@ TEST_F(JournalApi, RefusedCreateWritesNothing) {
       {"negative sides",
        {line(kChecking, -500, 0), line(rentAccount_, 0, -500)},
        "debit and credit must be non-negative"},
-      {"sums beyond 64 bits",
+      {"the largest integer",
        {line(kChecking, kMax, 0), line(kChecking, kMax, 0), line(rentAccount_, 0, kMax),
         line(rentAccount_, 0, kMax)},
-       "debit and credit totals are too large"},
+       "lines[0].debit is out of range (at most 1000000000000.00)"},
+      {"beyond a trillion dollars",
+       {line(kChecking, 100'000'000'000'001, 0), line(rentAccount_, 0, 100'000'000'000'001)},
+       "lines[0].debit is out of range (at most 1000000000000.00)"},
+      {"a negative beyond the limit",
+       {line(kChecking, 100, 0), line(rentAccount_, 0, -100'000'000'000'001)},
+       "lines[1].credit is out of range (at most 1000000000000.00)"},
       {"inactive account",
        {line(kChecking, 100, 0), line(kSavings, 0, 100)},
        "account 3 not found or inactive"},
@@ -188,6 +194,11 @@ TEST_F(JournalApi, RefusedUpdateChangesNothing) {
        id,
        {{"lines", {amounts(lineId(rent_, 0), -1000, 0)}}},
        "debit and credit must be non-negative"},
+      {"second line beyond the limit",
+       id,
+       {{"lines",
+         {amounts(lineId(rent_, 0), 1000, 0), amounts(lineId(rent_, 1), 0, 100'000'000'000'001)}}},
+       "lines[1].credit is out of range (at most 1000000000000.00)"},
       {"reconciled line",
        sale_["id"],
        {{"lines", {amounts(lineId(sale_, 0), 2500, 0)}}},
@@ -290,18 +301,26 @@ TEST_F(JournalApi, DeleteRemovesTheEntryUnlessItIsProtected) {
             "0");
 
   expectRefused("DELETE", entryPath(99999), "", 400, "journal entry 99999 not found");
+  book_.exec("UPDATE journal_lines SET recon_status = 'reconciled' WHERE id = " +
+             lineIdText(sale_, 1));
+  expectRefused("DELETE", entryPath(sale_["id"]), "", 400,
+                "cannot delete entry with reconciled lines");
+}
+
+// An imported entry goes, while its import's record of the row stays, unlinked, so the row
+// is still a duplicate when the statement is imported again.
+TEST_F(JournalApi, DeletingAnImportedEntryKeepsItsRowRecorded) {
   book_.exec(
       "INSERT INTO imports (filename, account_id, format) VALUES ('s.csv', 2, 'generic');"
       "INSERT INTO import_hashes (import_id, line_hash, journal_line_id) VALUES "
       "(last_insert_rowid(), 'h', " +
       lineIdText(sale_, 0) + ")");
-  expectRefused("DELETE", entryPath(sale_["id"]), "", 400,
-                "could not save: import_hashes.journal_line_id is invalid");
-  book_.exec("DELETE FROM import_hashes");
-  book_.exec("UPDATE journal_lines SET recon_status = 'reconciled' WHERE id = " +
-             lineIdText(sale_, 1));
-  expectRefused("DELETE", entryPath(sale_["id"]), "", 400,
-                "cannot delete entry with reconciled lines");
+  auto reply = book_.call("DELETE", entryPath(sale_["id"]));
+  EXPECT_EQ(reply.status, 200) << reply.raw;
+  EXPECT_EQ(book_.get(entryPath(sale_["id"])).status, 404);
+  EXPECT_EQ(book_.text("SELECT line_hash || ',' || IFNULL(journal_line_id, 'null') "
+                       "FROM import_hashes"),
+            "h,null");
 }
 
 TEST_F(JournalApi, MoveLineToAnotherAccount) {

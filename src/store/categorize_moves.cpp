@@ -7,6 +7,7 @@
 #include "store/categorize_store.h"
 #include "store/journal_store.h"
 #include "store/query.h"
+#include "util/money.h"
 
 namespace tallyfox::store {
 namespace {
@@ -141,6 +142,12 @@ Status CategorizeStore::BatchRecategorize(std::span<const model::BatchCategorize
 Status CategorizeStore::SplitCategorize(int64_t lineId,
                                         std::span<const model::SplitLineItem> splits) const {
   if (splits.empty()) return fail("at least one split is required");
+  for (size_t i = 0; i < splits.size(); ++i) {
+    if (auto inRange =
+            util::checkAmountInRange(splits[i].amount, fmt::format("splits[{}].amount", i));
+        !inRange)
+      return inRange;
+  }
   LineFacts line;
   int64_t lineAmount = 0;
   auto done = withTransaction(*db_, [&](db::Connection& conn) -> Status {

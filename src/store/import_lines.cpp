@@ -19,7 +19,7 @@ model::CreateJournalLineRequest sideLine(int64_t accountId, bool debit, int64_t 
                : model::CreateJournalLineRequest{accountId, 0, amount, memo};
 }
 
-// |value|; callers have refused -2^63 (checkAmountRange).
+// |value|; callers have refused amounts beyond the books' limit.
 int64_t magnitude(int64_t value) { return value < 0 ? -value : value; }
 
 int sign(int64_t value) { return (value > 0) - (value < 0); }
@@ -36,14 +36,6 @@ ImportLines standardLines(int64_t importedAccount, int64_t contraAccount,
                           const model::ImportCommitRow& row) {
   return {importedLine(importedAccount, row),
           sideLine(contraAccount, row.amount <= 0, magnitude(row.amount), row.description)};
-}
-
-Status checkAmountRange(const model::ImportCommitRow& row) {
-  for (int64_t value : {row.amount, row.gross, row.fee}) {
-    if (value == std::numeric_limits<int64_t>::min())
-      return fail(fmt::format("amount {} is out of range", value));
-  }
-  return {};
 }
 
 Status checkPayoutBalance(const model::ImportCommitRow& row) {

@@ -25,10 +25,6 @@ using ImportLines = std::vector<model::CreateJournalLineRequest>;
 ImportLines standardLines(int64_t importedAccount, int64_t contraAccount,
                           const model::ImportCommitRow& row);
 
-// Refuses a row with an amount, gross or fee of -2^63, the one value whose magnitude has no
-// 64-bit form. The line builders need rows that pass.
-Status checkAmountRange(const model::ImportCommitRow& row);
-
 // Why a payout row's lines would not balance: a negative fee, a net and a gross of
 // different signs, or a net that is not gross minus fee. Rows with a net or gross of 0
 // pass, since the database refuses their lines anyway.

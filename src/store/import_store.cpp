@@ -9,6 +9,7 @@
 #include "store/journal_store.h"
 #include "store/memo_key.h"
 #include "store/query.h"
+#include "util/money.h"
 #include "util/quote.h"
 #include "util/unicode.h"
 
@@ -88,6 +89,13 @@ std::string rowLabel(size_t index, const model::ImportCommitRow& row) {
 // before anything is written, naming the row.
 Status checkRowPostable(const model::ImportCommitRequest& request, size_t index) {
   const auto& row = request.rows[index];
+  const std::pair<const char*, int64_t> amounts[] = {
+      {"amount", row.amount}, {"gross", row.gross}, {"fee", row.fee}};
+  for (const auto& [name, value] : amounts) {
+    if (auto inRange = util::checkAmountInRange(value, fmt::format("rows[{}].{}", index, name));
+        !inRange)
+      return inRange;
+  }
   const bool payout = request.format == kPayoutFormat;
   if (payout ? row.gross == 0 : row.amount == 0)
     return fail(fmt::format("{}: {} is zero", rowLabel(index, row), payout ? "gross" : "amount"));
@@ -163,8 +171,6 @@ Result<std::vector<std::string>> postRows(CommitContext& commit, int64_t importI
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
     if (row.skip) continue;
-    if (auto inRange = checkAmountRange(row); !inRange)
-      return failWrapped(rowLabel(i, row), inRange.error());
     if (row.contraAccountId.value_or(0) != 0) {
       if (auto known = requireAccount(commit.conn, *row.contraAccountId); !known)
         return std::unexpected(known.error());

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "util/money.h"
+
 namespace tallyfox::store {
 
 Status checkLineAmounts(int64_t debit, int64_t credit) {
@@ -11,10 +13,19 @@ Status checkLineAmounts(int64_t debit, int64_t credit) {
   return {};
 }
 
+Status checkLineLimits(size_t index, int64_t debit, int64_t credit) {
+  if (auto inRange = util::checkAmountInRange(debit, fmt::format("lines[{}].debit", index));
+      !inRange)
+    return inRange;
+  return util::checkAmountInRange(credit, fmt::format("lines[{}].credit", index));
+}
+
 Status checkNewLines(std::span<const model::CreateJournalLineRequest> lines) {
   if (lines.size() < 2) return fail("journal entry must have at least 2 lines");
-  for (const auto& line : lines) {
-    if (auto valid = checkLineAmounts(line.debit, line.credit); !valid) return valid;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (auto inRange = checkLineLimits(i, lines[i].debit, lines[i].credit); !inRange)
+      return inRange;
+    if (auto valid = checkLineAmounts(lines[i].debit, lines[i].credit); !valid) return valid;
   }
   int64_t debits = 0;
   int64_t credits = 0;

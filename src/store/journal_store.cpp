@@ -45,9 +45,11 @@ constexpr const char* kSelectFirstReversal =
     "SELECT MIN(id) FROM journal_entries WHERE ref_entry_id = ? HAVING MIN(id) IS NOT NULL";
 constexpr const char* kCountReconciledLines =
     "SELECT COUNT(*) FROM journal_lines WHERE entry_id = ? AND recon_status = 'reconciled'";
-constexpr const char* kSelectImportedLine =
-    "SELECT ih.id FROM import_hashes ih JOIN journal_lines jl ON jl.id = ih.journal_line_id "
-    "WHERE jl.entry_id = ? LIMIT 1";
+// The import's record of a row outlives the row's entry, so the same statement row is still
+// found a duplicate when imported again.
+constexpr const char* kUnlinkImportedLines =
+    "UPDATE import_hashes SET journal_line_id = NULL "
+    "WHERE journal_line_id IN (SELECT id FROM journal_lines WHERE entry_id = ?)";
 constexpr const char* kDeleteEntryLines = "DELETE FROM journal_lines WHERE entry_id = ?";
 constexpr const char* kDeleteEntry = "DELETE FROM journal_entries WHERE id = ?";
 
@@ -99,8 +101,10 @@ Status checkEditableLine(db::Connection& conn, int64_t entryId,
 // whole entry to balance.
 Status updateLineAmounts(db::Connection& conn, int64_t entryId,
                          std::span<const model::UpdateJournalLineRequest> lines) {
-  for (const auto& line : lines) {
-    if (auto editable = checkEditableLine(conn, entryId, line); !editable) return editable;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (auto inRange = checkLineLimits(i, lines[i].debit, lines[i].credit); !inRange)
+      return inRange;
+    if (auto editable = checkEditableLine(conn, entryId, lines[i]); !editable) return editable;
   }
   for (const auto& line : lines) {
     if (auto set = execute(conn, kSetLineAmounts, line.debit, line.credit, line.id); !set)
@@ -255,10 +259,8 @@ Result<Checked<void>> JournalStore::Delete(int64_t id) const {
     if (*reversal)
       return Checked<void>(conflict(fmt::format(
           "entry {} was reversed by entry {}; delete the reversal first", id, **reversal)));
-    // The import's record of the row points at the line; the database would refuse.
-    auto imported = selectOne(conn, kSelectImportedLine, firstInt64, id);
-    if (!imported) return std::unexpected(imported.error());
-    if (*imported) return fail("could not save: import_hashes.journal_line_id is invalid");
+    if (auto unlinked = execute(conn, kUnlinkImportedLines, id); !unlinked)
+      return std::unexpected(unlinked.error());
     if (auto lines = execute(conn, kDeleteEntryLines, id); !lines)
       return std::unexpected(lines.error());
     if (auto entry =
