@@ -1,6 +1,7 @@
 // A statement file read as a table: the header index and checked access to the cells of a row.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -76,6 +77,8 @@ Result<std::vector<ParsedTransaction>> parseTable(std::string_view content, Colu
   auto columns = columnsOf(*header);
   if (!columns) return std::unexpected(columns.error());
   std::vector<ParsedTransaction> rows;
+  // A record per line at most: one allocation instead of a doubling list twice the size.
+  rows.reserve(static_cast<size_t>(std::count(content.begin(), content.end(), '\n')));
   for (;;) {
     auto record = reader.next();
     if (!record) return std::unexpected(record.error());

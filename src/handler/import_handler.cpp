@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "csvparse/generic.h"
@@ -89,11 +90,13 @@ void ImportHandler::Preview(const Request& req, Response& res) const {
   auto statement = csvparse::parseStatement(format, file->content, *options);
   if (!statement) return writeError(res, 400, "unknown format: " + format);
   if (!*statement) return writeError(res, 400, "parse error: " + statement->error().message);
-  auto rows = imports_->Preview(accountId, format, (*statement)->rows);
+  const bool dateOrderAmbiguous = (*statement)->dateOrderAmbiguous;
+  auto rows = imports_->Preview(accountId, format, std::move((*statement)->rows));
   if (!rows) return writeError(res, 500, rows.error().message);
-  writeJSON(
-      res, 200,
-      model::toJSON(model::previewResponse(std::move(*rows), (*statement)->dateOrderAmbiguous)));
+  auto answer = std::make_shared<const model::ImportPreviewResponse>(
+      model::previewResponse(std::move(*rows), dateOrderAmbiguous));
+  router::writeJSONPieces(
+      res, 200, [answer](const router::JSONEmitter& emit) { model::encodePreview(*answer, emit); });
 }
 
 void ImportHandler::Commit(const Request& req, Response& res) const {

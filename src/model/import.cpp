@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/json_list.h"
+#include "util/json_writer.h"
 #include "util/unicode.h"
 
 namespace tallyfox::model {
@@ -62,13 +63,24 @@ ImportPreviewResponse previewResponse(std::vector<ImportPreviewRow> rows, bool d
   return response;
 }
 
-ordered_json toJSON(const ImportPreviewResponse& response) {
-  auto list = ordered_json::array();
-  for (const auto& row : response.rows) list.push_back(toJSON(row));
-  ordered_json out{{"rows", std::move(list)},
-                   {"date_order_ambiguous", response.dateOrderAmbiguous}};
-  if (!response.currencyWarning.empty()) out["currency_warning"] = response.currencyWarning;
-  return out;
+void encodePreview(const ImportPreviewResponse& response,
+                   const std::function<bool(std::string_view)>& emit) {
+  if (!emit(R"({"rows":[)")) return;
+  std::string piece;
+  for (size_t i = 0; i < response.rows.size(); ++i) {
+    piece.clear();
+    if (i > 0) piece += ',';
+    util::appendJSON(piece, toJSON(response.rows[i]));
+    if (!emit(piece)) return;
+  }
+  piece = R"(],"date_order_ambiguous":)";
+  util::appendJSON(piece, response.dateOrderAmbiguous);
+  if (!response.currencyWarning.empty()) {
+    piece += R"(,"currency_warning":)";
+    util::appendJSON(piece, response.currencyWarning);
+  }
+  piece += '}';
+  emit(piece);
 }
 
 Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -111,9 +112,11 @@ Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body);
 // A row's JSON leaves out gross, fee and category when zero or empty, every suggestion key
 // that is unset, false, empty or zero, and the currency when empty or the book's.
 nlohmann::ordered_json toJSON(const ImportPreviewRow& row);
-// {"rows": [...], "date_order_ambiguous": ..., "currency_warning": ...}: the last left out
-// when empty.
-nlohmann::ordered_json toJSON(const ImportPreviewResponse& response);
+// {"rows": [...], "date_order_ambiguous": ..., "currency_warning": ...}, the last left out
+// when empty, encoded row by row into `emit` (which returns false to stop): a statement's
+// answer never stands whole, as a JSON tree or as text.
+void encodePreview(const ImportPreviewResponse& response,
+                   const std::function<bool(std::string_view)>& emit);
 nlohmann::ordered_json toJSON(const Import& stored);
 
 }  // namespace tallyfox::model

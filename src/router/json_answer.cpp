@@ -9,7 +9,31 @@ namespace tallyfox::router {
 void writeJSON(Response& res, int status, const nlohmann::ordered_json& value) {
   res.status = status;
   res.setHeader("Content-Type", "application/json");
-  res.body = util::encodeJSON(value) + "\n";
+  res.body.clear();
+  util::appendJSON(res.body, value);
+  res.body += '\n';
+}
+
+void writeJSONPieces(Response& res, int status, JSONPieces pieces) {
+  res.status = status;
+  res.setHeader("Content-Type", "application/json");
+  res.stream = [pieces = std::move(pieces)](const ByteSink& sink) {
+    // Blocks of this size keep the chunks few without holding much.
+    constexpr size_t kBlock = 64 * 1024;
+    std::string block;
+    block.reserve(kBlock * 2);
+    bool open = true;
+    pieces([&](std::string_view piece) {
+      block += piece;
+      if (block.size() >= kBlock) {
+        open = open && sink(block.data(), block.size());
+        block.clear();
+      }
+      return open;
+    });
+    block += '\n';
+    if (open) sink(block.data(), block.size());
+  };
 }
 
 void writeError(Response& res, int status, std::string_view message) {

@@ -259,17 +259,18 @@ Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
   std::vector<model::ImportPreviewRow> preview;
   preview.reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    const auto& parsed = rows[i];
+    auto& parsed = rows[i];
     const bool duplicate = recorded->contains(hashes[i]);
-    auto& row = preview.emplace_back(model::ImportPreviewRow{.date = parsed.date,
-                                                             .description = parsed.description,
-                                                             .amount = parsed.amount,
-                                                             .hash = std::move(hashes[i]),
-                                                             .duplicate = duplicate,
-                                                             .gross = parsed.gross,
-                                                             .fee = parsed.fee,
-                                                             .category = parsed.category,
-                                                             .currency = parsed.currency});
+    auto& row =
+        preview.emplace_back(model::ImportPreviewRow{.date = std::move(parsed.date),
+                                                     .description = std::move(parsed.description),
+                                                     .amount = parsed.amount,
+                                                     .hash = std::move(hashes[i]),
+                                                     .duplicate = duplicate,
+                                                     .gross = parsed.gross,
+                                                     .fee = parsed.fee,
+                                                     .category = std::move(parsed.category),
+                                                     .currency = std::move(parsed.currency)});
     if (auto rule = matches.find(memos[i]); rule != matches.end()) {
       suggestRule(rule->second, row);
     } else if (auto suggestion = fuzzy.find(memos[i]); suggestion != fuzzy.end()) {

@@ -36,11 +36,21 @@ class ServedBook : public TempBook {
     EXPECT_TRUE(opened.has_value()) << opened.error().message;
   }
 
+  // A JSON answer written as a stream is read whole into `raw`; other streams (downloads) are
+  // left to the test.
   Reply serve(router::Request req) const {
     router::Response res;
     app_.serve(req, res);
-    auto json = nlohmann::json::parse(res.body, nullptr, /*allow_exceptions=*/false);
-    return {res.status, res.body, json.is_discarded() ? nlohmann::json() : json, std::move(res)};
+    std::string raw = res.body;
+    if (res.stream && res.header("Content-Type") == "application/json") {
+      res.stream([&raw](const char* data, size_t size) {
+        raw.append(data, size);
+        return true;
+      });
+    }
+    auto json = nlohmann::json::parse(raw, nullptr, /*allow_exceptions=*/false);
+    return {res.status, std::move(raw), json.is_discarded() ? nlohmann::json() : json,
+            std::move(res)};
   }
   // One request to `target` ("/api/accounts?type=asset"), as makeRequest builds it.
   Reply call(std::string method, std::string target, std::string body = "") const {

@@ -6,9 +6,8 @@ namespace tallyfox::util {
 namespace {
 
 // JSON texts only hold these characters inside strings, so replacing them is safe.
-std::string escapeForHTML(const std::string& json) {
-  std::string out;
-  out.reserve(json.size());
+void appendEscapedForHTML(std::string& out, const std::string& json) {
+  out.reserve(out.size() + json.size());
   for (size_t i = 0; i < json.size(); ++i) {
     char c = json[i];
     if (c == '<') {
@@ -25,14 +24,19 @@ std::string escapeForHTML(const std::string& json) {
       out += c;
     }
   }
-  return out;
 }
 
 }  // namespace
 
+void appendJSON(std::string& out, const nlohmann::ordered_json& value) {
+  appendEscapedForHTML(
+      out, value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
 std::string encodeJSON(const nlohmann::ordered_json& value) {
-  return escapeForHTML(
-      value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  std::string out;
+  appendJSON(out, value);
+  return out;
 }
 
 }  // namespace tallyfox::util

@@ -10,4 +10,8 @@ namespace tallyfox::util {
 // \u2028 and \u2029, and invalid UTF-8 replaced by U+FFFD. Never fails.
 std::string encodeJSON(const nlohmann::ordered_json& value);
 
+// The same encoding appended to `out`: long answers are written piece by piece, so a long list
+// never stands as one JSON tree beside its text.
+void appendJSON(std::string& out, const nlohmann::ordered_json& value);
+
 }  // namespace tallyfox::util
