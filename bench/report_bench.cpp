@@ -230,7 +230,7 @@ void rawBalanceSheet(db::Connection& conn) {
   stepAll(conn, store::report_sql::kBalanceSheetSums, kToday);
 }
 
-// The dashboard's four statements, the sparkline one bound to the top accounts found.
+// The dashboard's five statements, the sparkline one bound to the top accounts found.
 void rawDashboard(db::Connection& conn) {
   const auto window = store::dashboardWindow(kLastDay);
   stepAll(conn, store::report_sql::kMonthFigures, window.start, window.end);
@@ -243,11 +243,12 @@ void rawDashboard(db::Connection& conn) {
   }
   stepAll(conn, store::report_sql::kSparklineSums, window.start, slots[0], slots[1], slots[2],
           slots[3], slots[4], window.monthEnds.back());
+  stepAll(conn, store::report_sql::kCashAccounts);
 }
 
 void rawForecast(db::Connection& conn) {
   stepAll(conn, store::report_sql::kHistory, model::kUncategorizedCode);
-  stepAll(conn, store::report_sql::kAssetBalance);
+  stepAll(conn, store::report_sql::kCashAccounts);
 }
 
 double msSince(Clock::time_point start) {

@@ -129,7 +129,7 @@ test("the dashboard of a year of entries shows its cards and charts", async (t) 
     await page.getByRole("link", { name }).waitFor();
   }
   const banks = page.locator("section", { has: page.getByRole("heading", { name: "Bank Accounts" }) });
-  assert.deepEqual(await banks.getByRole("link").allInnerTexts(), ["Checking"]);
+  assert.deepEqual(await banks.getByRole("link").allInnerTexts(), ["Checking", "Savings", "Stripe"]);
 
   await checkingLink.click();
   await page.waitForURL(`**/accounts/${ids["1010"]}/ledger`);

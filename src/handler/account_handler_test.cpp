@@ -174,6 +174,73 @@ TEST(AccountApi, UpdateSetsOnlyPresentFieldsAndTouchesTimeOnlyOnChange) {
   EXPECT_NE(changed.body["updated_at"], "2000-01-01 00:00:00");
 }
 
+TEST(AccountApi, UpdateChangesTheTypeOfAnAccountWithoutLines) {
+  ServedBook book;
+  int64_t id = book.postAccount("4990", "Consulting", "expense");
+  std::string path = "/api/accounts/" + std::to_string(id);
+  book.exec("UPDATE accounts SET updated_at = '2000-01-01 00:00:00' WHERE id = " +
+            std::to_string(id));
+
+  auto changed = book.put(path, {{"account_type", "income"}, {"name", "Consulting fees"}});
+  ASSERT_EQ(changed.status, 200) << changed.raw;
+  EXPECT_EQ(changed.body["account_type"], "income");
+  EXPECT_EQ(changed.body["name"], "Consulting fees");
+  EXPECT_NE(changed.body["updated_at"], "2000-01-01 00:00:00");
+  EXPECT_EQ(book.get(path).body["account_type"], "income");
+
+  // Naming the type it already has is no change, so lines and the uncategorized account allow it.
+  int64_t uncategorized = book.accountId("9000");
+  for (int64_t same : {uncategorized, book.accountId("1010")}) {
+    SCOPED_TRACE(same);
+    std::string samePath = "/api/accounts/" + std::to_string(same);
+    auto type = book.get(samePath).body["account_type"];
+    EXPECT_EQ(book.put(samePath, {{"account_type", type}, {"active", true}}).status, 200);
+  }
+}
+
+// A type decides the sign of every balance and report line, so an account that already has
+// lines keeps its type; the uncategorized account is where imports park, so it stays as it is.
+TEST(AccountApi, RefusedTypeChangesAndDeactivationChangeNothing) {
+  ServedBook book;
+  int64_t used = book.postAccount("6991", "Used", "expense");
+  int64_t bank = book.accountId("1010");
+  book.postEntry("2026-01-05", "paid", {line(used, 500, 0), line(bank, 0, 500)});
+  const std::string uncategorized = std::to_string(book.accountId("9000"));
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string body;
+    int status;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"lines", "/api/accounts/" + std::to_string(used), R"({"account_type":"cogs"})", 409,
+       "account " + std::to_string(used) + " has journal lines; its type cannot change"},
+      {"lines, with a name too", "/api/accounts/" + std::to_string(used),
+       R"({"name":"Renamed","account_type":"cogs"})", 409,
+       "account " + std::to_string(used) + " has journal lines; its type cannot change"},
+      {"unknown type", "/api/accounts/" + std::to_string(used), R"({"account_type":"bank"})", 400,
+       "invalid account_type: bank"},
+      {"type in capitals", "/api/accounts/2", R"({"account_type":"Expense"})", 400,
+       "invalid account_type: Expense"},
+      {"type not text", "/api/accounts/2", R"({"account_type":4})", 400, "invalid JSON"},
+      {"uncategorized type", "/api/accounts/" + uncategorized, R"({"account_type":"income"})", 409,
+       "the uncategorized account cannot change type or be deactivated"},
+      {"uncategorized deactivated", "/api/accounts/" + uncategorized, R"({"active":false})", 409,
+       "the uncategorized account cannot change type or be deactivated"},
+      {"missing account", "/api/accounts/99999", R"({"account_type":"income"})", 404,
+       "account not found"},
+  };
+  const std::string before = book.bookState();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto reply = book.call("PUT", c.target, c.body);
+    EXPECT_EQ(reply.status, c.status) << reply.raw;
+    EXPECT_EQ(reply.body["error"], c.message);
+  }
+  EXPECT_EQ(book.bookState(), before);
+}
+
 TEST(AccountApi, MissingAndMalformedRequests) {
   ServedBook book;
   struct Case {

@@ -54,7 +54,7 @@ TEST_F(ForecastEndpoints, EmptyBook) {
 }
 
 TEST_F(ForecastEndpoints, RecurringOutflowAndRunway) {
-  int64_t bank = book_.addAccount("T1000", "Bank", "asset");
+  int64_t bank = book_.accountId("1010");
   int64_t capital = book_.addAccount("T3000", "Capital", "equity");
   int64_t rent = book_.addAccount("T6000", "Rent", "expense");
   book_.addEntry("2024-01-01", "opening", "manual", {{bank, 5500, 0}, {capital, 0, 5500}});

@@ -19,6 +19,16 @@ void ReconciliationHandler::Create(const Request& req, Response& res) const {
   writeJSON(res, 201, model::toJSON(*created));
 }
 
+void ReconciliationHandler::List(const Request& req, Response& res) const {
+  const std::string text = req.queryValue("account_id");
+  if (text.empty()) return writeError(res, 400, "account_id is required");
+  auto accountId = queryInt(req, "account_id");
+  if (!accountId) return writeError(res, 400, "invalid account_id: " + text);
+  auto reconciliations = store_->List(*accountId);
+  if (!reconciliations) return writeError(res, 500, reconciliations.error().message);
+  writeJSON(res, 200, model::toJSON(*reconciliations));
+}
+
 void ReconciliationHandler::Get(const Request& req, Response& res) const {
   auto id = parseId(req);
   if (!id) return writeError(res, 400, "invalid id");

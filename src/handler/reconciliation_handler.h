@@ -15,6 +15,8 @@ class ReconciliationHandler {
 
   // POST /reconciliations: 201 with the new reconciliation.
   void Create(const Request& req, Response& res) const;
+  // GET /reconciliations?account_id=N: 200 with the account's reconciliations, newest first.
+  void List(const Request& req, Response& res) const;
   // GET /reconciliations/{id}: 200 with the detail.
   void Get(const Request& req, Response& res) const;
   // PUT /reconciliations/{id}: saves the cleared lines, finalizes on request; 200 with the detail.

@@ -96,10 +96,10 @@ std::vector<std::string> keys(const ordered_json& object) {
   return names;
 }
 
-std::vector<int64_t> lineIds(const ordered_json& detail) {
+std::vector<int64_t> lineIds(const ordered_json& detail, const char* list = "lines") {
   std::vector<int64_t> ids;
-  if (detail["lines"].is_null()) return ids;
-  for (const auto& line : detail["lines"]) ids.push_back(line["id"].get<int64_t>());
+  if (detail[list].is_null()) return ids;
+  for (const auto& line : detail[list]) ids.push_back(line["id"].get<int64_t>());
   return ids;
 }
 
@@ -127,19 +127,25 @@ TEST_F(ReconciliationApi, DetailListsCandidatesUpToTheStatementDate) {
   // Inserted out of date order: the listing follows entry dates.
   int64_t late = post(bank, {"2026-01-20", 0, 5000, "cleared"}, "fee");
   int64_t early = post(bank, {"2026-01-05", 30000, 0}, "deposit");
+  // On the statement date itself: listed, and after the line that came first by date.
+  int64_t onTheDay = post(bank, {"2026-01-31", 1, 0});
   post(bank, {"2025-12-20", 10000, 0, "reconciled"});
-  post(bank, {"2026-02-01", 777, 0, "cleared"});  // after the statement date
+  int64_t afterCleared = post(bank, {"2026-02-01", 777, 0, "cleared"});
   post(bank, {"2026-03-01", 888, 0, "reconciled"});
+  int64_t afterUncleared = post(bank, {"2026-02-01", 1, 0});
   post(other, {"2026-01-06", 999, 0, "cleared"});
   int64_t id = create(bank, "2026-01-31", 40000);
 
   auto res = call("GET", "/reconciliations/" + std::to_string(id));
   ASSERT_EQ(res.status, 200) << res.raw;
   auto json = ordered_json::parse(res.raw);
-  EXPECT_EQ(keys(json), (std::vector<std::string>{"id", "account_id", "statement_date",
-                                                  "statement_bal", "reconciled_at", "created_at",
-                                                  "lines", "cleared_bal", "difference"}));
-  EXPECT_EQ(lineIds(json), (std::vector<int64_t>{early, late}));
+  EXPECT_EQ(keys(json), (std::vector<std::string>{
+                            "id", "account_id", "statement_date", "statement_bal", "reconciled_at",
+                            "created_at", "lines", "later_lines", "cleared_bal", "difference"}));
+  EXPECT_EQ(lineIds(json), (std::vector<int64_t>{early, late, onTheDay}));
+  // Uncleared and cleared lines after the statement date, in date order; reconciled ones are done.
+  EXPECT_EQ(lineIds(json, "later_lines"), (std::vector<int64_t>{afterCleared, afterUncleared}));
+  EXPECT_EQ(json["later_lines"][1]["date"], "2026-02-01");
   // Cleared candidates plus reconciled lines up to the date, raw: 10000 - 5000.
   EXPECT_EQ(json["cleared_bal"], 5000);
   EXPECT_EQ(json["difference"], 35000);
@@ -151,7 +157,9 @@ TEST_F(ReconciliationApi, DetailListsCandidatesUpToTheStatementDate) {
                                                    {"debit", 30000},
                                                    {"credit", 0},
                                                    {"memo", "deposit"},
-                                                   {"recon_status", "uncleared"}})
+                                                   {"recon_status", "uncleared"},
+                                                   {"date", "2026-01-05"},
+                                                   {"entry_memo", "entry"}})
                                          .dump());
 }
 
@@ -159,11 +167,12 @@ TEST_F(ReconciliationApi, DetailWithoutCandidatesHasNullLines) {
   int64_t bank = book_.addAccount("R1010", "Checking", "asset");
   post(bank, {"2026-01-02", 2500, 0, "reconciled"});
   post(bank, {"2026-01-03", 0, 500, "reconciled"});
-  post(bank, {"2026-02-03", 100, 0});
+  post(bank, {"2026-02-03", 100, 0, "reconciled"});
   int64_t id = create(bank, "2026-01-31", 3000);
 
   auto json = ordered_json::parse(call("GET", "/reconciliations/" + std::to_string(id)).raw);
   EXPECT_TRUE(json["lines"].is_null());
+  EXPECT_EQ(json["later_lines"].dump(), "[]") << "the later line is reconciled";
   EXPECT_EQ(json["cleared_bal"], 2000);
   EXPECT_EQ(json["difference"], 1000);
 }
@@ -260,6 +269,70 @@ TEST_F(ReconciliationApi, FinalizeWithUnequalBalancesChangesNothing) {
     EXPECT_EQ(ordered_json::parse(res.raw), ordered_json({{"error", c.message}}));
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(status(kept), "cleared");
+  }
+}
+
+// A line cleared for a later statement keeps its tick: finalizing reconciles only what the
+// statement covers.
+TEST_F(ReconciliationApi, FinalizeReconcilesOnlyLinesUpToTheStatementDate) {
+  int64_t bank = book_.addAccount("R1010", "Checking", "asset");
+  int64_t covered = post(bank, {"2026-01-05", 30000, 0});
+  int64_t onTheDay = post(bank, {"2026-01-31", 0, 1000});
+  int64_t later = post(bank, {"2026-02-02", 500, 0});
+  int64_t id = create(bank, "2026-01-31", 29000);
+
+  auto res = put(id, {covered, onTheDay, later}, true);
+  ASSERT_EQ(res.status, 200) << res.raw;
+  EXPECT_EQ(status(covered), "reconciled");
+  EXPECT_EQ(status(onTheDay), "reconciled");
+  EXPECT_EQ(status(later), "cleared");
+  auto json = ordered_json::parse(res.raw);
+  EXPECT_EQ(lineIds(json, "later_lines"), (std::vector<int64_t>{later}));
+  EXPECT_EQ(json["later_lines"][0]["recon_status"], "cleared");
+}
+
+TEST_F(ReconciliationApi, ListShowsTheAccountsReconciliationsNewestStatementFirst) {
+  int64_t bank = book_.addAccount("R1010", "Checking", "asset");
+  int64_t other = book_.addAccount("R1020", "Savings", "asset");
+  int64_t january = create(bank, "2026-01-31", 0);
+  int64_t march = create(bank, "2026-03-31", 0);
+  int64_t februaryFirst = create(bank, "2026-02-28", 0);
+  int64_t februaryAgain = create(bank, "2026-02-28", 0);
+  create(other, "2026-04-30", 0);
+  ASSERT_EQ(put(january, {}, true).status, 200);
+
+  auto res = call("GET", "/reconciliations?account_id=" + std::to_string(bank));
+  ASSERT_EQ(res.status, 200) << res.raw;
+  auto json = ordered_json::parse(res.raw);
+  std::vector<int64_t> ids;
+  for (const auto& item : json) ids.push_back(item["id"].get<int64_t>());
+  EXPECT_EQ(ids, (std::vector<int64_t>{march, februaryAgain, februaryFirst, january}));
+  EXPECT_EQ(keys(json[0]),
+            (std::vector<std::string>{"id", "account_id", "statement_date", "statement_bal",
+                                      "reconciled_at", "created_at"}));
+  EXPECT_TRUE(json[0]["reconciled_at"].is_null());
+  EXPECT_TRUE(json[3]["reconciled_at"].is_string()) << "finished ones are listed too";
+
+  auto none = call("GET", "/reconciliations?account_id=424242");
+  EXPECT_EQ(none.status, 200);
+  EXPECT_EQ(none.raw, "[]\n");
+
+  struct Case {
+    std::string query;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"", "account_id is required"},
+      {"?account_id=", "account_id is required"},
+      {"?account_id=abc", "invalid account_id: abc"},
+      {"?account_id=1.5", "invalid account_id: 1.5"},
+      {"?account_id=99999999999999999999", "invalid account_id: 99999999999999999999"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.query);
+    auto refused = call("GET", "/reconciliations" + c.query);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(ordered_json::parse(refused.raw), ordered_json({{"error", c.message}}));
   }
 }
 

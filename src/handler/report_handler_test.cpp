@@ -85,7 +85,7 @@ TEST_F(ReportEndpoints, DashboardOfAnEmptyBook) {
   auto data = ordered_json::parse(answer.raw);
   EXPECT_EQ(keysOf(data),
             (std::vector<std::string>{"months", "top_expenses", "revenue_delta", "expense_delta",
-                                      "net_income_delta", "sparklines"}));
+                                      "net_income_delta", "sparklines", "cash_accounts"}));
   ASSERT_EQ(data["months"].size(), 12u);
   EXPECT_EQ(data["months"][0],
             ordered_json::parse(
@@ -93,6 +93,12 @@ TEST_F(ReportEndpoints, DashboardOfAnEmptyBook) {
   EXPECT_EQ(data["months"][11]["month"], "2026-03");
   EXPECT_EQ(data["top_expenses"], nullptr);
   EXPECT_EQ(data["sparklines"], nullptr);
+  EXPECT_EQ(data["cash_accounts"][0].dump(),
+            R"({"account_id":)" + std::to_string(book_.accountId("1010")) +
+                R"(,"code":"1010","name":"Checking","balance":0})");
+  book_.exec("UPDATE accounts SET placeholder = 0 WHERE code = '1000'");
+  EXPECT_EQ(ordered_json::parse(book_.get("/api/reports/dashboard").raw)["cash_accounts"],
+            ordered_json::array());
   for (const char* card : {"revenue_delta", "expense_delta", "net_income_delta"}) {
     EXPECT_EQ(keysOf(data[card]),
               (std::vector<std::string>{"current_month", "previous_month", "delta_pct"}));

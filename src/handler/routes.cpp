@@ -34,6 +34,7 @@ void addCompanyRoutes(RouteTable& api, const std::shared_ptr<const CompanyHandle
 
 void addReconciliationRoutes(RouteTable& api,
                              const std::shared_ptr<const ReconciliationHandler>& h) {
+  api.add("GET", "/reconciliations", bind(h, &ReconciliationHandler::List));
   api.add("POST", "/reconciliations", bind(h, &ReconciliationHandler::Create));
   api.add("GET", "/reconciliations/{id}", bind(h, &ReconciliationHandler::Get));
   api.add("PUT", "/reconciliations/{id}", bind(h, &ReconciliationHandler::Update));

@@ -47,7 +47,7 @@ Result<UpdateAccountRequest> parseUpdateAccountRequest(std::string_view body) {
   if (!object) return std::unexpected(object.error());
   FieldReader fields(*object);
   UpdateAccountRequest request{fields.text("name"), fields.boolean("active"),
-                               fields.integer("parent_id")};
+                               fields.integer("parent_id"), fields.text("account_type")};
   if (!fields.ok()) return fail("invalid JSON");
   return request;
 }

@@ -92,6 +92,7 @@ struct UpdateAccountRequest {
   std::optional<std::string> name;
   std::optional<bool> active;
   std::optional<int64_t> parentId;
+  std::optional<std::string> accountType;
 };
 
 // One journal line of an account's ledger with the running balance after it.

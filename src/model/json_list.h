@@ -21,6 +21,14 @@ nlohmann::ordered_json listOrNull(const std::vector<T>& items) {
   return list;
 }
 
+// The records' JSON forms in order, [] when there are none.
+template <class T>
+nlohmann::ordered_json listOf(const std::vector<T>& items) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& item : items) list.push_back(toJSON(item));
+  return list;
+}
+
 // Reads every element of the array member `key` (absent or null: none) with `readOne`.
 // An element must be an object (null reads as an empty one); nullopt when one is not or
 // holds a member of the wrong type.

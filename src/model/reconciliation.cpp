@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/json_list.h"
 #include "model/json_reader.h"
 #include "util/time.h"
 
@@ -66,14 +67,24 @@ nlohmann::ordered_json toJSON(const Reconciliation& reconciliation) {
           {"created_at", reconciliation.createdAt}};
 }
 
+nlohmann::ordered_json toJSON(const ReconcileLine& line) {
+  auto json = toJSON(line.line);
+  json["date"] = line.date;
+  json["entry_memo"] = line.entryMemo;
+  return json;
+}
+
 nlohmann::ordered_json toJSON(const ReconciliationDetail& detail) {
   auto json = toJSON(detail.reconciliation);
-  nlohmann::ordered_json lines = nullptr;
-  for (const auto& line : detail.lines) lines.push_back(toJSON(line));
-  json["lines"] = std::move(lines);
+  json["lines"] = listOrNull(detail.lines);
+  json["later_lines"] = listOf(detail.laterLines);
   json["cleared_bal"] = detail.clearedBal;
   json["difference"] = detail.difference;
   return json;
+}
+
+nlohmann::ordered_json toJSON(const std::vector<Reconciliation>& reconciliations) {
+  return listOf(reconciliations);
 }
 
 }  // namespace tallyfox::model

@@ -25,10 +25,20 @@ struct Reconciliation {
   std::string createdAt;
 };
 
-// A reconciliation with the lines that can still be cleared for its statement.
+// A line as the reconcile screen ticks it: with its entry's date and memo, for a line that
+// carries no memo of its own.
+struct ReconcileLine {
+  JournalLine line;
+  std::string date;
+  std::string entryMemo;
+};
+
+// A reconciliation with the lines that can still be cleared for its statement, and the open
+// lines dated after it. Both lists run by date, then entry.
 struct ReconciliationDetail {
   Reconciliation reconciliation;
-  std::vector<JournalLine> lines;
+  std::vector<ReconcileLine> lines;
+  std::vector<ReconcileLine> laterLines;
   int64_t clearedBal = 0;
   int64_t difference = 0;  // statementBal - clearedBal
 };
@@ -51,8 +61,12 @@ Result<UpdateReconciliationRequest> parseUpdateReconciliationRequest(std::string
 // "reconciled_at" is RFC 3339 in UTC, or null while open; a stored text that is not a valid
 // "YYYY-MM-DD HH:MM:SS" reads as the zero time 0001-01-01T00:00:00Z.
 nlohmann::ordered_json toJSON(const Reconciliation& reconciliation);
-// The reconciliation's members followed by "lines" (null when empty), "cleared_bal" and
-// "difference".
+// The line's own members, then "date" and "entry_memo".
+nlohmann::ordered_json toJSON(const ReconcileLine& line);
+// The reconciliation's members followed by "lines" (null when empty), "later_lines" ([] when
+// empty), "cleared_bal" and "difference".
 nlohmann::ordered_json toJSON(const ReconciliationDetail& detail);
+// Always an array, [] when empty.
+nlohmann::ordered_json toJSON(const std::vector<Reconciliation>& reconciliations);
 
 }  // namespace tallyfox::model

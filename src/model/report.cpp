@@ -68,6 +68,13 @@ nlohmann::ordered_json toJSON(const AccountSparkline& sparkline) {
           {"points", sparkline.points}};
 }
 
+nlohmann::ordered_json toJSON(const CashAccount& account) {
+  return {{"account_id", account.accountId},
+          {"code", account.code},
+          {"name", account.name},
+          {"balance", account.balance}};
+}
+
 nlohmann::ordered_json toJSON(const DashboardData& data) {
   nlohmann::ordered_json months = nlohmann::ordered_json::array();
   for (const auto& bucket : data.months) months.push_back(toJSON(bucket));
@@ -76,7 +83,8 @@ nlohmann::ordered_json toJSON(const DashboardData& data) {
           {"revenue_delta", toJSON(data.revenueDelta)},
           {"expense_delta", toJSON(data.expenseDelta)},
           {"net_income_delta", toJSON(data.netIncomeDelta)},
-          {"sparklines", listOrNull(data.sparklines)}};
+          {"sparklines", listOrNull(data.sparklines)},
+          {"cash_accounts", listOf(data.cashAccounts)}};
 }
 
 }  // namespace tallyfox::model

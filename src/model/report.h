@@ -76,6 +76,14 @@ struct AccountSparkline {
   std::vector<int64_t> points;
 };
 
+// An account holding cash; assets report debits minus credits, so `balance` is the raw sum.
+struct CashAccount {
+  int64_t accountId = 0;
+  std::string code;
+  std::string name;
+  int64_t balance = 0;
+};
+
 struct DashboardData {
   std::vector<MonthBucket> months;  // exactly twelve, oldest first
   std::vector<ExpenseCategory> topExpenses;
@@ -83,6 +91,7 @@ struct DashboardData {
   DeltaCard expenseDelta;
   DeltaCard netIncomeDelta;
   std::vector<AccountSparkline> sparklines;
+  std::vector<CashAccount> cashAccounts;  // ordered by code
 };
 
 // Lists nested in these reports answer null when empty.
@@ -93,6 +102,8 @@ nlohmann::ordered_json toJSON(const MonthBucket& bucket);
 nlohmann::ordered_json toJSON(const ExpenseCategory& category);
 nlohmann::ordered_json toJSON(const DeltaCard& card);
 nlohmann::ordered_json toJSON(const AccountSparkline& sparkline);
+nlohmann::ordered_json toJSON(const CashAccount& account);
+// "cash_accounts" answers [] when empty, unlike the older lists.
 nlohmann::ordered_json toJSON(const DashboardData& data);
 
 }  // namespace tallyfox::model

@@ -24,6 +24,8 @@ constexpr const char* kInsertAccount =
     "VALUES (?, ?, ?, ?, ?)";
 constexpr const char* kSelectAccountFlags = "SELECT active, placeholder FROM accounts WHERE id = ?";
 constexpr const char* kSelectCode = "SELECT id FROM accounts WHERE code = ?";
+constexpr const char* kSelectTypeAndCode = "SELECT account_type, code FROM accounts WHERE id = ?";
+constexpr const char* kSelectAnyLine = "SELECT 1 FROM journal_lines WHERE account_id = ? LIMIT 1";
 
 model::Account accountFromRow(const db::Statement& row) {
   return {.id = row.int64(0),
@@ -49,6 +51,39 @@ Result<Checked<void>> checkParent(db::Connection& conn, std::optional<int64_t> p
   if (!parent) return std::unexpected(parent.error());
   if (*parent == Postability::kMissing)
     return Checked<void>(invalidRequest(fmt::format("parent account {} not found", *parentId)));
+  return Checked<void>();
+}
+
+// A type decides the sign of every balance and report row the account's lines feed, so only an
+// account without lines changes type. The uncategorized account is where imports park what
+// they cannot place: it keeps its type and stays active. A missing account passes (the caller
+// answers it).
+Result<Checked<void>> checkTypeAndState(db::Connection& conn, int64_t id,
+                                        const model::UpdateAccountRequest& request) {
+  const bool deactivating = request.active && !*request.active;
+  if (!request.accountType && !deactivating) return Checked<void>();
+  struct Current {
+    std::string accountType;
+    std::string code;
+  };
+  auto current = selectOne(
+      conn, kSelectTypeAndCode,
+      [](const db::Statement& row) {
+        return Current{row.text(0), row.text(1)};
+      },
+      id);
+  if (!current) return std::unexpected(current.error());
+  if (!*current) return Checked<void>();
+  const bool retyping = request.accountType && *request.accountType != (*current)->accountType;
+  if ((*current)->code == model::kUncategorizedCode && (retyping || deactivating))
+    return Checked<void>(
+        conflict("the uncategorized account cannot change type or be deactivated"));
+  if (!retyping) return Checked<void>();
+  auto line = selectOne(conn, kSelectAnyLine, firstInt64, id);
+  if (!line) return std::unexpected(line.error());
+  if (*line)
+    return Checked<void>(
+        conflict(fmt::format("account {} has journal lines; its type cannot change", id)));
   return Checked<void>();
 }
 
@@ -127,11 +162,17 @@ Result<Checked<std::optional<model::Account>>> AccountStore::Update(
   if (request.name) assignments.add("name = ?", {*request.name});
   if (request.active) assignments.add("active = ?", {int64_t{*request.active}});
   if (request.parentId) assignments.add("parent_id = ?", {*request.parentId});
+  if (request.accountType) assignments.add("account_type = ?", {*request.accountType});
   using Updated = Checked<std::optional<model::Account>>;
+  if (request.accountType && !model::isAccountType(*request.accountType))
+    return Updated(invalidRequest(fmt::format("invalid account_type: {}", *request.accountType)));
   return withTransaction(*db_, [&](db::Connection& conn) -> Result<Updated> {
     auto parent = checkParent(conn, request.parentId);
     if (!parent) return std::unexpected(parent.error());
     if (!*parent) return Updated(std::unexpected(parent->error()));
+    auto allowed = checkTypeAndState(conn, id, request);
+    if (!allowed) return std::unexpected(allowed.error());
+    if (!*allowed) return Updated(std::unexpected(allowed->error()));
     if (!assignments.empty()) {
       assignments.add("updated_at = datetime('now')");
       auto updated =

@@ -73,8 +73,10 @@ class AccountStore {
   // Fails with "invalid account_type: <type>" for a type outside the eight; refuses a code
   // the chart already has (a conflict) and a parent that does not exist.
   Result<Checked<model::Account>> Create(const model::CreateAccountRequest& request) const;
-  // Sets the present fields and touches updated_at only when something was set; refuses a
-  // parent that does not exist; nullopt when no account has the id.
+  // Sets the present fields and touches updated_at only when something was set. Refuses a
+  // parent that does not exist and a type outside the eight (invalid), a new type for an
+  // account with journal lines, and a new type or deactivation of the uncategorized account
+  // (conflicts). nullopt when no account has the id.
   Result<Checked<std::optional<model::Account>>> Update(
       int64_t id, const model::UpdateAccountRequest& request) const;
   // A page of the account's ledger; an unknown account has no lines. At most four

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "store/balance.h"
+#include "store/cash_accounts.h"
 #include "store/query.h"
 #include "store/report_sql.h"
 #include "store/report_store.h"
@@ -127,6 +128,10 @@ Result<model::DashboardData> ReportStore::Dashboard() const {
     });
     if (!sparklines) return std::unexpected(sparklines.error());
     data.sparklines = std::move(*sparklines);
+
+    auto cashAccounts = readCashAccounts(conn);
+    if (!cashAccounts) return std::unexpected(cashAccounts.error());
+    data.cashAccounts = std::move(*cashAccounts);
 
     const auto& current = data.months[kDashboardMonths - 1];
     const auto& previous = data.months[kDashboardMonths - 2];

@@ -207,5 +207,29 @@ TEST_F(DashboardTest, SparklinesOfTheLargestBalances) {
   EXPECT_EQ(data.sparklines[2].points[9], 13);
 }
 
+TEST_F(DashboardTest, CashAccountsByCodeWithTheirBalances) {
+  int64_t checking = book_.accountId("1010");
+  int64_t buildings = book_.accountId("1530");
+  book_.insert("INSERT INTO imports (filename, account_id, format) VALUES ('s.csv', ?, 'generic')",
+               bank_);
+  book_.addEntry("2025-01-02", "deposit", "manual", {{checking, 1000, 0}, {sales_, 0, 1000}});
+  book_.addEntry("2025-01-03", "bank", "manual", {{bank_, 250, 0}, {sales_, 0, 250}});
+  book_.addEntry("2025-01-04", "bought", "manual", {{buildings, 4000000, 0}, {card_, 0, 4000000}});
+  book_.addEntry("2025-04-01", "future", "manual", {{checking, 0, 300}, {sales_, 300, 0}});
+
+  auto data = dashboard();
+  std::vector<std::string> listed;
+  for (const auto& account : data.cashAccounts) {
+    listed.push_back(account.code + " " + account.name + " " + std::to_string(account.balance));
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"1010 Checking 700", "1020 Savings 0",
+                                              "1030 Stripe 0", "T1000 Bank 250"}));
+  EXPECT_EQ(data.cashAccounts[0].accountId, checking);
+
+  book_.exec("DELETE FROM imports");
+  book_.exec("UPDATE accounts SET account_type = 'equity' WHERE code = '1000'");
+  EXPECT_TRUE(dashboard().cashAccounts.empty()) << "a header that is no asset holds no cash";
+}
+
 }  // namespace
 }  // namespace tallyfox::store

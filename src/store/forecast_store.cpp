@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/account.h"
+#include "store/cash_accounts.h"
 #include "store/query.h"
 #include "store/recurring_finder.h"
 #include "store/report_sql.h"
@@ -90,8 +91,12 @@ Result<std::vector<model::RecurringTransaction>> ForecastStore::detectRecurring(
 }
 
 Result<int64_t> ForecastStore::currentBalance() const {
-  return withConnection(*db_, [](db::Connection& conn) {
-    return valueOr(selectOne(conn, report_sql::kAssetBalance, firstInt64), 0);
+  return withConnection(*db_, [](db::Connection& conn) -> Result<int64_t> {
+    auto accounts = readCashAccounts(conn);
+    if (!accounts) return std::unexpected(accounts.error());
+    int64_t balance = 0;
+    for (const auto& account : *accounts) balance += account.balance;
+    return balance;
   });
 }
 

@@ -24,7 +24,7 @@ class ForecastStore {
   explicit ForecastStore(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
 
   // The forecast over `days` days (1 to 365) from today (util::today()), from the balance of
-  // the non-placeholder asset accounts.
+  // the cash accounts (readCashAccounts).
   Result<model::ForecastData> Forecast(int days) const;
 
   // The recurring transactions among the entries that statement imports wrote.

@@ -115,7 +115,7 @@ class ForecastStoreTest : public ::testing::Test {
 
   testutil::TempBook book_;
   ForecastStore store_{book_.db()};
-  int64_t bank_ = book_.addAccount("T1000", "Bank", "asset");
+  int64_t bank_ = book_.accountId("1010");  // the seeded Checking, under "1000 Cash and Bank"
   int64_t gym_ = book_.addAccount("T6000", "Gym", "expense");
   int64_t sales_ = book_.addAccount("T4000", "Sales", "income");
 };
@@ -160,9 +160,12 @@ TEST_F(ForecastStoreTest, HistoryHasOneCategoryRowPerImportedEntry) {
   EXPECT_EQ(gym.nextDate, "2024-04-04");
 }
 
-TEST_F(ForecastStoreTest, ForecastFromTodaysAssetBalance) {
-  int64_t cash = book_.addAccount("T1010", "Cash", "asset");
+TEST_F(ForecastStoreTest, ForecastFromTodaysCashBalance) {
+  int64_t cash = book_.addAccount("T1040", "Cash", "asset");
   int64_t header = book_.addAccount("T1900", "Bank header", "asset", true);
+  book_.exec(
+      "UPDATE accounts SET parent_id = (SELECT id FROM accounts WHERE code = '1000') "
+      "WHERE code IN ('T1040', 'T1900')");
   int64_t capital = book_.addAccount("T3000", "Capital", "equity");
   book_.addEntry("2024-01-01", "opening", "manual", {{bank_, 10000, 0}, {capital, 0, 10000}});
   book_.addEntry("2024-01-02", "petty", "manual",
@@ -187,6 +190,52 @@ TEST_F(ForecastStoreTest, ForecastFromTodaysAssetBalance) {
   EXPECT_EQ(data->runwayDays, 8);
   EXPECT_EQ(data->projectedLow, -1699);
   EXPECT_EQ(data->projectedHigh, 1301);
+}
+
+// Cash is what sits under the seeded "1000 Cash and Bank" header, at any depth and active or
+// not, plus every asset account a statement was imported into; buildings and receivables are not.
+TEST_F(ForecastStoreTest, CurrentBalanceCountsOnlyCashAccounts) {
+  int64_t capital = book_.addAccount("T3000", "Capital", "equity");
+  int64_t paypal = book_.addAccount("T1800", "PayPal", "asset");
+  int64_t oldTill = book_.addAccount("T1011", "Old till", "asset", false, /*active=*/false);
+  int64_t cardUnderCash = book_.addAccount("T2100", "Card", "liability");
+  int64_t importedCard = book_.addAccount("T2200", "Imported card", "liability");
+  book_.exec(
+      "UPDATE accounts SET parent_id = (SELECT id FROM accounts WHERE code = '1010') "
+      "WHERE code = 'T1011'");
+  book_.exec(
+      "UPDATE accounts SET parent_id = (SELECT id FROM accounts WHERE code = '1000') "
+      "WHERE code = 'T2100'");
+  for (int64_t imported : {paypal, importedCard}) {
+    book_.insert(
+        "INSERT INTO imports (filename, account_id, format) VALUES ('s.csv', ?, 'generic')",
+        imported);
+  }
+  const std::pair<int64_t, int64_t> kDebits[] = {
+      {bank_, 1000},
+      {book_.accountId("1020"), 200},
+      {oldTill, 30},
+      {paypal, 4},
+      {book_.accountId("1530"), 4000000},
+      {book_.accountId("1100"), 500000},
+      {book_.accountId("1200"), 70000},
+      {cardUnderCash, 900},
+      {importedCard, 800},
+  };
+  for (const auto& [account, debit] : kDebits) {
+    book_.addEntry("2024-01-01", "opening", "manual", {{account, debit, 0}, {capital, 0, debit}});
+  }
+  util::pinTodayForTesting("2024-06-01");
+
+  auto data = store_.Forecast(1);
+  ASSERT_TRUE(data) << data.error().message;
+  EXPECT_EQ(data->currentBalance, 1000 + 200 + 30 + 4);
+
+  // Without the header as an asset placeholder only the imported accounts are cash.
+  book_.exec("UPDATE accounts SET placeholder = 0 WHERE code = '1000'");
+  data = store_.Forecast(1);
+  ASSERT_TRUE(data) << data.error().message;
+  EXPECT_EQ(data->currentBalance, 4);
 }
 
 }  // namespace

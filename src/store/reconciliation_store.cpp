@@ -11,18 +11,28 @@ namespace {
 
 constexpr const char* kInsertReconciliation =
     "INSERT INTO reconciliations (account_id, statement_date, statement_bal) VALUES (?, ?, ?)";
-constexpr const char* kSelectReconciliation =
+constexpr const char* kReconciliationColumns =
     "SELECT id, account_id, statement_date, statement_bal, reconciled_at, created_at "
-    "FROM reconciliations WHERE id = ?";
+    "FROM reconciliations ";
+const std::string kSelectReconciliation = kReconciliationColumns + std::string("WHERE id = ?");
+const std::string kSelectAccountReconciliations =
+    kReconciliationColumns +
+    std::string("WHERE account_id = ? ORDER BY statement_date DESC, id DESC");
 
-// Candidate lines: what can still be cleared for a statement of this account and date.
-const std::string kSelectCandidateLines =
+// The open lines of an account with their entry's date and memo, by date; completed by a date
+// test.
+const std::string kSelectOpenLines =
     std::string("SELECT ") + kJournalLineColumns +
-    " FROM journal_lines jl "
+    ", je.date, je.memo FROM journal_lines jl "
     "JOIN journal_entries je ON je.id = jl.entry_id "
     "JOIN accounts a ON a.id = jl.account_id "
-    "WHERE jl.account_id = ? AND je.date <= ? AND jl.recon_status IN ('uncleared', 'cleared') "
-    "ORDER BY je.date, je.id, jl.id";
+    "WHERE jl.account_id = ? AND jl.recon_status IN ('uncleared', 'cleared') AND ";
+constexpr const char* kByDate = " ORDER BY je.date, je.id, jl.id";
+// Candidate lines: what can still be cleared for a statement of this account and date.
+const std::string kSelectCandidateLines = kSelectOpenLines + "je.date <= ?" + kByDate;
+// What is still open after the statement date, for the next statement.
+const std::string kSelectLaterLines = kSelectOpenLines + "je.date > ?" + kByDate;
+constexpr int kEntryDateColumn = 9;  // after the kJournalLineColumns
 // The raw balance the statement should show: cleared and reconciled lines up to its date.
 constexpr const char* kSumClearedBalance =
     "SELECT COALESCE(SUM(jl.debit - jl.credit), 0) "
@@ -35,9 +45,11 @@ constexpr const char* kResetClearedLines =
 constexpr const char* kClearLine =
     "UPDATE journal_lines SET recon_status = 'cleared' "
     "WHERE id = ? AND account_id = ? AND recon_status != 'reconciled'";
+// Only what the statement covers: a line cleared for a later statement keeps its tick.
 constexpr const char* kReconcileClearedLines =
     "UPDATE journal_lines SET recon_status = 'reconciled' "
-    "WHERE account_id = ? AND recon_status = 'cleared'";
+    "WHERE account_id = ? AND recon_status = 'cleared' "
+    "AND entry_id IN (SELECT id FROM journal_entries WHERE date <= ?)";
 constexpr const char* kMarkFinalized =
     "UPDATE reconciliations SET reconciled_at = datetime('now') WHERE id = ?";
 
@@ -47,14 +59,23 @@ constexpr const char* kToggleLine =
     "WHERE id = ? AND recon_status != 'reconciled'";
 constexpr const char* kSelectLineStatus = "SELECT recon_status FROM journal_lines WHERE id = ?";
 
+model::Reconciliation reconciliationFromRow(const db::Statement& row) {
+  return {.id = row.int64(0),
+          .accountId = row.int64(1),
+          .statementDate = row.text(2),
+          .statementBal = row.int64(3),
+          .reconciledAt = row.optionalText(4),
+          .createdAt = row.text(5)};
+}
+
 Result<std::optional<model::Reconciliation>> readReconciliation(db::Connection& conn, int64_t id) {
-  return selectOne(
-      conn, kSelectReconciliation,
-      [](const db::Statement& row) {
-        return model::Reconciliation{row.int64(0), row.int64(1),        row.text(2),
-                                     row.int64(3), row.optionalText(4), row.text(5)};
-      },
-      id);
+  return selectOne(conn, kSelectReconciliation, reconciliationFromRow, id);
+}
+
+model::ReconcileLine reconcileLineFromRow(const db::Statement& row) {
+  return {.line = journalLineFromRow(row),
+          .date = row.text(kEntryDateColumn),
+          .entryMemo = row.text(kEntryDateColumn + 1)};
 }
 
 Result<int64_t> sumClearedBalance(db::Connection& conn, int64_t accountId,
@@ -64,16 +85,19 @@ Result<int64_t> sumClearedBalance(db::Connection& conn, int64_t accountId,
 
 Result<model::ReconciliationDetail> readDetail(db::Connection& conn,
                                                model::Reconciliation reconciliation) {
-  auto lines = selectAll(conn, kSelectCandidateLines, journalLineFromRow, reconciliation.accountId,
-                         reconciliation.statementDate);
+  auto lines = selectAll(conn, kSelectCandidateLines, reconcileLineFromRow,
+                         reconciliation.accountId, reconciliation.statementDate);
   if (!lines) return std::unexpected(lines.error());
+  auto laterLines = selectAll(conn, kSelectLaterLines, reconcileLineFromRow,
+                              reconciliation.accountId, reconciliation.statementDate);
+  if (!laterLines) return std::unexpected(laterLines.error());
   auto cleared = sumClearedBalance(conn, reconciliation.accountId, reconciliation.statementDate);
   if (!cleared) return std::unexpected(cleared.error());
   // Two's-complement wrap: a statement balance near the 64-bit limits must not overflow.
   const auto difference = static_cast<int64_t>(static_cast<uint64_t>(reconciliation.statementBal) -
                                                static_cast<uint64_t>(*cleared));
-  return model::ReconciliationDetail{std::move(reconciliation), std::move(*lines), *cleared,
-                                     difference};
+  return model::ReconciliationDetail{std::move(reconciliation), std::move(*lines),
+                                     std::move(*laterLines), *cleared, difference};
 }
 
 // The reconciliation `id` with its detail; none when it does not exist.
@@ -100,7 +124,9 @@ Status applyClearedLines(db::Connection& conn, const model::Reconciliation& reco
     return fail(
         fmt::format("cannot finalize: cleared balance ({}) does not match statement balance ({})",
                     *clearedBal, reconciliation.statementBal));
-  if (auto reconciled = execute(conn, kReconcileClearedLines, accountId); !reconciled)
+  if (auto reconciled =
+          execute(conn, kReconcileClearedLines, accountId, reconciliation.statementDate);
+      !reconciled)
     return reconciled;
   return execute(conn, kMarkFinalized, reconciliation.id);
 }
@@ -123,6 +149,12 @@ Result<model::Reconciliation> ReconciliationStore::Create(int64_t accountId,
     auto id = insert(conn, kInsertReconciliation, accountId, statementDate, statementBal);
     if (!id) return std::unexpected(id.error());
     return requireFound(readReconciliation(conn, *id), "reconciliation not found after insert");
+  });
+}
+
+Result<std::vector<model::Reconciliation>> ReconciliationStore::List(int64_t accountId) const {
+  return withConnection(*db_, [&](db::Connection& conn) {
+    return selectAll(conn, kSelectAccountReconciliations, reconciliationFromRow, accountId);
   });
 }
 

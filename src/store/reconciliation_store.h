@@ -26,13 +26,19 @@ class ReconciliationStore {
   Result<model::Reconciliation> Create(int64_t accountId, const std::string& statementDate,
                                        int64_t statementBal) const;
 
-  // The reconciliation with its candidate lines and balances; none when absent.
+  // The account's reconciliations, open and finalized, newest statement date first, then the
+  // later-opened first; none for an account that has none or does not exist.
+  Result<std::vector<model::Reconciliation>> List(int64_t accountId) const;
+
+  // The reconciliation with its candidate lines, the open lines dated after its statement,
+  // and its balances; none when absent.
   Result<std::optional<model::ReconciliationDetail>> GetDetail(int64_t id) const;
 
   // In one transaction: resets every cleared line of the account, clears the listed lines
   // that are on the account and not reconciled (others are skipped), and when `finalize`
   // is set turns the cleared lines into reconciled ones, provided the cleared balance up to
-  // the statement date equals the statement balance. Any failure leaves the book as it
+  // the statement date equals the statement balance; cleared lines dated after the statement
+  // stay cleared. Any failure leaves the book as it
   // was. None when the reconciliation is absent; an error when it is already finalized.
   Result<std::optional<model::ReconciliationDetail>> Update(
       int64_t id, const std::vector<int64_t>& clearedLineIds, bool finalize) const;

@@ -92,10 +92,20 @@ CROSS JOIN accounts a ON a.id = jl.account_id
 WHERE je.source = 'import' AND a.placeholder = 0 AND a.code <> ?
 ORDER BY je.memo, je.date, je.id)sql";
 
-inline constexpr const char* kAssetBalance = R"sql(
-SELECT COALESCE(SUM(jl.debit), 0) - COALESCE(SUM(jl.credit), 0)
+// The cash accounts (store::readCashAccounts) with their raw balances, ordered by code. UNION,
+// not UNION ALL, stops the walk at an account already reached, so a parent cycle ends.
+inline constexpr const char* kCashAccounts = R"sql(
+WITH RECURSIVE under_cash(id) AS (
+  SELECT id FROM accounts WHERE code = '1000' AND account_type = 'asset' AND placeholder = 1
+  UNION
+  SELECT a.id FROM accounts a JOIN under_cash u ON a.parent_id = u.id
+)
+SELECT a.id, a.code, a.name, COALESCE(SUM(jl.debit), 0) - COALESCE(SUM(jl.credit), 0)
 FROM accounts a
-CROSS JOIN journal_lines jl ON jl.account_id = a.id
-WHERE a.account_type = 'asset' AND a.placeholder = 0)sql";
+LEFT JOIN journal_lines jl ON jl.account_id = a.id
+WHERE a.account_type = 'asset' AND a.placeholder = 0
+  AND (a.id IN (SELECT id FROM under_cash) OR a.id IN (SELECT account_id FROM imports))
+GROUP BY a.id
+ORDER BY a.code)sql";
 
 }  // namespace tallyfox::store::report_sql

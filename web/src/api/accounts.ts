@@ -83,6 +83,8 @@ export interface UpdateAccountRequest {
   name?: string;
   active?: boolean;
   parent_id?: number;
+  // Refused for an account with journal lines.
+  account_type?: AccountType;
 }
 
 export interface LedgerRow {
@@ -154,16 +156,24 @@ export function useCreateAccount() {
   return useChange(createAccount, accountAdded);
 }
 
-const expenseCodesFull = "no free expense account code between 6000 and 6999";
+// The kinds of account a picker makes in place: money out files as expense, money in as income.
+export type CategoryType = "expense" | "income";
 
-// An expense account named in place, under `code`: the next free expense code, null when none is left.
-// `onCreated` runs once the account lists have been read again, so the screens offer the new account.
-export function useCreateExpenseAccount(onCreated: (account: Account) => void) {
+// The code range of each kind of category the picker makes.
+export const categoryCodeRanges: Readonly<Record<CategoryType, { first: number; last: number }>> = {
+  expense: { first: 6000, last: 6999 },
+  income: { first: 4000, last: 4999 },
+};
+
+// A category account named in place, of `account_type`, under `code`: the next free code of its kind, null when
+// none is left. `onCreated` runs once the account lists have been read again, so the screens offer the new account.
+export function useCreateCategoryAccount(onCreated: (account: Account) => void) {
   const queryClient = useQueryClient();
   return useMutation({
-    mutationFn: async ({ name, code }: { name: string; code: string | null }) => {
-      if (code === null) throw new Error(expenseCodesFull);
-      return createAccount({ code, name, account_type: "expense", placeholder: false });
+    mutationFn: async ({ name, code, account_type }: { name: string; code: string | null; account_type: CategoryType }) => {
+      const { first, last } = categoryCodeRanges[account_type];
+      if (code === null) throw new Error(`no free ${account_type} account code between ${first} and ${last}`);
+      return createAccount({ code, name, account_type, placeholder: false });
     },
     onSuccess: async (account) => {
       await invalidateKeys(queryClient, accountAdded);
@@ -174,21 +184,28 @@ export function useCreateExpenseAccount(onCreated: (account: Account) => void) {
 
 // The name shows wherever the account's lines, totals, rules or queue rows do; no amount changes,
 // so balances and ledgers stay.
+function accountShownKeys(id: number) {
+  return [
+    accountKeys.lists(),
+    accountKeys.detail(id),
+    journalKeys.all,
+    journalLineKeys.all,
+    reconciliationKeys.all,
+    reportKeys.all,
+    forecastKeys.all,
+    ruleKeys.all,
+    uncategorizedKeys.list(),
+    uncategorizedKeys.fuzzySuggestions(),
+    uncategorizedKeys.smartBatch(),
+  ];
+}
+
 export function useRenameAccount(id: number) {
-  return useChange(
-    (name: string) => updateAccount(id, { name }),
-    [
-      accountKeys.lists(),
-      accountKeys.detail(id),
-      journalKeys.all,
-      journalLineKeys.all,
-      reconciliationKeys.all,
-      reportKeys.all,
-      forecastKeys.all,
-      ruleKeys.all,
-      uncategorizedKeys.list(),
-      uncategorizedKeys.fuzzySuggestions(),
-      uncategorizedKeys.smartBatch(),
-    ],
-  );
+  return useChange((name: string) => updateAccount(id, { name }), accountShownKeys(id));
+}
+
+// A new type signs the account's balance and moves it between report sections; a retired account
+// leaves the choices of every screen. Only accounts without lines change type, so no ledger moves.
+export function useChangeAccount(id: number) {
+  return useChange((changes: Pick<UpdateAccountRequest, "account_type" | "active">) => updateAccount(id, changes), accountShownKeys(id));
 }

@@ -38,6 +38,8 @@ export const journalLineKeys = {
 export const reconciliationKeys = {
   all: ["reconciliations"] as const,
   detail: (id: number) => [...reconciliationKeys.all, id] as const,
+  lists: () => [...reconciliationKeys.all, "list"] as const,
+  list: (accountId: number) => [...reconciliationKeys.lists(), accountId] as const,
 };
 
 export const reportKeys = {

@@ -1,8 +1,9 @@
 // Reconciling an account against a statement. Balances here are raw: debits minus credits.
-import { queryOptions, useMutation } from "@tanstack/react-query";
+import { queryOptions } from "@tanstack/react-query";
 import { request } from "./client";
 import type { JournalLine } from "./journal";
 import { accountKeys, journalKeys, reconciliationKeys } from "./keys";
+import { withQuery } from "./query";
 import { useChange } from "./query-client";
 
 export interface Reconciliation {
@@ -15,9 +16,17 @@ export interface Reconciliation {
   created_at: string;
 }
 
+// A line with its entry's date and memo, by which the screen tells lines apart.
+export interface ReconcileLine extends JournalLine {
+  date: string;
+  entry_memo: string;
+}
+
 export interface ReconciliationDetail extends Reconciliation {
   // The lines that can still be cleared for this statement; null when there are none.
-  lines: JournalLine[] | null;
+  lines: ReconcileLine[] | null;
+  // Uncleared and cleared lines dated after the statement, for a later one.
+  later_lines: ReconcileLine[];
   cleared_bal: number;
   difference: number;
 }
@@ -37,6 +46,11 @@ export function createReconciliation(start: CreateReconciliationRequest): Promis
   return request("POST", "/reconciliations", start);
 }
 
+// The account's reconciliations, open and finished, newest statement first.
+export function listReconciliations(accountId: number): Promise<Reconciliation[]> {
+  return request("GET", withQuery("/reconciliations", { account_id: accountId }));
+}
+
 export function getReconciliation(id: number): Promise<ReconciliationDetail> {
   return request("GET", `/reconciliations/${id}`);
 }
@@ -51,13 +65,17 @@ export function toggleLineRecon(lineId: number): Promise<JournalLine> {
   return request("PATCH", `/journal-lines/${lineId}/recon`);
 }
 
+export function reconciliationsQuery(accountId: number) {
+  return queryOptions({ queryKey: reconciliationKeys.list(accountId), queryFn: () => listReconciliations(accountId) });
+}
+
 export function reconciliationQuery(id: number) {
   return queryOptions({ queryKey: reconciliationKeys.detail(id), queryFn: () => getReconciliation(id) });
 }
 
-// Opening a reconciliation changes no line, so nothing reloads.
+// Opening a reconciliation changes no line: only the account's list of reconciliations grows.
 export function useStartReconciliation() {
-  return useMutation({ mutationFn: createReconciliation });
+  return useChange(createReconciliation, [reconciliationKeys.lists()]);
 }
 
 // Saving changes only the lines' status: no amount moves, so balances and statements stay.
@@ -65,7 +83,7 @@ export function useStartReconciliation() {
 export function useSaveReconciliation(id: number, onDone: (saved: ReconciliationDetail) => void) {
   return useChange(
     (update: UpdateReconciliationRequest) => updateReconciliation(id, update),
-    [reconciliationKeys.detail(id), accountKeys.ledgers(), journalKeys.all],
+    [reconciliationKeys.detail(id), reconciliationKeys.lists(), accountKeys.ledgers(), journalKeys.all],
     onDone,
   );
 }

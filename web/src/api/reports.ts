@@ -73,6 +73,14 @@ export interface AccountSparkline {
   points: number[];
 }
 
+// An account holding cash, with its balance in cents.
+export interface CashAccount {
+  account_id: number;
+  code: string;
+  name: string;
+  balance: number;
+}
+
 export interface DashboardData {
   // The last twelve months, the current one last.
   months: MonthBucket[];
@@ -81,6 +89,8 @@ export interface DashboardData {
   expense_delta: DeltaCard;
   net_income_delta: DeltaCard;
   sparklines: AccountSparkline[] | null;
+  // Ordered by code.
+  cash_accounts: CashAccount[];
 }
 
 export function getPnL(range: DateRange): Promise<PnLReport> {

@@ -1,9 +1,9 @@
-// A searchable choice of account, grouped by type, that can create a new expense account in place.
+// A searchable choice of account, grouped by type, that can create a new category account in place.
 import { useEffect, useId, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Check, ChevronDown } from "lucide-react";
-import { accountLabel, accountsQuery, useCreateExpenseAccount, type Account } from "../api/accounts";
-import { nextExpenseCode, pickerOffer, type PickerItem } from "../lib/picker";
+import { accountLabel, accountsQuery, useCreateCategoryAccount, type Account, type CategoryType } from "../api/accounts";
+import { nextCategoryCode, pickerOffer, type PickerItem } from "../lib/picker";
 import { ErrorMessage } from "./ErrorMessage";
 
 const noneChosen = "Select category...";
@@ -17,10 +17,20 @@ interface Props {
   // Names the choice for screen readers, e.g. "Category".
   label: string;
   allowCreate?: boolean;
+  // What a created account is: income for money coming in, expense for money going out.
+  createType?: CategoryType;
   disabled?: boolean;
 }
 
-export function AccountPicker({ accounts, value, onChange, label, allowCreate = false, disabled = false }: Props) {
+export function AccountPicker({
+  accounts,
+  value,
+  onChange,
+  label,
+  allowCreate = false,
+  createType = "expense",
+  disabled = false,
+}: Props) {
   const [open, setOpen] = useState(false);
   const [search, setSearch] = useState("");
   // Index into the offered items; -1 for none.
@@ -56,13 +66,14 @@ export function AccountPicker({ accounts, value, onChange, label, allowCreate = 
   }
 
   const all = useQuery(accountsQuery());
-  const create = useCreateExpenseAccount((account) => choose(account.id));
+  const create = useCreateCategoryAccount((account) => choose(account.id));
 
   function pick(item: PickerItem | undefined) {
     if (item === undefined) return;
     if (item.kind === "clear") choose(0);
     else if (item.kind === "account") choose(item.account.id);
-    else if (!create.isPending) create.mutate({ name: item.name, code: nextExpenseCode(all.data ?? []) });
+    else if (!create.isPending)
+      create.mutate({ name: item.name, code: nextCategoryCode(all.data ?? [], createType), account_type: createType });
   }
 
   function onKeyDown(e: KeyboardEvent<HTMLInputElement>) {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Account, AccountType } from "../api/accounts";
-import { bankAccounts, hasActivity, percentText, toneOf, trendOf, typeTotals } from "./dashboard";
+import { hasActivity, percentText, toneOf, trendOf, typeTotals } from "./dashboard";
 
 function account(id: number, account_type: AccountType, balance: number, placeholder = false): Account {
   return {
@@ -37,18 +37,6 @@ describe("typeTotals", () => {
       { label: "Income", total: 300000 },
       { label: "Expenses", total: 40001 },
     ]);
-  });
-});
-
-describe("bankAccounts", () => {
-  it("lists the first five assets that hold money and can be posted to", () => {
-    const accounts = [
-      account(1, "asset", 500, true),
-      account(2, "asset", 0),
-      account(3, "liability", 900),
-      ...[4, 5, 6, 7, 8, 9].map((id) => account(id, "asset", id === 6 ? -300 : 100 * id)),
-    ];
-    expect(bankAccounts(accounts).map((a) => a.id)).toEqual([4, 5, 6, 7, 8]);
   });
 });
 

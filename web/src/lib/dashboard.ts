@@ -28,13 +28,6 @@ export function hasActivity(months: readonly MonthBucket[]): boolean {
   return months.some((m) => m.total_income !== 0 || m.total_expense !== 0);
 }
 
-const bankAccountCount = 5;
-
-// The first asset accounts holding money, for the short list of bank balances.
-export function bankAccounts(accounts: readonly Account[]): Account[] {
-  return accounts.filter((a) => a.account_type === "asset" && !a.placeholder && a.balance !== 0).slice(0, bankAccountCount);
-}
-
 export type Trend = "up" | "down" | "flat";
 
 // Flat only when nothing happened in either month; any other zero change points down.

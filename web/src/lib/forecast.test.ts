@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { RecurringTransaction } from "../api/forecast";
-import { confidenceBand, dateOfBalance, frequencyLabel, splitRecurring } from "./forecast";
+import { confidenceBand, dateOfBalance, frequencyLabel, splitRecurring, upcoming } from "./forecast";
 
 function recurring(normalized_memo: string, avg_amount: number): RecurringTransaction {
   return {
@@ -57,5 +57,33 @@ describe("confidence and frequency", () => {
 
   it("capitalises the frequency", () => {
     expect(frequencyLabel("biweekly")).toBe("Biweekly");
+  });
+});
+
+describe("upcoming", () => {
+  const today = "2026-06-10";
+  it.each([
+    { name: "a date ahead stays", frequency: "monthly", next: "2026-06-15", date: "2026-06-15", lapsed: false },
+    { name: "due today stays", frequency: "weekly", next: today, date: today, lapsed: false },
+    {
+      name: "65 days late, monthly: two steps behind, the third ahead",
+      frequency: "monthly",
+      next: "2026-04-06",
+      date: "2026-07-05",
+      lapsed: true,
+    },
+    { name: "exactly two intervals late is not lapsed yet", frequency: "weekly", next: "2026-05-27", date: today, lapsed: false },
+    { name: "one day past two intervals is lapsed", frequency: "weekly", next: "2026-05-26", date: "2026-06-16", lapsed: true },
+    { name: "a day late, stepped a whole interval", frequency: "biweekly", next: "2026-06-09", date: "2026-06-23", lapsed: false },
+    { name: "across a year end and a leap day", frequency: "annual", next: "2024-01-01", date: "2026-12-31", lapsed: true },
+    {
+      name: "quarterly, late by one and a half intervals",
+      frequency: "quarterly",
+      next: "2026-01-11",
+      date: "2026-07-10",
+      lapsed: false,
+    },
+  ] as const)("$name", ({ frequency, next, date, lapsed }) => {
+    expect(upcoming({ frequency, next_date: next }, today)).toEqual({ date, lapsed });
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Account, AccountType } from "../api/accounts";
-import { nextExpenseCode, pickerOffer, type PickerItem } from "./picker";
+import { nextCategoryCode, pickerOffer, type PickerItem } from "./picker";
 
 let nextId = 1;
 function account(code: string, name: string, account_type: AccountType): Account {
@@ -96,7 +96,7 @@ describe("pickerOffer", () => {
   }
 });
 
-describe("nextExpenseCode", () => {
+describe("nextCategoryCode for money out", () => {
   const expenses = (from: number, to: number) => {
     const list: Account[] = [];
     for (let code = from; code <= to; code++) list.push(account(String(code), `Expense ${code}`, "expense"));
@@ -130,7 +130,33 @@ describe("nextExpenseCode", () => {
   ];
   for (const c of cases) {
     it(c.name, () => {
-      expect(nextExpenseCode(c.accounts)).toBe(c.code);
+      expect(nextCategoryCode(c.accounts, "expense")).toBe(c.code);
     });
   }
+});
+
+describe("nextCategoryCode for money in", () => {
+  const seededIncome = ["4000", "4100", "4200", "4300", "4400", "4500"].map((code) => account(code, `Income ${code}`, "income"));
+  it.each([
+    { name: "one past the highest income code", accounts: chart, code: "4001" },
+    { name: "past the seeded income accounts", accounts: seededIncome, code: "4501" },
+    { name: "4000 when no income code is in the range", accounts: [account("6100", "Bank Fees", "expense")], code: "4000" },
+    {
+      name: "other income, expense codes and income outside the range do not count",
+      accounts: [
+        account("4800", "Interest", "other_income"),
+        account("4700", "Odd", "expense"),
+        account("8100", "Late", "income"),
+        account("4200", "Fees", "income"),
+      ],
+      code: "4201",
+    },
+    {
+      name: "past 4999 the lowest free code of the range",
+      accounts: [account("4000", "A", "income"), account("4999", "Z", "income")],
+      code: "4001",
+    },
+  ])("$name", ({ accounts, code }) => {
+    expect(nextCategoryCode(accounts, "income")).toBe(code);
+  });
 });

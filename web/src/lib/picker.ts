@@ -1,5 +1,5 @@
-// What the account picker offers for a search: groups by type, clearing, and a new expense account.
-import { accountTypeNames, type Account, type AccountType } from "../api/accounts";
+// What the account picker offers for a search: groups by type, clearing, and a new category account.
+import { accountTypeNames, categoryCodeRanges, type Account, type AccountType, type CategoryType } from "../api/accounts";
 
 // Categories come first: the picker mostly files spending.
 const pickerTypeOrder: readonly AccountType[] = [
@@ -55,23 +55,22 @@ export function pickerOffer({ accounts, search, chosenId, allowCreate }: PickerI
   return { groups, items };
 }
 
-const firstExpenseCode = 6000;
-const lastExpenseCode = 6999;
-
-// The code for a new expense account: one past the highest numeric expense code in 6000-6999,
-// or 6000 when there is none. When that is past 6999 or taken by an account of another type,
-// the lowest free code of the range; null when the range is full.
-export function nextExpenseCode(accounts: readonly Account[]): string | null {
+// The code for a new category account of `type`: one past the highest numeric code of that type in
+// its range (6000-6999 for expense, 4000-4999 for income), or the range's first code when there is
+// none. When that is past the range or taken by an account of another type, the lowest free code of
+// the range; null when the range is full.
+export function nextCategoryCode(accounts: readonly Account[], type: CategoryType): string | null {
+  const { first, last } = categoryCodeRanges[type];
   const taken = new Set(accounts.map((account) => account.code));
-  let highest = firstExpenseCode - 1;
+  let highest = first - 1;
   for (const account of accounts) {
-    if (account.account_type !== "expense" || !/^\d+$/.test(account.code)) continue;
+    if (account.account_type !== type || !/^\d+$/.test(account.code)) continue;
     const code = Number(account.code);
-    if (code >= firstExpenseCode && code <= lastExpenseCode && code > highest) highest = code;
+    if (code >= first && code <= last && code > highest) highest = code;
   }
   const next = highest + 1;
-  if (next <= lastExpenseCode && !taken.has(String(next))) return String(next);
-  for (let code = firstExpenseCode; code <= lastExpenseCode; code++) {
+  if (next <= last && !taken.has(String(next))) return String(next);
+  for (let code = first; code <= last; code++) {
     if (!taken.has(String(code))) return String(code);
   }
   return null;

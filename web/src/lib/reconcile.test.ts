@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { JournalLine, ReconStatus } from "../api/journal";
-import { clearedBalance, clearedLineIds } from "./reconcile";
+import { byDate, clearedBalance, clearedLineIds, lineMemo } from "./reconcile";
 
 function line(id: number, debit: number, credit: number, recon_status: ReconStatus): JournalLine {
   return { id, entry_id: id, account_id: 1, debit, credit, memo: "", recon_status };
@@ -57,5 +57,28 @@ describe("clearedLineIds", () => {
   it("starts with the cleared lines ticked, not the reconciled or uncleared ones", () => {
     const lines = [line(1, 100, 0, "cleared"), line(2, 100, 0, "uncleared"), line(3, 100, 0, "reconciled"), line(4, 0, 5, "cleared")];
     expect([...clearedLineIds(lines)]).toEqual([1, 4]);
+  });
+});
+
+describe("byDate", () => {
+  it("orders by date, then entry, then line, whatever order the lines came in", () => {
+    const lines = [
+      { id: 5, entry_id: 9, date: "2026-01-05" },
+      { id: 2, entry_id: 3, date: "2026-01-20" },
+      { id: 7, entry_id: 4, date: "2026-01-05" },
+      { id: 6, entry_id: 4, date: "2026-01-05" },
+      { id: 1, entry_id: 12, date: "2025-12-31" },
+    ];
+    expect(byDate(lines).map((l) => l.id)).toEqual([1, 6, 7, 5, 2]);
+  });
+});
+
+describe("lineMemo", () => {
+  it.each([
+    { memo: "Coffee", entry_memo: "CARD 1234 COFFEE", shown: "Coffee" },
+    { memo: "", entry_memo: "CARD 1234 COFFEE", shown: "CARD 1234 COFFEE" },
+    { memo: "", entry_memo: "", shown: "" },
+  ])("shows $shown for line memo '$memo'", ({ memo, entry_memo, shown }) => {
+    expect(lineMemo({ memo, entry_memo })).toBe(shown);
   });
 });

@@ -1,4 +1,4 @@
-// The chart of accounts with balances: adding, filtering by type and renaming in place.
+// The chart of accounts with balances: adding, filtering by type, renaming, retyping and retiring in place.
 import { useId, useState, type FormEvent } from "react";
 import { Link } from "react-router";
 import { useQuery } from "@tanstack/react-query";
@@ -7,6 +7,8 @@ import {
   accountTypeNames,
   accountTypeOrder,
   accountsQuery,
+  uncategorizedCode,
+  useChangeAccount,
   useCreateAccount,
   useRenameAccount,
   type Account,
@@ -124,6 +126,9 @@ function AccountGroup({ label, accounts }: { label: string; accounts: Account[] 
             <th className="w-24 px-3 py-2 font-medium">Code</th>
             <th className="px-3 py-2 font-medium">Name</th>
             <th className="w-40 px-3 py-2 text-right font-medium">Balance</th>
+            <th className="w-72 px-3 py-2 font-medium">
+              <span className="sr-only">Changes</span>
+            </th>
           </tr>
         </thead>
         <tbody>
@@ -134,6 +139,10 @@ function AccountGroup({ label, accounts }: { label: string; accounts: Account[] 
                 <AccountName account={account} />
               </td>
               <td className="px-3 py-2 text-right">{!account.placeholder && <Money cents={account.balance} />}</td>
+              <td className="px-3 py-2">
+                {/* Imports park what they cannot place on the uncategorized account: it keeps its type and stays open. */}
+                {account.code !== uncategorizedCode && <AccountChanges account={account} />}
+              </td>
             </tr>
           ))}
         </tbody>
@@ -191,5 +200,37 @@ function AccountName({ account }: { account: Account }) {
         <Pencil className="size-3.5" aria-hidden />
       </button>
     </span>
+  );
+}
+
+// The type, changeable while the account has no lines (the server says when it has), and retiring or
+// bringing back the account.
+function AccountChanges({ account }: { account: Account }) {
+  const change = useChangeAccount(account.id);
+  return (
+    <div className="flex flex-wrap items-center justify-end gap-2">
+      <select
+        aria-label={`Type of ${account.name}`}
+        value={account.account_type}
+        disabled={change.isPending}
+        onChange={(e) => change.mutate({ account_type: e.target.value as AccountType })}
+        className={`${fieldClass} py-0.5 text-xs`}
+      >
+        {accountTypeOrder.map((t) => (
+          <option key={t} value={t}>
+            {accountTypeNames[t].label}
+          </option>
+        ))}
+      </select>
+      <button
+        type="button"
+        disabled={change.isPending}
+        onClick={() => change.mutate({ active: !account.active })}
+        className="text-xs text-stone-500 hover:text-stone-900 hover:underline"
+      >
+        {account.active ? "Deactivate" : "Activate"}
+      </button>
+      {change.error && <span className="basis-full text-right text-xs text-red-600">{change.error.message}</span>}
+    </div>
   );
 }

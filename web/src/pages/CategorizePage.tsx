@@ -193,6 +193,7 @@ export function CategorizePage() {
                           accounts={postable}
                           value={categoryOf(lineId)}
                           suggestion={row.suggestion}
+                          amount={transaction.amount}
                           onChange={(accountId) => choose([lineId], accountId)}
                         />
                       )}
@@ -245,17 +246,25 @@ function CategoryChoice({
   accounts,
   value,
   suggestion,
+  amount,
   onChange,
 }: {
   accounts: readonly Account[];
   value: number;
   suggestion: RowSuggestion;
+  amount: number;
   onChange: (accountId: number) => void;
 }) {
   const { exactId, fuzzy } = suggestion;
   return (
     <div>
-      <CategoryPicker accounts={accounts} value={value} onChange={onChange} suggested={value !== 0 && value === exactId} />
+      <CategoryPicker
+        accounts={accounts}
+        value={value}
+        onChange={onChange}
+        suggested={value !== 0 && value === exactId}
+        amount={amount}
+      />
       {value !== 0 && fuzzy && value === fuzzy.account_id && (
         <p className="mt-1 text-xs text-stone-500" title={`Similar to: ${fuzzy.matched_memo}`}>
           ~{wholePercent(fuzzy.score)}% match: {fuzzy.matched_memo}

@@ -2,8 +2,15 @@
 import { ArrowDown, ArrowRight, ArrowUp, FilePlus, ListChecks, Upload } from "lucide-react";
 import { Link } from "react-router";
 import { useQuery } from "@tanstack/react-query";
-import { accountsQuery, type Account } from "../api/accounts";
-import { dashboardQuery, type AccountSparkline, type DashboardData, type DeltaCard, type ExpenseCategory } from "../api/reports";
+import { accountsQuery } from "../api/accounts";
+import {
+  dashboardQuery,
+  type AccountSparkline,
+  type CashAccount,
+  type DashboardData,
+  type DeltaCard,
+  type ExpenseCategory,
+} from "../api/reports";
 import { IncomeExpenseChart } from "../components/charts/IncomeExpenseChart";
 import { NetCashFlowChart } from "../components/charts/NetCashFlowChart";
 import { Sparkline } from "../components/charts/Sparkline";
@@ -11,7 +18,7 @@ import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
 import { Panel } from "../components/Panel";
 import { StatCard } from "../components/StatCard";
-import { bankAccounts, hasActivity, percentText, toneOf, trendOf, typeTotals, type Tone } from "../lib/dashboard";
+import { hasActivity, percentText, toneOf, trendOf, typeTotals, type Tone } from "../lib/dashboard";
 
 function ledgerPath(accountId: number): string {
   return `/accounts/${accountId}/ledger`;
@@ -40,7 +47,7 @@ export function DashboardPage() {
       )}
       <div className="grid gap-6 lg:grid-cols-2">
         <QuickActions />
-        <BankAccounts accounts={bankAccounts(accountList)} />
+        <BankAccounts accounts={dashboard.data?.cash_accounts ?? []} />
       </div>
     </div>
   );
@@ -168,13 +175,13 @@ function QuickActions() {
   );
 }
 
-function BankAccounts({ accounts }: { accounts: readonly Account[] }) {
+function BankAccounts({ accounts }: { accounts: readonly CashAccount[] }) {
   return (
     <Panel title="Bank Accounts">
       <ul className="divide-y divide-stone-100">
         {accounts.map((a) => (
-          <li key={a.id} className="flex justify-between py-2 text-sm">
-            <Link to={ledgerPath(a.id)} className="hover:text-orange-700 hover:underline">
+          <li key={a.account_id} className="flex justify-between py-2 text-sm">
+            <Link to={ledgerPath(a.account_id)} className="hover:text-orange-700 hover:underline">
               {a.name}
             </Link>
             <span className="tabular-nums">

@@ -8,7 +8,8 @@ import { PageHeading } from "../components/PageHeading";
 import { Panel } from "../components/Panel";
 import { StatCard } from "../components/StatCard";
 import { shortDate } from "../lib/chart";
-import { confidenceBand, dateOfBalance, frequencyLabel, splitRecurring, type ConfidenceBand } from "../lib/forecast";
+import { todayText } from "../lib/dates";
+import { confidenceBand, dateOfBalance, frequencyLabel, splitRecurring, upcoming, type ConfidenceBand } from "../lib/forecast";
 
 const horizons = [30, 60, 90, 180, 365];
 const defaultHorizon = 90;
@@ -133,6 +134,7 @@ const bandClass: Record<ConfidenceBand, string> = {
 
 function RecurringItem({ item }: { item: RecurringTransaction }) {
   const percent = Math.round(item.confidence * 100);
+  const next = upcoming(item, todayText());
   return (
     <li className="py-2 text-sm">
       <div className="flex justify-between gap-4">
@@ -145,7 +147,10 @@ function RecurringItem({ item }: { item: RecurringTransaction }) {
         <span>
           {frequencyLabel(item.frequency)} · {item.account_name}
         </span>
-        <span>Next: {shortDate(item.next_date)}</span>
+        <span>
+          Next: {shortDate(next.date)}
+          {next.lapsed && <span className="ml-1 rounded bg-amber-100 px-1 text-amber-800">lapsed?</span>}
+        </span>
       </div>
       <div className="mt-1.5 h-1.5 rounded bg-stone-100" title={`${percent}% confidence`}>
         <div className={`h-1.5 rounded ${bandClass[confidenceBand(item.confidence)]}`} style={{ width: `${item.confidence * 100}%` }} />

@@ -140,6 +140,7 @@ export function SmartBatchPage() {
                             value={category}
                             onChange={(accountId) => choose(pattern, accountId)}
                             suggested={group.suggestion_source === "rule" && category === group.suggested_account_id}
+                            amount={group.total_amount}
                           />
                         </td>
                       </tr>
