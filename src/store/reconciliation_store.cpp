@@ -5,6 +5,7 @@
 #include "store/account_store.h"
 #include "store/journal_store.h"
 #include "store/query.h"
+#include "util/money.h"
 
 namespace tallyfox::store {
 namespace {
@@ -144,6 +145,8 @@ Error whyNotToggled(db::Connection& conn, int64_t lineId) {
 Result<model::Reconciliation> ReconciliationStore::Create(int64_t accountId,
                                                           const std::string& statementDate,
                                                           int64_t statementBal) const {
+  if (auto inRange = util::checkAmountInRange(statementBal, "statement_bal"); !inRange)
+    return std::unexpected(inRange.error());
   return withTransaction(*db_, [&](db::Connection& conn) -> Result<model::Reconciliation> {
     if (auto known = requireAccount(conn, accountId); !known) return std::unexpected(known.error());
     auto id = insert(conn, kInsertReconciliation, accountId, statementDate, statementBal);
