@@ -131,13 +131,19 @@ TEST_F(RuleEndpoints, UpdatesSwitchBetweenSingleAndSplit) {
 }
 
 TEST_F(RuleEndpoints, CorruptSplitsFailTheListAndHideTheRule) {
-  book_.exec("UPDATE categorize_rules SET splits = '[{\"account_id\":' WHERE id = " + rent_);
-  auto one = book_.call("GET", "/api/rules/" + rent_);
-  EXPECT_EQ(one.status, 404);
-  EXPECT_EQ(one.body, (json{{"error", "rule not found"}}));
-  auto list = book_.call("GET", "/api/rules");
-  EXPECT_EQ(list.status, 500);
-  EXPECT_TRUE(list.body["error"].get<std::string>().starts_with("unmarshal splits: ")) << list.raw;
+  // Cut short, and a number beyond what any reader holds.
+  for (const char* splits : {R"([{"account_id":)", R"([{"account_id":1,"percent":1e400}])"}) {
+    SCOPED_TRACE(splits);
+    book_.exec("UPDATE categorize_rules SET splits = '" + std::string(splits) +
+               "' WHERE id = " + rent_);
+    auto one = book_.call("GET", "/api/rules/" + rent_);
+    EXPECT_EQ(one.status, 404);
+    EXPECT_EQ(one.body, (json{{"error", "rule not found"}}));
+    auto list = book_.call("GET", "/api/rules");
+    EXPECT_EQ(list.status, 500);
+    EXPECT_TRUE(list.body["error"].get<std::string>().starts_with("unmarshal splits: "))
+        << list.raw;
+  }
 }
 
 TEST_F(RuleEndpoints, OpeningABookFillsMissingVendorKeys) {

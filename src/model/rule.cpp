@@ -31,7 +31,7 @@ Result<std::vector<RuleSplitItem>> readSplitItems(const json& value) {
 }
 
 // The parser's message without its "[json.exception.parse_error.101] " tag.
-std::string parseErrorText(const json::parse_error& e) {
+std::string parseErrorText(const json::exception& e) {
   std::string_view text = e.what();
   if (auto tagEnd = text.find("] "); text.starts_with("[") && tagEnd != std::string_view::npos)
     text.remove_prefix(tagEnd + 2);
@@ -83,7 +83,8 @@ std::string encodeSplits(std::span<const RuleSplitItem> items) {
 Result<std::vector<RuleSplitItem>> decodeSplits(std::string_view text) {
   try {
     return readSplitItems(json::parse(text));
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Malformed text, or a number no double holds (1e400), which the parser reports apart.
     return fail(parseErrorText(e));
   }
 }
