@@ -131,6 +131,8 @@ int64_t Connection::lastInsertId() const { return sqlite3_last_insert_rowid(hand
 
 int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
 
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(handle_) == 0; }
+
 std::string Connection::errorMessage() const { return sqlite3_errmsg(handle_); }
 
 Result<Transaction> Transaction::begin(Connection& conn, Mode mode) {

@@ -90,6 +90,8 @@ class Connection {
 
   int64_t lastInsertId() const;
   int64_t changes() const;
+  // True while a transaction is open, as after a ROLLBACK that failed.
+  bool inTransaction() const;
   // The engine's latest message for this connection.
   std::string errorMessage() const;
 
