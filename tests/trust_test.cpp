@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -310,6 +311,39 @@ TEST_F(Server, RefusesAStreamedOversizeBodyQuicklyAndWithLittleMemory) {
   EXPECT_LT(chunked.peakKiB, 200 * 1024);
   // The server still serves.
   EXPECT_EQ(statusOf(exchange("GET", "/api/company", "")), 200);
+}
+
+// Requests that began on a book finish on it while another request switches books.
+TEST_F(Server, RequestsFinishOnTheBookTheyBeganOnAcrossSwitches) {
+  std::atomic<bool> done{false};
+  std::atomic<int> served{0};
+  std::vector<std::string> failures;
+  std::mutex mu;
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 4; ++i) {
+    clients.emplace_back([&] {
+      while (!done) {
+        std::string answer = exchange("GET", "/api/forecast", "");
+        if (statusOf(answer) == 200) {
+          ++served;
+        } else {
+          std::lock_guard lock(mu);
+          failures.push_back(bodyOf(answer));
+        }
+      }
+    });
+  }
+  for (int i = 0; i < 40; ++i) {
+    std::string book = (scratch_.path() / (i % 2 ? "a.db" : "b.db")).string();
+    std::string answer =
+        exchange("POST", "/api/company/open", "", fmt::format(R"({{"path": "{}"}})", book));
+    ASSERT_EQ(statusOf(answer), 200) << answer;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  done = true;
+  for (auto& client : clients) client.join();
+  EXPECT_GT(served.load(), 0);
+  EXPECT_TRUE(failures.empty()) << failures.size() << " failed, first: " << failures.front();
 }
 
 TEST_F(Server, SlowClientsNeitherStallOthersNorHoldOnForever) {

@@ -94,6 +94,8 @@ class Connection {
   bool inTransaction() const;
   // The engine's latest message for this connection.
   std::string errorMessage() const;
+  // The engine's latest failure as an error value, marked busy when the book stayed locked.
+  Error lastError() const;
 
  private:
   explicit Connection(sqlite3* handle) : handle_(handle) {}

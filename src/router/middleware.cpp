@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 
+#include "db/busy.h"
 #include "router/json_answer.h"
 #include "util/log.h"
 
@@ -74,6 +75,13 @@ void addSafetyHeaders(Response& res) {
   res.setHeader("X-Frame-Options", "DENY");
   res.setHeader("Content-Security-Policy", "frame-ancestors 'none'");
   res.setHeader("X-Content-Type-Options", "nosniff");
+}
+
+// A failure caused by another writer holding the book through the whole busy wait, whatever
+// the endpoint made of it (a lookup that failed reads as "not found"), is worth a retry.
+void answerBusy(Response& res) {
+  writeError(res, 503, "the book is busy; try again");
+  res.setHeader("Retry-After", "1");
 }
 
 bool isIPLiteral(std::string_view host) {
@@ -183,7 +191,9 @@ void serveWithLayers(Request& req, Response& res, const std::string& listenHost,
     }
     if (crossSiteWrite(r)) return writeError(w, 403, "cross-site request refused");
     if (applyCors(r, w)) return;
+    (void)db::takeBusyNote();
     inner(r, w);
+    if (db::takeBusyNote() && w.status >= 400 && !w.stream) answerBusy(w);
   });
   addSafetyHeaders(res);
   if (res.stream) return logAfterStream(req, res, started);
