@@ -1,12 +1,14 @@
 #include "app/http_server.h"
 
 #include <httplib.h>
+#include <malloc.h>
 #include <netinet/tcp.h>
 
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "app/connection_stream.h"
 #include "app/options.h"
@@ -25,8 +27,20 @@ constexpr size_t kKeepAliveRequests = 10000;
 constexpr milliseconds kKeepAliveIdle = seconds(5);
 constexpr ConnectionStream::Timeouts kTimeouts{seconds(5), seconds(10)};
 
+// After a request that moved this much, the freed memory is handed back to the system: the
+// allocator would otherwise keep the peak of the largest request for the life of the process.
+constexpr size_t kTrimAfterBytes = 4 << 20;
+
 // The connection the current worker thread serves.
 thread_local ConnectionStream* tConnection = nullptr;
+// Set by a request of kTrimAfterBytes or more, once its answer is out.
+thread_local bool tLargeRequest = false;
+
+size_t bytesCarried(const router::Request& req, const router::Response& res) {
+  size_t bytes = req.body.size() + res.body.size();
+  for (const auto& part : req.form) bytes += part.content.size();
+  return bytes;
+}
 
 // The library compresses text answers with Brotli at its slowest setting when the client
 // accepts it (2 s for the client's script); over loopback that only costs time. It decides
@@ -161,6 +175,7 @@ struct HttpServer::Listener : httplib::Server {
       bool clientCloses = false;
       bool served = process_request(connection, left == 1, clientCloses,
                                     [&connection](httplib::Request&) { connection.headDone(); });
+      if (std::exchange(tLargeRequest, false)) malloc_trim(0);
       if (!served || clientCloses || connection.closing()) break;
     }
     tConnection = nullptr;
@@ -185,6 +200,7 @@ HttpServer::HttpServer(App& app) : listener_(std::make_unique<Listener>()) {
                       bool bodyTaken) {
     router::Response response;
     app.serve(request, response);
+    tLargeRequest = bytesCarried(request, response) >= kTrimAfterBytes;
     toLibrary(response, res);
     if (!bodyTaken) closeAfterAnswer(req, res);
   };
