@@ -193,8 +193,9 @@ HttpServer::HttpServer(App& app) : listener_(std::make_unique<Listener>()) {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     server.listening_ = sock;
   });
-  // Bodies the library reads itself (methods no route takes) stay within the largest limit.
-  server.set_payload_max_length(router::kLargestBodyLimit);
+  // Bodies the library reads itself (methods no route takes) stay near the largest limit; the
+  // margin lets the router's own count refuse a chunked body first, with its own answer.
+  server.set_payload_max_length(router::kLargestBodyLimit + router::kMiB);
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   auto serve = [&app](router::Request& request, const httplib::Request& req, httplib::Response& res,
                       bool bodyTaken) {
