@@ -42,8 +42,9 @@ Status App::Open(const std::string& path, const std::string& copyFrom) {
     std::unique_lock lock(mu_);
     previous = std::exchange(stack_, std::move(stack));
   }
-  // Requests still running on the previous book keep their connections until they finish.
-  if (previous) previous->db->close();
+  // The previous book closes when its last running request lets go of its stack (here, when
+  // none is running).
+  previous.reset();
 
   if (auto added = AddRecent(absolute); !added)
     util::warn("failed to save recent book: " + added.error().message);

@@ -153,8 +153,14 @@ TEST_F(Backup, FailuresLeaveNoTemporaryFile) {
   const Case kCases[] = {
       {"missing temporary folder", [&] { ::setenv("TMPDIR", temp_.file("missing").c_str(), 1); },
        "create temp file: "},
-      // A connection handed back with a transaction open: VACUUM refuses to run in one.
-      {"copy refused", [&] { ASSERT_TRUE((*db_->acquire())->exec("BEGIN")); }, "vacuum into: "},
+      // A book whose header is damaged (its change counter too, so no cache hides it): the
+      // engine refuses to read it.
+      {"copy refused",
+       [&] {
+         std::fstream book(db_->path(), std::ios::in | std::ios::out | std::ios::binary);
+         book << std::string(100, 'x');
+       },
+       "vacuum into: "},
       {"closed database", [&] { db_->close(); }, "vacuum into: sql: database is closed"},
   };
   for (const auto& c : kCases) {

@@ -21,6 +21,10 @@
 
 namespace tallyfox::app {
 
+BookStack::~BookStack() {
+  if (db) db->close();
+}
+
 std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_ptr<db::Database> db,
                                                 handler::CompanyService& company,
                                                 const router::RouterOptions& routerOptions) {

@@ -12,8 +12,12 @@
 namespace tallyfox::app {
 
 // Immutable once built; requests share it through a shared_ptr, so a request that started
-// before a book switch finishes on the stack it began with.
+// before a book switch finishes on the stack it began with. The book's handle stays usable
+// until the stack's last holder lets go, and is closed then: a switch never closes the handle
+// under a running request.
 struct BookStack {
+  ~BookStack();
+
   std::string path;  // absolute path of the book file
   std::shared_ptr<db::Database> db;
   std::shared_ptr<store::SettingsStore> settings;

@@ -1,18 +1,46 @@
 #include "app/http_server.h"
 
 #include <httplib.h>
+#include <malloc.h>
+#include <netinet/tcp.h>
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <utility>
 
+#include "app/connection_stream.h"
 #include "app/options.h"
+#include "router/body_limit.h"
 
 namespace tallyfox::app {
 namespace {
 
-// A browser opens six connections; a few more keep the API responsive beside them.
-constexpr size_t kWorkerThreads = 12;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// A connection holds its worker while it lives; enough workers that a browser's six
+// connections, scripts and a few slow clients never leave a request waiting for one.
+constexpr size_t kWorkerThreads = 64;
 constexpr size_t kKeepAliveRequests = 10000;
+constexpr milliseconds kKeepAliveIdle = seconds(5);
+constexpr ConnectionStream::Timeouts kTimeouts{seconds(5), seconds(10)};
+
+// After a request that moved this much, the freed memory is handed back to the system: the
+// allocator would otherwise keep the peak of the largest request for the life of the process.
+constexpr size_t kTrimAfterBytes = 4 << 20;
+
+// The connection the current worker thread serves.
+thread_local ConnectionStream* tConnection = nullptr;
+// Set by a request of kTrimAfterBytes or more, once its answer is out.
+thread_local bool tLargeRequest = false;
+
+size_t bytesCarried(const router::Request& req, const router::Response& res) {
+  size_t bytes = req.body.size() + res.body.size();
+  for (const auto& part : req.form) bytes += part.content.size();
+  return bytes;
+}
 
 // The library compresses text answers with Brotli at its slowest setting when the client
 // accepts it (2 s for the client's script); over loopback that only costs time. It decides
@@ -29,45 +57,73 @@ router::Request fromLibrary(const httplib::Request& in) {
   out.target = in.target.empty() ? in.path : in.target;
   out.protocol = in.version;
   out.remoteAddr = in.remote_addr + ":" + std::to_string(in.remote_port);
-  out.body = in.body;
   for (const auto& [name, value] : in.params) out.query.emplace_back(name, value);
   for (const auto& [name, value] : in.headers) out.headers.emplace_back(name, value);
-  for (const auto& [name, part] : in.files)
-    out.form.push_back({part.name, part.filename, part.content_type, part.content});
   return out;
 }
 
-// Reads a request's body: a multipart form into its parts, or marks it unreadable so that the
-// endpoint answers with its own message (left to itself the library answers an empty 400);
-// any other body as it is. False when a plain body could not be read; the library has then
-// chosen the status.
-bool readBody(const httplib::Request& in, const httplib::ContentReader& reader,
-              router::Request& out) {
-  // A request framed by neither a length nor chunks has no body; the library would wait for
-  // one until its read timeout and then answer an empty 400.
-  if (!in.has_header("Content-Length") && !in.has_header("Transfer-Encoding")) return true;
-  if (!in.is_multipart_form_data())
-    return reader([&out](const char* data, size_t size) {
+// A request framed by neither a length nor chunks has no body; the library would wait for
+// one until its read timeout and then answer an empty 400.
+bool hasBody(const httplib::Request& in) {
+  return in.has_header("Content-Length") || in.has_header("Transfer-Encoding");
+}
+
+bool declaredLongerThan(const httplib::Request& in, size_t limit) {
+  std::string text = in.get_header_value("Content-Length");
+  uint64_t length = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+  if (error == std::errc::result_out_of_range) return true;
+  return error == std::errc() && end == text.data() + text.size() && length > limit;
+}
+
+// Reads a body of at most `limit` bytes, refusing a longer one from its declared length or,
+// for chunks, from the bytes counted so far: a multipart form into its parts, or marked
+// unreadable so that the endpoint answers with its own message (left to itself the library
+// answers an empty 400); any other body as it is. `complete` tells whether the whole body
+// was taken from the connection.
+router::BodyRead readBody(const httplib::Request& in, const httplib::ContentReader& reader,
+                          router::Request& out, size_t limit, bool& complete) {
+  if (!hasBody(in)) {
+    complete = true;
+    return router::BodyRead::kRead;
+  }
+  if (declaredLongerThan(in, limit)) return router::BodyRead::kTooLarge;
+  size_t received = 0;
+  bool tooLarge = false;
+  auto within = [&](size_t size) {
+    received += size;
+    tooLarge = received > limit;
+    return !tooLarge;
+  };
+  if (!in.is_multipart_form_data()) {
+    complete = reader([&](const char* data, size_t size) {
+      if (!within(size)) return false;
       out.body.append(data, size);
       return true;
     });
-  bool read = reader(
+    if (tooLarge) return router::BodyRead::kTooLarge;
+    return complete ? router::BodyRead::kRead : router::BodyRead::kFailed;
+  }
+  complete = reader(
       [&out](const httplib::MultipartFormData& part) {
         out.form.push_back({part.name, part.filename, part.content_type, ""});
         return true;
       },
-      [&out](const char* data, size_t size) {
-        if (out.form.empty()) return false;
+      [&](const char* data, size_t size) {
+        if (!within(size) || out.form.empty()) return false;
         out.form.back().content.append(data, size);
         return true;
       });
-  if (!read) {
+  if (tooLarge) return router::BodyRead::kTooLarge;
+  if (!complete) {
     out.form.clear();
     out.formError = "malformed multipart body";
   }
-  return true;
+  return router::BodyRead::kRead;
 }
 
+// Streams the answer; a stream that fails after it started is cut off without its last
+// chunk, so the client sees a failed transfer rather than a short one that looks complete.
 void toLibrary(router::Response& in, httplib::Response& out) {
   out.status = in.status;
   std::string contentType;
@@ -85,47 +141,84 @@ void toLibrary(router::Response& in, httplib::Response& out) {
   }
   out.set_chunked_content_provider(
       contentType, [stream = std::move(in.stream)](size_t, httplib::DataSink& sink) {
-        stream([&sink](const char* data, size_t size) { return sink.write(data, size); });
+        if (!stream([&sink](const char* data, size_t size) { return sink.write(data, size); }))
+          return false;
         sink.done();
         return true;
       });
 }
 
+// A body left unread would be taken for the next request: the connection ends after this
+// answer.
+void closeAfterAnswer(const httplib::Request& req, httplib::Response& res) {
+  if (tConnection) tConnection->closeAfterAnswer();
+  if (req.get_header_value("Connection") != "close") res.set_header("Connection", "close");
+}
+
 }  // namespace
 
-struct HttpServer::Listener {
-  httplib::Server server;
+// The library's server with connections of its own (see ConnectionStream).
+struct HttpServer::Listener : httplib::Server {
+  // Set before the library is told to stop, so idle connections end within a moment.
+  std::atomic<bool> stopping_{false};
+  socket_t listening_ = INVALID_SOCKET;
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    int yes = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    ConnectionStream connection(sock, kTimeouts);
+    tConnection = &connection;
+    auto stopping = [this] { return stopping_.load(); };
+    for (size_t left = kKeepAliveRequests; left > 0; --left) {
+      if (!connection.awaitRequest(kKeepAliveIdle, stopping)) break;
+      bool clientCloses = false;
+      bool served = process_request(connection, left == 1, clientCloses,
+                                    [&connection](httplib::Request&) { connection.headDone(); });
+      if (std::exchange(tLargeRequest, false)) malloc_trim(0);
+      if (!served || clientCloses || connection.closing()) break;
+    }
+    tConnection = nullptr;
+    return true;
+  }
 };
 
 HttpServer::HttpServer(App& app) : listener_(std::make_unique<Listener>()) {
-  auto& server = listener_->server;
+  auto& server = *listener_;
   server.set_tcp_nodelay(true);
   // The library's default adds SO_REUSEPORT, which would let a second program share the
   // port silently; reusing the address alone still allows a quick restart.
-  server.set_socket_options([](socket_t sock) {
+  server.set_socket_options([&server](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    server.listening_ = sock;
   });
-  server.set_keep_alive_max_count(kKeepAliveRequests);
+  // Bodies the library reads itself (methods no route takes) stay near the largest limit; the
+  // margin lets the router's own count refuse a chunked body first, with its own answer.
+  server.set_payload_max_length(router::kLargestBodyLimit + router::kMiB);
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-  auto serve = [&app](router::Request& request, httplib::Response& res) {
+  auto serve = [&app](router::Request& request, const httplib::Request& req, httplib::Response& res,
+                      bool bodyTaken) {
     router::Response response;
     app.serve(request, response);
+    tLargeRequest = bytesCarried(request, response) >= kTrimAfterBytes;
     toLibrary(response, res);
+    if (!bodyTaken) closeAfterAnswer(req, res);
   };
   auto handle = [serve](const httplib::Request& req, httplib::Response& res) {
     auto request = fromLibrary(req);
-    serve(request, res);
+    serve(request, req, res, !hasBody(req));
   };
-  // Bodies are read here, so a malformed multipart form still reaches its endpoint.
+  // Bodies are read once the router has accepted the request, so a refused one is never read
+  // and a malformed multipart form still reaches its endpoint.
   auto handleWithBody = [serve](const httplib::Request& req, httplib::Response& res,
                                 const httplib::ContentReader& reader) {
     auto request = fromLibrary(req);
-    if (!readBody(req, reader, request)) {
-      if (res.status == -1) res.status = 400;
-      return;
-    }
-    serve(request, res);
+    bool complete = !hasBody(req);
+    request.bodyReader = [&](router::Request& out, size_t limit) {
+      return readBody(req, reader, out, limit, complete);
+    };
+    serve(request, req, res, complete);
   };
   const char* kAnyPath = ".*";
   server.Get(kAnyPath, handle);
@@ -148,14 +241,20 @@ Status HttpServer::listenAndServe(const std::string& addr) {
     return fail("listen tcp: address " + addr + ": invalid port");
   if (host.empty()) host = "0.0.0.0";
   errno = 0;
-  if (!listener_->server.bind_to_port(host, static_cast<int>(number))) {
+  if (!listener_->bind_to_port(host, static_cast<int>(number))) {
     std::string why = errno != 0 ? std::strerror(errno) : "cannot bind";
     return fail("listen tcp " + addr + ": bind: " + why);
   }
-  listener_->server.listen_after_bind();
+  // The library queues only five connections not yet accepted; a burst beyond that (a page
+  // loading, several clients at once) would wait for the client's connect retry.
+  ::listen(listener_->listening_, SOMAXCONN);
+  listener_->listen_after_bind();
   return {};
 }
 
-void HttpServer::shutdown() { listener_->server.stop(); }
+void HttpServer::shutdown() {
+  listener_->stopping_ = true;
+  listener_->stop();
+}
 
 }  // namespace tallyfox::app

@@ -1,8 +1,11 @@
 #include "app/recent.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -45,6 +48,16 @@ Result<RecentBook> bookFromJSON(const nlohmann::json& item) {
   return book;
 }
 
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string recentFilePath() { return configFolder() + "/tallyfox/recent.json"; }
@@ -85,17 +98,20 @@ Status SaveRecent(const std::vector<RecentBook>& books) {
                     {"name", book.name},
                     {"opened_at", util::formatRFC3339(book.openedAt, true)}});
   }
-  // Written beside the file and renamed over it, so a crash never leaves half a list.
-  fs::path temp = file;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << list.dump(2);
-    if (!out.flush()) return fail("write " + temp.string() + ": cannot write file");
+  // Written beside the file under a name of its own (two programs may save at once), on disk
+  // before it is renamed over the list, so a crash never leaves half a list.
+  std::string temp = file.string() + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return fail("write " + temp + ": " + std::strerror(errno));
+  std::string text = list.dump(2);
+  bool written = writeAll(fd, text) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  std::string why = std::strerror(errno);
+  written = ::close(fd) == 0 && written;
+  if (written) fs::rename(temp, file, ec);
+  if (!written || ec) {
+    fs::remove(temp, ec);
+    return fail("write " + (written ? file.string() + ": " + ec.message() : temp + ": " + why));
   }
-  ::chmod(temp.c_str(), 0644);
-  fs::rename(temp, file, ec);
-  if (ec) return fail("write " + file.string() + ": " + ec.message());
   return {};
 }
 

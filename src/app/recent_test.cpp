@@ -1,8 +1,13 @@
 #include "app/recent.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "testutil/http.h"
 
@@ -15,6 +20,28 @@ std::vector<std::string> recentPaths() {
   std::vector<std::string> paths;
   for (const auto& book : books.value_or(std::vector<RecentBook>{})) paths.push_back(book.path);
   return paths;
+}
+
+// Two windows opening books at once each write the list; neither write may fail or leave a
+// torn file behind.
+TEST(RecentBooks, ConcurrentSavesEachSucceedAndLeaveAWholeList) {
+  testutil::ScopedConfigHome config;
+  const auto& dir = config.dir();
+  std::vector<std::thread> writers;
+  std::atomic<int> failures{0};
+  for (int w = 0; w < 8; ++w) {
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < 40; ++i) {
+        if (!AddRecent(dir.file(fmt::format("w{}-{}.db", w, i)))) ++failures;
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(recentPaths().size(), 10u);
+  std::filesystem::path file = recentFilePath();
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    EXPECT_EQ(entry.path(), file) << "a temporary file was left behind";
 }
 
 TEST(RecentBooks, KeepsTenMostRecentWithoutDuplicates) {

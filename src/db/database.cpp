@@ -45,6 +45,9 @@ Result<PooledConnection> Database::acquire() {
 }
 
 void Database::release(std::unique_ptr<Connection> conn) {
+  // A connection still inside a transaction (its ROLLBACK failed) is closed, which rolls the
+  // transaction back, rather than lent to the next borrower.
+  if (conn->inTransaction()) return;
   std::lock_guard lock(mu_);
   if (!closed_ && idle_.size() < kMaxIdle) idle_.push_back(std::move(conn));
 }

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "db/busy.h"
+
 namespace tallyfox::db {
 
 Statement::Statement(Statement&& other) noexcept
@@ -49,7 +51,7 @@ Result<bool> Statement::step() {
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  return fail(conn_->errorMessage());
+  return std::unexpected(conn_->lastError());
 }
 
 Status Statement::run() {
@@ -112,7 +114,7 @@ Connection::~Connection() {
 Status Connection::exec(std::string_view sql) {
   std::string text(sql);
   if (sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-    return fail(errorMessage());
+    return std::unexpected(lastError());
   return {};
 }
 
@@ -122,7 +124,7 @@ Result<Statement> Connection::prepare(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v3(handle_, sql.data(), static_cast<int>(sql.size()),
                          SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
-    return fail(errorMessage());
+    return std::unexpected(lastError());
   cache_.emplace(std::string(sql), stmt);
   return Statement(*this, stmt);
 }
@@ -131,7 +133,16 @@ int64_t Connection::lastInsertId() const { return sqlite3_last_insert_rowid(hand
 
 int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
 
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(handle_) == 0; }
+
 std::string Connection::errorMessage() const { return sqlite3_errmsg(handle_); }
+
+Error Connection::lastError() const {
+  int code = sqlite3_errcode(handle_);
+  bool busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+  if (busy) noteBusy();
+  return Error{errorMessage(), busy};
+}
 
 Result<Transaction> Transaction::begin(Connection& conn, Mode mode) {
   auto begun = conn.exec(mode == Mode::kImmediate ? "BEGIN IMMEDIATE" : "BEGIN");

@@ -90,8 +90,12 @@ class Connection {
 
   int64_t lastInsertId() const;
   int64_t changes() const;
+  // True while a transaction is open, as after a ROLLBACK that failed.
+  bool inTransaction() const;
   // The engine's latest message for this connection.
   std::string errorMessage() const;
+  // The engine's latest failure as an error value, marked busy when the book stayed locked.
+  Error lastError() const;
 
  private:
   explicit Connection(sqlite3* handle) : handle_(handle) {}

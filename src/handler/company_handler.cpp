@@ -99,12 +99,9 @@ void CompanyHandler::Backup(const Request&, Response& res) const {
   auto backup = svc_.prepareBackup(bookName);
   if (!backup) return writePlainError(res, 500, backup.error().message);
   res.setHeader("Content-Type", "application/zip");
+  // The status is out already: a failure can only cut the download short.
   res.stream = [backup = *backup](const router::ByteSink& sink) {
-    // The status is out already: the failure's text can only follow the bytes sent.
-    if (auto written = backup->writeTo(sink); !written) {
-      std::string text = written.error().message + "\n";
-      sink(text.data(), text.size());
-    }
+    return backup->writeTo(sink).has_value();
   };
 }
 

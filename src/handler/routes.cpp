@@ -15,6 +15,9 @@ namespace {
 
 using router::RouteTable;
 
+// Marks a route whose body is JSON, so a body declared as anything else is refused unread.
+constexpr auto kJson = router::Body::kJson;
+
 // Binds a member operation of a handler group; the route keeps the group alive.
 template <class Group>
 router::Handler bind(const std::shared_ptr<const Group>& group,
@@ -24,8 +27,8 @@ router::Handler bind(const std::shared_ptr<const Group>& group,
 
 void addCompanyRoutes(RouteTable& api, const std::shared_ptr<const CompanyHandler>& h) {
   api.add("GET", "/company", bind(h, &CompanyHandler::Get));
-  api.add("PUT", "/company", bind(h, &CompanyHandler::Update));
-  api.add("POST", "/company/open", bind(h, &CompanyHandler::Open));
+  api.add("PUT", "/company", bind(h, &CompanyHandler::Update), kJson);
+  api.add("POST", "/company/open", bind(h, &CompanyHandler::Open), kJson);
   api.add("GET", "/company/backup", bind(h, &CompanyHandler::Backup));
   api.add("GET", "/company/books", bind(h, &CompanyHandler::ListBooks));
   api.add("GET", "/company/browse", bind(h, &CompanyHandler::Browse));
@@ -35,28 +38,29 @@ void addCompanyRoutes(RouteTable& api, const std::shared_ptr<const CompanyHandle
 void addReconciliationRoutes(RouteTable& api,
                              const std::shared_ptr<const ReconciliationHandler>& h) {
   api.add("GET", "/reconciliations", bind(h, &ReconciliationHandler::List));
-  api.add("POST", "/reconciliations", bind(h, &ReconciliationHandler::Create));
+  api.add("POST", "/reconciliations", bind(h, &ReconciliationHandler::Create), kJson);
   api.add("GET", "/reconciliations/{id}", bind(h, &ReconciliationHandler::Get));
-  api.add("PUT", "/reconciliations/{id}", bind(h, &ReconciliationHandler::Update));
+  api.add("PUT", "/reconciliations/{id}", bind(h, &ReconciliationHandler::Update), kJson);
   api.add("PATCH", "/journal-lines/{id}/recon", bind(h, &ReconciliationHandler::ToggleLineRecon));
 }
 
 void addAccountRoutes(RouteTable& api, const std::shared_ptr<const AccountHandler>& h) {
   api.add("GET", "/accounts", bind(h, &AccountHandler::List));
-  api.add("POST", "/accounts", bind(h, &AccountHandler::Create));
+  api.add("POST", "/accounts", bind(h, &AccountHandler::Create), kJson);
   api.add("GET", "/accounts/{id}", bind(h, &AccountHandler::Get));
-  api.add("PUT", "/accounts/{id}", bind(h, &AccountHandler::Update));
+  api.add("PUT", "/accounts/{id}", bind(h, &AccountHandler::Update), kJson);
   api.add("GET", "/accounts/{id}/ledger", bind(h, &AccountHandler::Ledger));
 }
 
 void addJournalRoutes(RouteTable& api, const std::shared_ptr<const JournalHandler>& h) {
   api.add("GET", "/journal-entries", bind(h, &JournalHandler::List));
-  api.add("POST", "/journal-entries", bind(h, &JournalHandler::Create));
+  api.add("POST", "/journal-entries", bind(h, &JournalHandler::Create), kJson);
   api.add("GET", "/journal-entries/{id}", bind(h, &JournalHandler::Get));
-  api.add("PUT", "/journal-entries/{id}", bind(h, &JournalHandler::Update));
+  api.add("PUT", "/journal-entries/{id}", bind(h, &JournalHandler::Update), kJson);
   api.add("DELETE", "/journal-entries/{id}", bind(h, &JournalHandler::Delete));
   api.add("POST", "/journal-entries/{id}/reverse", bind(h, &JournalHandler::Reverse));
-  api.add("PATCH", "/journal-lines/{id}/account", bind(h, &JournalHandler::UpdateLineAccount));
+  api.add("PATCH", "/journal-lines/{id}/account", bind(h, &JournalHandler::UpdateLineAccount),
+          kJson);
 }
 
 void addReportRoutes(RouteTable& api, const std::shared_ptr<const ReportHandler>& h) {
@@ -73,13 +77,13 @@ void addForecastRoutes(RouteTable& api, const std::shared_ptr<const ForecastHand
 void addImportRoutes(RouteTable& api, const std::shared_ptr<const ImportHandler>& h) {
   api.add("POST", "/imports/headers", bind(h, &ImportHandler::Headers));
   api.add("POST", "/imports/preview", bind(h, &ImportHandler::Preview));
-  api.add("POST", "/imports/commit", bind(h, &ImportHandler::Commit));
+  api.add("POST", "/imports/commit", bind(h, &ImportHandler::Commit), kJson);
 }
 
 void addRuleRoutes(RouteTable& api, const std::shared_ptr<const RuleHandler>& h) {
   api.add("GET", "/rules", bind(h, &RuleHandler::List));
   api.add("GET", "/rules/{id}", bind(h, &RuleHandler::Get));
-  api.add("PUT", "/rules/{id}", bind(h, &RuleHandler::Update));
+  api.add("PUT", "/rules/{id}", bind(h, &RuleHandler::Update), kJson);
   api.add("DELETE", "/rules/{id}", bind(h, &RuleHandler::Delete));
 }
 
@@ -90,14 +94,16 @@ void addCategorizeRoutes(RouteTable& api, const std::shared_ptr<const Categorize
   api.add("GET", "/uncategorized/fuzzy-suggestions", bind(h, &CategorizeHandler::FuzzySuggestions));
   api.add("POST", "/uncategorized/apply-rules", bind(h, &CategorizeHandler::ApplyRules));
   api.add("GET", "/uncategorized/smart-batch", bind(h, &CategorizeHandler::SmartBatchGroups));
-  api.add("POST", "/uncategorized/smart-batch", bind(h, &CategorizeHandler::SmartBatchApprove));
-  api.add("PATCH", "/uncategorized/batch", bind(h, &CategorizeHandler::BatchCategorize));
-  api.add("POST", "/uncategorized/{id}/split", bind(h, &CategorizeHandler::Split));
-  api.add("PATCH", "/uncategorized/{id}", bind(h, &CategorizeHandler::Categorize));
+  api.add("POST", "/uncategorized/smart-batch", bind(h, &CategorizeHandler::SmartBatchApprove),
+          kJson);
+  api.add("PATCH", "/uncategorized/batch", bind(h, &CategorizeHandler::BatchCategorize), kJson);
+  api.add("POST", "/uncategorized/{id}/split", bind(h, &CategorizeHandler::Split), kJson);
+  api.add("PATCH", "/uncategorized/{id}", bind(h, &CategorizeHandler::Categorize), kJson);
   api.add("GET", "/journal-lines/search", bind(h, &CategorizeHandler::SearchLines));
   api.add("PATCH", "/journal-lines/batch-recategorize",
-          bind(h, &CategorizeHandler::BatchRecategorize));
-  api.add("PATCH", "/journal-lines/{id}/recategorize", bind(h, &CategorizeHandler::Recategorize));
+          bind(h, &CategorizeHandler::BatchRecategorize), kJson);
+  api.add("PATCH", "/journal-lines/{id}/recategorize", bind(h, &CategorizeHandler::Recategorize),
+          kJson);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace tallyfox::router {
 namespace {
@@ -24,6 +25,15 @@ const std::string* findFirst(const Pairs& pairs, std::string_view name, bool ign
 std::string Request::header(std::string_view name) const {
   const auto* value = findFirst(headers, name, true);
   return value ? *value : std::string();
+}
+
+bool Request::hasHeader(std::string_view name) const {
+  return findFirst(headers, name, true) != nullptr;
+}
+
+BodyRead Request::readBody(size_t limit) {
+  if (bodyReader) return std::exchange(bodyReader, nullptr)(*this, limit);
+  return body.size() > limit ? BodyRead::kTooLarge : BodyRead::kRead;
 }
 
 std::string Request::queryValue(std::string_view name) const {

@@ -19,6 +19,9 @@ struct FormPart {
   std::string content;
 };
 
+// How reading a request's body ended.
+enum class BodyRead { kRead, kTooLarge, kFailed };
+
 struct Request {
   std::string method;
   std::string path;    // decoded path, without the query
@@ -31,9 +34,17 @@ struct Request {
   std::vector<FormPart> form;  // the parts of a multipart body
   std::string formError;       // why a multipart body could not be read; empty otherwise
   std::unordered_map<std::string, std::string> params;  // path parameters such as {id}
+  // Reads the body into `body` or `form`, refusing it unread once it is known to pass `limit`
+  // bytes. Set by the server so that a body is read only for a request that will be served;
+  // unset when `body` and `form` already hold it.
+  std::function<BodyRead(Request&, size_t limit)> bodyReader;
+
+  // Runs `bodyReader` once; without one, checks the body in place against `limit`.
+  BodyRead readBody(size_t limit);
 
   // First value of a header, ignoring letter case; empty when absent.
   std::string header(std::string_view name) const;
+  bool hasHeader(std::string_view name) const;
   // First value of a query parameter; empty when absent.
   std::string queryValue(std::string_view name) const;
   bool hasQuery(std::string_view name) const;
@@ -48,8 +59,9 @@ struct Response {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
-  // Set for answers streamed after the headers (downloads); `body` is then unused.
-  std::function<void(const ByteSink&)> stream;
+  // Set for answers streamed after the headers (downloads); `body` is then unused. False when
+  // the answer could not be completed: the transfer is then cut off, not ended.
+  std::function<bool(const ByteSink&)> stream;
   int64_t bytesWritten = 0;  // counted by the server, for the request log
 
   // Replaces every earlier value of the header.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 
+#include "db/busy.h"
 #include "router/json_answer.h"
 #include "util/log.h"
 
@@ -50,6 +51,37 @@ bool headersAllowed(std::string_view requested) {
     requested.remove_prefix(comma + 1);
   }
   return true;
+}
+
+// Reads and preflights only; everything else may change the books.
+bool mayWrite(std::string_view method) {
+  return method != "GET" && method != "HEAD" && method != "OPTIONS";
+}
+
+// A write that a page on another site sent through the user's browser. Browsers send Origin
+// with every cross-site write (as "null" from sandboxed pages and files) and Sec-Fetch-Site
+// where they know it; scripts send neither, and the client's own pages name this very host.
+bool crossSiteWrite(const Request& req) {
+  if (!mayWrite(req.method)) return false;
+  if (req.hasHeader("Origin")) {
+    std::string origin = req.header("Origin");
+    return !originAllowed(origin) && !equalsIgnoringCase(origin, "http://" + req.header("Host"));
+  }
+  return equalsIgnoringCase(req.header("Sec-Fetch-Site"), "cross-site");
+}
+
+// The client is never framed, and no answer is read as another type than it says.
+void addSafetyHeaders(Response& res) {
+  res.setHeader("X-Frame-Options", "DENY");
+  res.setHeader("Content-Security-Policy", "frame-ancestors 'none'");
+  res.setHeader("X-Content-Type-Options", "nosniff");
+}
+
+// A failure caused by another writer holding the book through the whole busy wait, whatever
+// the endpoint made of it (a lookup that failed reads as "not found"), is worth a retry.
+void answerBusy(Response& res) {
+  writeError(res, 503, "the book is busy; try again");
+  res.setHeader("Retry-After", "1");
 }
 
 bool isIPLiteral(std::string_view host) {
@@ -101,11 +133,12 @@ void logAfterStream(const Request& req, Response& res, Clock::time_point started
   sent.status = res.status;
   res.stream = [inner = std::move(res.stream), shown = std::move(shown), sent,
                 started](const ByteSink& sink) mutable {
-    inner([&](const char* data, size_t size) {
+    bool complete = inner([&](const char* data, size_t size) {
       sent.bytesWritten += static_cast<int64_t>(size);
       return sink(data, size);
     });
     util::logOut(requestLogLine(shown, sent, millisecondsSince(started)));
+    return complete;
   };
 }
 
@@ -156,9 +189,13 @@ void serveWithLayers(Request& req, Response& res, const std::string& listenHost,
     if (!hostAllowed(r.header("Host"), listenHost)) {
       return writeError(w, 403, "host not allowed: " + r.header("Host"));
     }
+    if (crossSiteWrite(r)) return writeError(w, 403, "cross-site request refused");
     if (applyCors(r, w)) return;
+    (void)db::takeBusyNote();
     inner(r, w);
+    if (db::takeBusyNote() && w.status >= 400 && !w.stream) answerBusy(w);
   });
+  addSafetyHeaders(res);
   if (res.stream) return logAfterStream(req, res, started);
   res.bytesWritten = static_cast<int64_t>(res.body.size());
   util::logOut(requestLogLine(req, res, millisecondsSince(started)));

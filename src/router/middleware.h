@@ -11,8 +11,9 @@ namespace tallyfox::router {
 // Runs `inner` behind the layers, outermost first: one request-log line on stdout; any
 // exception escaping `inner` logged to stderr and answered 500 with an empty body; requests
 // for a host other than localhost, an IP literal or `listenHost` refused with 403 (so a web
-// page cannot reach the books through DNS rebinding); then the cross-origin rules, which
-// answer preflights themselves.
+// page cannot reach the books through DNS rebinding); writes sent by a page of another site
+// refused with 403; then the cross-origin rules, which answer preflights themselves. Every
+// answer forbids framing and type sniffing.
 using InnerHandler = std::function<void(Request&, Response&)>;
 void serveWithLayers(Request& req, Response& res, const std::string& listenHost,
                      const InnerHandler& inner);

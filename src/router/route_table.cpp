@@ -17,7 +17,8 @@ std::vector<std::string_view> splitPath(std::string_view path) {
 
 }  // namespace
 
-void RouteTable::add(std::string_view method, std::string_view pattern, Handler handler) {
+void RouteTable::add(std::string_view method, std::string_view pattern, Handler handler,
+                     Body body) {
   Node* node = &root_;
   for (auto segment : splitPath(pattern)) {
     if (segment == "*") {
@@ -35,7 +36,7 @@ void RouteTable::add(std::string_view method, std::string_view pattern, Handler 
     if (!child) child = std::make_unique<Node>();
     node = child.get();
   }
-  node->handlers[std::string(method)] = std::move(handler);
+  node->handlers[std::string(method)] = {std::move(handler), body};
 }
 
 // Depth first, literals before the parameter, so "/uncategorized/count" never reads as an id.
@@ -70,7 +71,7 @@ RouteTable::Match RouteTable::match(std::string_view method, std::string_view pa
     for (const auto& [name, h] : node->handlers) allow += (allow.empty() ? "" : ", ") + name;
     return MethodNotAllowed{std::move(allow)};
   }
-  return Found{&handler->second, std::move(params)};
+  return Found{&handler->second.handler, handler->second.body, std::move(params)};
 }
 
 }  // namespace tallyfox::router

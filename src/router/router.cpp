@@ -1,11 +1,47 @@
 #include "router/router.h"
 
+#include <strings.h>
+
+#include "router/body_limit.h"
+#include "router/json_answer.h"
 #include "router/middleware.h"
 
 namespace tallyfox::router {
 namespace {
 
 constexpr std::string_view kApiPrefix = "/api";
+constexpr std::string_view kJsonType = "application/json";
+
+// A Content-Type other than JSON, parameters aside; a request without one is read as JSON.
+bool declaresOtherThanJson(const Request& req) {
+  if (!req.hasHeader("Content-Type")) return false;
+  std::string declared = req.header("Content-Type");
+  std::string_view type = std::string_view(declared).substr(0, declared.find(';'));
+  while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+  return type.size() != kJsonType.size() ||
+         strncasecmp(type.data(), kJsonType.data(), kJsonType.size()) != 0;
+}
+
+// Checks the body's type and size, then reads it; false when the request was answered instead.
+bool acceptBody(Request& req, Response& res, Body body) {
+  if (body == Body::kJson && declaresOtherThanJson(req)) {
+    writeError(res, 415, "content type must be application/json");
+    return false;
+  }
+  size_t limit = bodyLimit(req.method, req.path);
+  switch (req.readBody(limit)) {
+    case BodyRead::kRead:
+      return true;
+    case BodyRead::kTooLarge:
+      writeError(res, 413, bodyTooLargeMessage(limit));
+      return false;
+    case BodyRead::kFailed:
+      break;
+  }
+  res.status = 400;
+  return false;
+}
 
 }  // namespace
 
@@ -24,6 +60,7 @@ void Router::dispatch(Request& req, Response& res) const {
     auto match = api_.match(req.method, std::string_view(req.path).substr(kApiPrefix.size()));
     if (auto* found = std::get_if<RouteTable::Found>(&match)) {
       req.params = std::move(found->params);
+      if (!acceptBody(req, res, found->body)) return;
       return (*found->handler)(req, res);
     }
     if (auto* notAllowed = std::get_if<RouteTable::MethodNotAllowed>(&match)) {

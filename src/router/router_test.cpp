@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "db/busy.h"
+#include "router/json_answer.h"
 #include "router/middleware.h"
 #include "router/route_table.h"
 #include "router/static_client.h"
@@ -79,6 +81,34 @@ TEST(Middleware, RecoversFromAFailingHandlerAndKeepsServing) {
   serveWithLayers(next, ok, "", [](Request&, Response& w) { w.body = "fine"; });
   EXPECT_EQ(ok.status, 200);
   EXPECT_EQ(ok.body, "fine");
+}
+
+// However an endpoint words a failure behind another writer, the answer is a busy book.
+TEST(Middleware, AnswersAFailureOnABusyBookAsBusy) {
+  struct Case {
+    const char* name;
+    bool busy;
+    int status;
+    int answered;
+  };
+  const Case kCases[] = {
+      {"busy lookup read as missing", true, 400, 503},
+      {"busy write", true, 500, 503},
+      {"busy wait that ended well", true, 200, 200},
+      {"plain failure", false, 400, 400},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto req = makeRequest("POST", "/api/imports/commit");
+    Response res;
+    serveWithLayers(req, res, "", [&](Request&, Response& w) {
+      if (c.busy) db::noteBusy();
+      writeError(w, c.status, "uncategorized account 9000 not found: database is locked");
+    });
+    EXPECT_EQ(res.status, c.answered);
+    EXPECT_EQ(res.header("Retry-After"), c.answered == 503 ? "1" : "");
+    if (c.answered == 503) EXPECT_EQ(res.body, "{\"error\":\"the book is busy; try again\"}\n");
+  }
 }
 
 TEST(Middleware, CrossOriginRules) {

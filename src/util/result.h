@@ -11,9 +11,11 @@
 
 namespace tallyfox {
 
-// The whole text of a failure, outermost context first ("open db: <cause>").
+// The whole text of a failure, outermost context first ("open db: <cause>"). `busy` marks a
+// book that stayed locked by another writer through the whole busy wait: worth a retry.
 struct Error {
   std::string message;
+  bool busy = false;
 };
 
 template <class T>
@@ -29,7 +31,7 @@ inline Error wrap(std::string_view what, const Error& cause) {
   std::string text(what);
   text += ": ";
   text += cause.message;
-  return Error{std::move(text)};
+  return Error{std::move(text), cause.busy};
 }
 
 inline std::unexpected<Error> failWrapped(std::string_view what, const Error& cause) {

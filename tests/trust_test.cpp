@@ -1,0 +1,395 @@
+// The real program facing hostile or careless clients: writes from other sites, bodies of the
+// wrong type or size, and connections that send too slowly.
+#include <arpa/inet.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process_util.h"
+
+namespace {
+
+using namespace process_util;  // NOLINT: the helpers of every process test
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr int64_t kMiB = 1 << 20;
+
+int connectTo(int port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
+bool sendAll(int s, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Everything the server sends until it closes or `limit` passes.
+std::string readUntilClosed(int s, milliseconds limit = seconds(10)) {
+  std::string answer;
+  auto until = Clock::now() + limit;
+  char buf[4096];
+  for (;;) {
+    auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now()).count();
+    pollfd fd{s, POLLIN, 0};
+    if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) break;
+    ssize_t n = recv(s, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    answer.append(buf, static_cast<size_t>(n));
+  }
+  return answer;
+}
+
+int statusOf(const std::string& answer) {
+  return answer.starts_with("HTTP/1.1 ") ? std::atoi(answer.c_str() + 9) : -1;
+}
+
+std::string bodyOf(const std::string& answer) {
+  size_t end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? "" : answer.substr(end + 4);
+}
+
+bool hasHeader(const std::string& answer, std::string_view line) {
+  auto head = answer.substr(0, answer.find("\r\n\r\n"));
+  return head.find(std::string("\r\n") + std::string(line)) != std::string::npos;
+}
+
+// Kilobytes of resident memory of a process.
+int64_t residentKiB(pid_t pid) {
+  std::ifstream status(fmt::format("/proc/{}/status", pid));
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::atoll(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// The program serving a fresh book on a free port of the loopback interface.
+class Server : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port_ = freePort();
+    process_ =
+        start(scratch_, {"-dev", "-addr", fmt::format("127.0.0.1:{}", port_), "-db", "book.db"});
+    ASSERT_TRUE(waitForListening(port_)) << readFile(process_.err);
+  }
+  void TearDown() override {
+    kill(process_.pid, SIGTERM);
+    EXPECT_EQ(waitExit(process_), 0) << readFile(process_.err);
+  }
+
+  std::string host() const { return fmt::format("127.0.0.1:{}", port_); }
+
+  // One request on a fresh connection; `headers` are whole lines, each ending in \r\n.
+  std::string exchange(const std::string& method, const std::string& path,
+                       const std::string& headers, const std::string& body = "") {
+    int s = connectTo(port_);
+    if (s < 0) return "";
+    std::string head = fmt::format("{} {} HTTP/1.1\r\n{}Connection: close\r\n", method, path,
+                                   headers.find("Host:") == std::string::npos
+                                       ? fmt::format("Host: {}\r\n{}", host(), headers)
+                                       : headers);
+    if (!body.empty() || method != "GET")
+      head += fmt::format("Content-Length: {}\r\n", body.size());
+    sendAll(s, head + "\r\n" + body);
+    std::string answer = readUntilClosed(s);
+    close(s);
+    return answer;
+  }
+
+  Scratch scratch_;
+  int port_ = 0;
+  Process process_{};
+};
+
+TEST_F(Server, RefusesWritesFromOtherSitesAndBodiesNotDeclaredAsJson) {
+  const std::string self = "http://" + host();
+  const std::string json = "Content-Type: application/json\r\n";
+  const std::string company = R"({"business_name": "Acme"})";
+  const std::string evil = R"({"business_name": "Evil", "path": "evil.db"})";
+  struct Case {
+    std::string name;
+    std::string method;
+    std::string path;
+    std::string headers;
+    int status;
+  };
+  const Case kCases[] = {
+      // Writes a page of another site could send through the user's browser.
+      {"foreign origin", "PUT", "/api/company", "Origin: http://evil.example\r\n" + json, 403},
+      {"form post, no preflight", "POST", "/api/journal-entries",
+       "Origin: http://evil.example\r\nContent-Type: text/plain\r\n", 403},
+      {"book switch", "POST", "/api/company/open", "Origin: http://evil.example\r\n" + json, 403},
+      {"sandboxed page", "PUT", "/api/company", "Origin: null\r\n" + json, 403},
+      {"no origin, browser says cross-site", "PUT", "/api/company",
+       "Sec-Fetch-Site: cross-site\r\n" + json, 403},
+      {"unknown path still refused", "POST", "/api/nowhere", "Origin: http://evil.example\r\n",
+       403},
+      {"wrong method still refused", "DELETE", "/api/company", "Origin: http://evil.example\r\n",
+       403},
+      {"same host, other port", "PUT", "/api/company",
+       fmt::format("Origin: http://127.0.0.1:{}\r\n", port_ + 1) + json, 403},
+      {"host without port matches only an origin without one", "PUT", "/api/company",
+       "Host: 127.0.0.1\r\nOrigin: http://127.0.0.1:3000\r\n" + json, 403},
+      {"https is another origin", "PUT", "/api/company",
+       "Origin: https://" + host() + "\r\n" + json, 403},
+      // The web client itself, the development server, and scripts.
+      {"client's own write", "PUT", "/api/company",
+       "Origin: " + self + "\r\nSec-Fetch-Site: same-origin\r\n" + json, 200},
+      {"origin in other letter case", "PUT", "/api/company",
+       "Origin: HTTP://127.0.0.1:" + std::to_string(port_) + "\r\n" + json, 200},
+      {"host and origin both without port", "PUT", "/api/company",
+       "Host: 127.0.0.1\r\nOrigin: http://127.0.0.1\r\n" + json, 200},
+      {"development server", "PUT", "/api/company", "Origin: http://localhost:5173\r\n" + json,
+       200},
+      {"script without origin", "PUT", "/api/company", json, 200},
+      {"same-site fetch without origin", "PUT", "/api/company",
+       "Sec-Fetch-Site: same-site\r\n" + json, 200},
+      {"reads are not refused", "GET", "/api/company", "Origin: http://evil.example\r\n", 200},
+      // The declared type of a JSON body.
+      {"no content type is read as JSON", "PUT", "/api/company", "", 200},
+      {"type with parameters", "PUT", "/api/company",
+       "Content-Type: Application/JSON; charset=utf-8\r\n", 200},
+      {"plain text", "PUT", "/api/company", "Content-Type: text/plain\r\n", 415},
+      {"form encoding, as curl -d sends", "PUT", "/api/company",
+       "Content-Type: application/x-www-form-urlencoded\r\n", 415},
+      {"json suffix is not json", "PUT", "/api/company", "Content-Type: application/jsonx\r\n",
+       415},
+      {"a route without a JSON body ignores the type", "POST", "/api/uncategorized/apply-rules",
+       "Content-Type: text/plain\r\n", 200},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    bool hasBody = c.method != "GET";
+    std::string answer = exchange(c.method, c.path, c.headers,
+                                  !hasBody          ? ""
+                                  : c.status == 403 ? evil
+                                                    : company);
+    EXPECT_EQ(statusOf(answer), c.status) << answer;
+    EXPECT_FALSE(hasHeader(answer, "Access-Control-Allow-Origin") && c.status == 403) << answer;
+    if (c.status == 403) {
+      EXPECT_EQ(bodyOf(answer), "{\"error\":\"cross-site request refused\"}\n");
+    } else if (c.status == 415) {
+      EXPECT_EQ(bodyOf(answer), "{\"error\":\"content type must be application/json\"}\n");
+    }
+    EXPECT_TRUE(hasHeader(answer, "X-Frame-Options: DENY")) << answer;
+    EXPECT_TRUE(hasHeader(answer, "Content-Security-Policy: frame-ancestors 'none'")) << answer;
+    EXPECT_TRUE(hasHeader(answer, "X-Content-Type-Options: nosniff")) << answer;
+  }
+
+  // Preflights keep their answers: allowed for the development server only.
+  std::string preflight = "Access-Control-Request-Method: PUT\r\n";
+  std::string allowed =
+      exchange("OPTIONS", "/api/company", "Origin: http://localhost:5173\r\n" + preflight);
+  EXPECT_EQ(statusOf(allowed), 200);
+  EXPECT_TRUE(hasHeader(allowed, "Access-Control-Allow-Origin: http://localhost:5173")) << allowed;
+  std::string foreign =
+      exchange("OPTIONS", "/api/company", "Origin: http://evil.example\r\n" + preflight);
+  EXPECT_EQ(statusOf(foreign), 200);
+  EXPECT_FALSE(hasHeader(foreign, "Access-Control-Allow-Origin")) << foreign;
+  // None of the refused writes reached the book.
+  std::string after = exchange("GET", "/api/company", "");
+  EXPECT_NE(after.find("Acme"), std::string::npos) << after;
+  EXPECT_EQ(after.find("Evil"), std::string::npos) << after;
+  EXPECT_FALSE(fs::exists(scratch_.path() / "evil.db"));
+}
+
+TEST_F(Server, RefusesOversizeBodiesByTheirDeclaredLength) {
+  struct Case {
+    const char* path;
+    int64_t length;
+    int status;
+    const char* limit;
+  };
+  const Case kCases[] = {
+      {"/api/journal-entries", 10 * kMiB + 1, 413, "10 MiB"},
+      {"/api/imports/preview", 50 * kMiB + 1, 413, "50 MiB"},
+      {"/api/imports/headers", 50 * kMiB + 1, 413, "50 MiB"},
+      {"/api/imports/commit", 200 * kMiB + 1, 413, "200 MiB"},
+      {"/api/imports/commit", int64_t{1} << 40, 413, "200 MiB"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(fmt::format("{} {}", c.path, c.length));
+    int s = connectTo(port_);
+    ASSERT_GE(s, 0);
+    sendAll(s, fmt::format("POST {} HTTP/1.1\r\nHost: {}\r\nContent-Type: application/json\r\n"
+                           "Content-Length: {}\r\n\r\n{{",
+                           c.path, host(), c.length));
+    std::string answer = readUntilClosed(s, seconds(5));
+    close(s);
+    EXPECT_EQ(statusOf(answer), c.status) << answer;
+    EXPECT_TRUE(hasHeader(answer, "Connection: close")) << answer;
+    EXPECT_EQ(bodyOf(answer),
+              fmt::format("{{\"error\":\"request body too large (limit {})\"}}\n", c.limit));
+  }
+  // A body of exactly the limit is read and decoded.
+  std::string atLimit(10 * kMiB, ' ');
+  atLimit.front() = '{';
+  EXPECT_EQ(statusOf(exchange("POST", "/api/journal-entries", "Content-Type: application/json\r\n",
+                              atLimit)),
+            400);
+}
+
+// Streams `body` bytes of a body to the server until it answers; the answer, the bytes sent
+// and the server's largest resident size meanwhile.
+struct Upload {
+  std::string answer;
+  int64_t sent = 0;
+  int64_t peakKiB = 0;
+  double seconds = 0;
+};
+
+Upload streamUpload(int port, pid_t pid, const std::string& head, bool chunked) {
+  Upload upload;
+  int s = connectTo(port);
+  if (s < 0) return upload;
+  auto started = Clock::now();
+  std::atomic<bool> answered{false};
+  std::thread sender([&] {
+    std::string piece(kMiB, 'x');
+    std::string frame = chunked ? fmt::format("{:x}\r\n{}\r\n", piece.size(), piece) : piece;
+    if (!sendAll(s, head)) return;
+    while (!answered && upload.sent < (int64_t{1} << 30) && sendAll(s, frame)) upload.sent += kMiB;
+  });
+  std::thread watcher([&] {
+    while (!answered) {
+      upload.peakKiB = std::max(upload.peakKiB, residentKiB(pid));
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  });
+  upload.answer = readUntilClosed(s, seconds(30));
+  upload.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  answered = true;
+  shutdown(s, SHUT_RDWR);
+  sender.join();
+  watcher.join();
+  close(s);
+  return upload;
+}
+
+TEST_F(Server, RefusesAStreamedOversizeBodyQuicklyAndWithLittleMemory) {
+  auto declared =
+      streamUpload(port_, process_.pid,
+                   fmt::format("POST /api/imports/preview HTTP/1.1\r\nHost: {}\r\nContent-Type: "
+                               "multipart/form-data; boundary=x\r\nContent-Length: {}\r\n\r\n",
+                               host(), int64_t{1} << 30),
+                   false);
+  EXPECT_EQ(statusOf(declared.answer), 413) << declared.answer;
+  EXPECT_LT(declared.seconds, 5);
+  EXPECT_LT(declared.peakKiB, 200 * 1024);
+
+  auto chunked = streamUpload(port_, process_.pid,
+                              fmt::format("POST /api/journal-entries HTTP/1.1\r\nHost: {}\r\n"
+                                          "Transfer-Encoding: chunked\r\n\r\n",
+                                          host()),
+                              true);
+  EXPECT_EQ(statusOf(chunked.answer), 413) << chunked.answer;
+  EXPECT_EQ(bodyOf(chunked.answer), "{\"error\":\"request body too large (limit 10 MiB)\"}\n");
+  EXPECT_LT(chunked.sent, 200 * kMiB);  // refused near the limit, not at the end
+  EXPECT_LT(chunked.seconds, 5);
+  EXPECT_LT(chunked.peakKiB, 200 * 1024);
+  // The server still serves.
+  EXPECT_EQ(statusOf(exchange("GET", "/api/company", "")), 200);
+}
+
+// Requests that began on a book finish on it while another request switches books.
+TEST_F(Server, RequestsFinishOnTheBookTheyBeganOnAcrossSwitches) {
+  std::atomic<bool> done{false};
+  std::atomic<int> served{0};
+  std::vector<std::string> failures;
+  std::mutex mu;
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 4; ++i) {
+    clients.emplace_back([&] {
+      while (!done) {
+        std::string answer = exchange("GET", "/api/forecast", "");
+        if (statusOf(answer) == 200) {
+          ++served;
+        } else {
+          std::lock_guard lock(mu);
+          failures.push_back(bodyOf(answer));
+        }
+      }
+    });
+  }
+  for (int i = 0; i < 40; ++i) {
+    std::string book = (scratch_.path() / (i % 2 ? "a.db" : "b.db")).string();
+    std::string answer =
+        exchange("POST", "/api/company/open", "", fmt::format(R"({{"path": "{}"}})", book));
+    ASSERT_EQ(statusOf(answer), 200) << answer;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  done = true;
+  for (auto& client : clients) client.join();
+  EXPECT_GT(served.load(), 0);
+  EXPECT_TRUE(failures.empty()) << failures.size() << " failed, first: " << failures.front();
+}
+
+TEST_F(Server, SlowClientsNeitherStallOthersNorHoldOnForever) {
+  // Fifty connections each trickling a request head, one byte a second.
+  constexpr int kSlow = 50;
+  std::vector<int> slow;
+  for (int i = 0; i < kSlow; ++i) {
+    int s = connectTo(port_);
+    ASSERT_GE(s, 0);
+    slow.push_back(s);
+  }
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    std::string head = "GET /api/company HTTP/1.1\r\nHost: " + host() + "\r\nX-Pad: ";
+    for (size_t at = 0; !done; at = (at + 1) % head.size()) {
+      for (int s : slow)
+        (void)!send(s, head.data() + std::min(at, head.size() - 1), 1, MSG_NOSIGNAL);
+      for (int i = 0; i < 10 && !done; ++i) std::this_thread::sleep_for(milliseconds(100));
+    }
+  });
+  std::this_thread::sleep_for(seconds(1));
+
+  // A kept-alive connection left idle after its answer.
+  int idle = connectTo(port_);
+  ASSERT_GE(idle, 0);
+  sendAll(idle, "GET /api/company HTTP/1.1\r\nHost: " + host() + "\r\n\r\n");
+
+  auto asked = Clock::now();
+  std::string answer = exchange("GET", "/api/company", "");
+  double took = std::chrono::duration<double>(Clock::now() - asked).count();
+  EXPECT_EQ(statusOf(answer), 200) << answer;
+  EXPECT_LT(took, 1.0);
+
+  // The slow heads are answered 408 ten seconds after their first byte and closed.
+  std::string refused = readUntilClosed(slow.front(), seconds(15));
+  EXPECT_EQ(statusOf(refused), 408) << refused;
+  EXPECT_EQ(bodyOf(refused), "{\"error\":\"request head took too long\"}\n");
+  done = true;
+  trickle.join();
+  for (int s : slow) close(s);
+
+  // The idle connection got its one answer, then was closed without another word.
+  std::string idleAnswer = readUntilClosed(idle, seconds(10));
+  close(idle);
+  EXPECT_EQ(statusOf(idleAnswer), 200);
+  EXPECT_EQ(idleAnswer.find("HTTP/1.1", 1), std::string::npos) << idleAnswer;
+}
+
+}  // namespace
