@@ -76,6 +76,14 @@ bool declaredLongerThan(const httplib::Request& in, size_t limit) {
   return error == std::errc() && end == text.data() + text.size() && length > limit;
 }
 
+// The declared length of a body known to be within its limit; 0 when none is declared.
+size_t declaredLength(const httplib::Request& in) {
+  std::string text = in.get_header_value("Content-Length");
+  size_t length = 0;
+  std::from_chars(text.data(), text.data() + text.size(), length);
+  return length;
+}
+
 // Reads a body of at most `limit` bytes, refusing a longer one from its declared length or,
 // for chunks, from the bytes counted so far: a multipart form into its parts, or marked
 // unreadable so that the endpoint answers with its own message (left to itself the library
@@ -95,7 +103,11 @@ router::BodyRead readBody(const httplib::Request& in, const httplib::ContentRead
     tooLarge = received > limit;
     return !tooLarge;
   };
+  // Room for the whole body at once: appended piece by piece, a statement would otherwise
+  // grow by doubling and briefly take three times its size.
+  const size_t expected = declaredLength(in);
   if (!in.is_multipart_form_data()) {
+    out.body.reserve(expected);
     complete = reader([&](const char* data, size_t size) {
       if (!within(size)) return false;
       out.body.append(data, size);
@@ -105,8 +117,10 @@ router::BodyRead readBody(const httplib::Request& in, const httplib::ContentRead
     return complete ? router::BodyRead::kRead : router::BodyRead::kFailed;
   }
   complete = reader(
-      [&out](const httplib::MultipartFormData& part) {
+      [&out, expected](const httplib::MultipartFormData& part) {
         out.form.push_back({part.name, part.filename, part.content_type, ""});
+        // A form carries one file in practice, so its part takes the room.
+        if (!part.filename.empty()) out.form.back().content.reserve(expected);
         return true;
       },
       [&](const char* data, size_t size) {

@@ -32,7 +32,7 @@ void writeJSONPieces(Response& res, int status, JSONPieces pieces) {
       return open;
     });
     block += '\n';
-    if (open) sink(block.data(), block.size());
+    return open && sink(block.data(), block.size());
   };
 }
 

@@ -107,7 +107,9 @@ TEST(Middleware, AnswersAFailureOnABusyBookAsBusy) {
     });
     EXPECT_EQ(res.status, c.answered);
     EXPECT_EQ(res.header("Retry-After"), c.answered == 503 ? "1" : "");
-    if (c.answered == 503) EXPECT_EQ(res.body, "{\"error\":\"the book is busy; try again\"}\n");
+    if (c.answered == 503) {
+      EXPECT_EQ(res.body, "{\"error\":\"the book is busy; try again\"}\n");
+    }
   }
 }
 
