@@ -1,7 +1,13 @@
 #include "app/app.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "app/backup.h"
@@ -25,10 +31,38 @@ Status prepareChart(db::Database& db, const std::string& copyFrom) {
   return seed::EnsureUncategorizedAccount(db);
 }
 
+// Builds a new book from `copyFrom`'s chart under a temporary name beside `path` and renames
+// it into place when whole, so a failure or a crash never leaves a half-copied book there.
+Status createFromCopy(const std::string& path, const std::string& copyFrom) {
+  const std::string temporary = fmt::format("{}.copying-{}", path, ::getpid());
+  Status ready;
+  {
+    auto db = db::Open(temporary);
+    if (!db) return std::unexpected(db.error());
+    ready = prepareChart(**db, copyFrom);
+    (*db)->close();
+  }
+  if (ready && std::rename(temporary.c_str(), path.c_str()) != 0)
+    ready = fail(fmt::format("rename {}: {}", temporary, std::strerror(errno)));
+  if (!ready) std::remove(temporary.c_str());
+  return ready;
+}
+
 }  // namespace
 
+Status App::CheckOpenable(const std::string& path, const std::string& copyFrom) const {
+  if (auto book = checkBookPath(absolutePath(path)); !book) return book;
+  if (copyFrom.empty()) return {};
+  return checkCopySource(copyFrom);
+}
+
 Status App::Open(const std::string& path, const std::string& copyFrom) {
+  if (auto openable = CheckOpenable(path, copyFrom); !openable) return openable;
   std::string absolute = absolutePath(path);
+  std::error_code missing;
+  if (!copyFrom.empty() && !std::filesystem::exists(absolute, missing)) {
+    if (auto created = createFromCopy(absolute, copyFrom); !created) return created;
+  }
   auto db = db::Open(absolute);
   if (!db) return std::unexpected(db.error());
   if (auto ready = prepareChart(**db, copyFrom); !ready) {

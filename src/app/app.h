@@ -24,8 +24,11 @@ class App final : public handler::CompanyService {
   App& operator=(const App&) = delete;
 
   // Opens (or creates and seeds) the book at `path` and makes it current. A failure
-  // leaves the previous book current and untouched.
+  // leaves the previous book current and untouched, and paths that fail CheckOpenable
+  // create nothing. A book started from `copyFrom`'s chart is built under a temporary name
+  // and renamed into place once whole.
   Status Open(const std::string& path, const std::string& copyFrom = "") override;
+  Status CheckOpenable(const std::string& path, const std::string& copyFrom) const override;
 
   // Serves one request on the stack that is current when it arrives.
   void serve(router::Request& req, router::Response& res) const;

@@ -1,8 +1,11 @@
 #include "app/book_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/paths.h"
 
@@ -12,6 +15,25 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kBookEnding = ".db";
+
+// The first 16 bytes of every SQLite database file.
+constexpr std::string_view kBookHeader{"SQLite format 3\0", 16};
+
+// Whether the regular file at `path` is empty or starts as an SQLite database does.
+bool emptyOrBook(const std::string& path, off_t size) {
+  if (size == 0) return true;
+  char header[16] = {};
+  std::ifstream file(path, std::ios::binary);
+  file.read(header, sizeof header);
+  return file.gcount() == sizeof header && std::string_view(header, sizeof header) == kBookHeader;
+}
+
+// The checks of a path that exists: a regular file (links followed) that is empty or a book.
+Status checkExistingBook(const std::string& path, const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return fail("not a regular file: " + path);
+  if (!emptyOrBook(path, info.st_size)) return fail("not a book file: " + path);
+  return {};
+}
 
 struct FolderEntry {
   std::string name;
@@ -97,6 +119,18 @@ Result<model::BrowseResponse> browseFolder(const std::string& dirText,
   std::ranges::stable_sort(books, {}, &model::BrowseEntry::name);
   std::ranges::move(books, std::back_inserter(shown.entries));
   return shown;
+}
+
+Status checkBookPath(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};  // a new book, or a path Open reports
+  return checkExistingBook(path, info);
+}
+
+Status checkCopySource(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return fail("copy source not found: " + path);
+  return checkExistingBook(path, info);
 }
 
 }  // namespace tallyfox::app

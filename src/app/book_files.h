@@ -26,4 +26,14 @@ Result<std::vector<model::BookFile>> listBookFiles(const std::string& dirText,
 // byte order. Names beginning with "." are left out.
 Result<model::BrowseResponse> browseFolder(const std::string& dirText, const std::string& openPath);
 
+// Why the book at `path` cannot be opened, told before anything is created or read:
+// something other than a regular file stands there ("not a regular file: <path>"; a FIFO
+// would block its reader), or a file that is neither empty nor an SQLite database ("not a book
+// file: <path>"). A missing or empty file is a new book.
+Status checkBookPath(const std::string& path);
+
+// Why `path` cannot be the book a new chart is copied from: it is missing ("copy source not
+// found: <path>"), or fails as a book path does.
+Status checkCopySource(const std::string& path);
+
 }  // namespace tallyfox::app

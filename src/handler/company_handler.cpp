@@ -60,6 +60,8 @@ void CompanyHandler::Open(const Request& req, Response& res) const {
   auto copyFrom = fields.text("copy_accounts_from").value_or("");
   if (!fields.ok()) return writeError(res, 400, "invalid JSON");
   if (path.empty()) return writeError(res, 400, "path is required");
+  if (auto openable = svc_.CheckOpenable(path, copyFrom); !openable)
+    return writeError(res, 400, openable.error().message);
 
   if (auto opened = svc_.Open(path, copyFrom); !opened)
     return writeError(res, 500, opened.error().message);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -91,8 +94,12 @@ TEST_F(CompanyEndpoints, OpensNewAndCopiedBooks) {
 }
 
 TEST_F(CompanyEndpoints, RefusesBadOpensAndKeepsTheCurrentBook) {
-  std::string notABook = dir().file("notes.txt");
-  std::ofstream(notABook) << "just some notes, not a book at all, really not";
+  const std::string notes = "just some notes, not a book at all, really not";
+  const std::string notABook = dir().file("notes.txt");
+  std::ofstream(notABook) << notes;
+  const std::string fifo = dir().file("pipe.db");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string copy = dir().file("copy.db");
   struct Case {
     std::string body;
     int status;
@@ -103,8 +110,16 @@ TEST_F(CompanyEndpoints, RefusesBadOpensAndKeepsTheCurrentBook) {
       {R"({"path":""})", 400, "path is required"},
       {json{{"path", dir().file("missing/folder/x.db")}}.dump(), 500,
        "pragma \"PRAGMA journal_mode=DELETE\": "},
-      {json{{"path", dir().file("copy.db")}, {"copy_accounts_from", notABook}}.dump(), 500,
-       "copy accounts: read source accounts: "},
+      {json{{"path", notABook}}.dump(), 400, "not a book file: " + notABook},
+      {json{{"path", dir().path().string()}}.dump(), 400,
+       "not a regular file: " + dir().path().string()},
+      {json{{"path", fifo}}.dump(), 400, "not a regular file: " + fifo},
+      {json{{"path", copy}, {"copy_accounts_from", notABook}}.dump(), 400,
+       "not a book file: " + notABook},
+      {json{{"path", copy}, {"copy_accounts_from", fifo}}.dump(), 400,
+       "not a regular file: " + fifo},
+      {json{{"path", copy}, {"copy_accounts_from", dir().file("typo.db")}}.dump(), 400,
+       "copy source not found: " + dir().file("typo.db")},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.body);
@@ -113,6 +128,29 @@ TEST_F(CompanyEndpoints, RefusesBadOpensAndKeepsTheCurrentBook) {
     EXPECT_EQ(answer.value()["error"].get<std::string>().rfind(c.errorStart, 0), 0u) << answer.body;
     EXPECT_EQ(call("GET", "/api/company").value()["name"], "acme");
   }
+  // Nothing was created, and what was refused is as it was.
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  std::ifstream kept(notABook);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), notes);
+}
+
+// A copied book appears whole under its name, with nothing left beside it; an empty file
+// is a new book.
+TEST_F(CompanyEndpoints, CopiedBooksAppearWhole) {
+  const std::string copy = dir().file("copy.db");
+  auto opened = call("POST", "/api/company/open",
+                     json{{"path", copy}, {"copy_accounts_from", dir().file("acme.db")}}.dump());
+  ASSERT_EQ(opened.status, 200) << opened.body;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir().path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_TRUE(std::ranges::none_of(
+      names, [](const std::string& name) { return name.find(".copying-") != std::string::npos; }));
+  EXPECT_TRUE(std::filesystem::exists(copy));
+
+  const std::string empty = dir().file("empty.db");
+  std::ofstream{empty};
+  EXPECT_EQ(call("POST", "/api/company/open", json{{"path", empty}}.dump()).status, 200);
 }
 
 TEST_F(CompanyEndpoints, RequestsRunningThroughBookSwitchesFinishCleanly) {

@@ -33,6 +33,9 @@ class CompanyService {
   // Opens the book at `path` (creating it when missing) and makes it current; a non-empty
   // `copyFrom` names a book whose chart of accounts a new book starts with.
   virtual Status Open(const std::string& path, const std::string& copyFrom) = 0;
+  // Why Open would refuse these paths before creating anything: what stands at `path` is not
+  // a book file, or `copyFrom` (when not empty) is missing or not a book file.
+  virtual Status CheckOpenable(const std::string& path, const std::string& copyFrom) const = 0;
   // The recent books; nullopt when the list cannot be read.
   virtual std::optional<std::vector<model::RecentBookEntry>> RecentBooks() const = 0;
   // The open book's settings; null before a book is open.
