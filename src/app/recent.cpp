@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "app/paths.h"
+#include "util/base64.h"
+#include "util/unicode.h"
 
 namespace tallyfox::app {
 namespace {
@@ -37,7 +39,15 @@ Result<RecentBook> bookFromJSON(const nlohmann::json& item) {
     return {};
   };
   std::string openedAt;
+  std::string pathBytes;
   if (auto ok = textMember("path", book.path); !ok) return std::unexpected(ok.error());
+  // A path that is not UTF-8 is kept exactly in base64 beside its readable text.
+  if (auto ok = textMember("path_b64", pathBytes); !ok) return std::unexpected(ok.error());
+  if (!pathBytes.empty()) {
+    auto exact = util::fromBase64(pathBytes);
+    if (!exact) return fail("recent books: \"path_b64\" is not base64");
+    book.path = std::move(*exact);
+  }
   if (auto ok = textMember("name", book.name); !ok) return std::unexpected(ok.error());
   if (auto ok = textMember("opened_at", openedAt); !ok) return std::unexpected(ok.error());
   if (!openedAt.empty()) {
@@ -94,16 +104,19 @@ Status SaveRecent(const std::vector<RecentBook>& books) {
 
   auto list = nlohmann::ordered_json::array();
   for (const auto& book : books) {
-    list.push_back({{"path", book.path},
-                    {"name", book.name},
-                    {"opened_at", util::formatRFC3339(book.openedAt, true)}});
+    nlohmann::ordered_json entry{{"path", book.path}};
+    if (!util::isValidUTF8(book.path)) entry["path_b64"] = util::toBase64(book.path);
+    entry["name"] = book.name;
+    entry["opened_at"] = util::formatRFC3339(book.openedAt, true);
+    list.push_back(std::move(entry));
   }
   // Written beside the file under a name of its own (two programs may save at once), on disk
   // before it is renamed over the list, so a crash never leaves half a list.
   std::string temp = file.string() + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return fail("write " + temp + ": " + std::strerror(errno));
-  std::string text = list.dump(2);
+  // Bytes that are not UTF-8 are written as U+FFFD; the exact path is in "path_b64".
+  std::string text = list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   bool written = writeAll(fd, text) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
   std::string why = std::strerror(errno);
   written = ::close(fd) == 0 && written;

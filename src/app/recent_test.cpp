@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,22 @@ TEST(RecentBooks, ConcurrentSavesEachSucceedAndLeaveAWholeList) {
   std::filesystem::path file = recentFilePath();
   for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
     EXPECT_EQ(entry.path(), file) << "a temporary file was left behind";
+}
+
+// A path whose bytes are not UTF-8 is saved (not a crash), readable as text, and read back
+// byte for byte.
+TEST(RecentBooks, KeepsPathsThatAreNotUTF8Exactly) {
+  testutil::ScopedConfigHome config;
+  const std::string odd = config.dir().file("caf\xE9.db");
+  ASSERT_TRUE(AddRecent(odd));
+  ASSERT_TRUE(AddRecent(config.dir().file("plain.db")));
+  EXPECT_EQ(recentPaths(), (std::vector<std::string>{config.dir().file("plain.db"), odd}));
+
+  std::ifstream in(recentFilePath());
+  auto saved = nlohmann::json::parse(in);
+  EXPECT_EQ(saved[1]["path"], config.dir().file("caf\xEF\xBF\xBD.db"));
+  EXPECT_FALSE(saved[0].contains("path_b64"));
+  EXPECT_TRUE(saved[1].contains("path_b64"));
 }
 
 TEST(RecentBooks, KeepsTenMostRecentWithoutDuplicates) {

@@ -113,4 +113,13 @@ std::string asciiLower(std::string_view text) {
   return lowered;
 }
 
+bool isValidUTF8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const Char c = readChar(text, at);
+    if (!c.valid) return false;
+    at += c.size;
+  }
+  return true;
+}
+
 }  // namespace tallyfox::util

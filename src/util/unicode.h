@@ -17,6 +17,9 @@ namespace tallyfox::util {
 // always valid UTF-8.
 std::string toUpper(std::string_view text);
 
+// Whether every byte of `text` belongs to a valid UTF-8 sequence.
+bool isValidUTF8(std::string_view text);
+
 // `text` with the ASCII letters A-Z lowered and every other byte kept: for codes such as
 // currencies, never for words a user reads.
 std::string asciiLower(std::string_view text);
