@@ -9,27 +9,6 @@ before(async () => {
 });
 after(() => app?.stop());
 
-// Puts [date, description, dollars] rows on Checking, every one left on the uncategorized account.
-async function importStatement(rows) {
-  const checking = await app.accountId("1010");
-  const csv = ["Date,Description,Amount", ...rows.map((row) => row.join(","))].join("\n");
-  const preview = await app.previewStatement("statement.csv", csv, "generic", checking);
-  await app.api("POST", "/imports/commit", {
-    format: "generic",
-    account_id: checking,
-    filename: "statement.csv",
-    rows: preview.rows.map((row) => ({
-      date: row.date,
-      description: row.description,
-      amount: row.amount,
-      hash: row.hash,
-      contra_account_id: null,
-      skip: false,
-      no_auto_rule: true,
-    })),
-  });
-}
-
 // The row within `scope` (a page or a part of one) that has a cell reading exactly `text`.
 function rowOf(scope, text) {
   const page = "page" in scope ? scope.page() : scope;
@@ -38,7 +17,7 @@ function rowOf(scope, text) {
 
 test("a category made from the picker is income for money in and expense for money out", async (t) => {
   // Runs first on the default chart: income codes end at 4500, expense codes at 6952.
-  await importStatement([
+  await app.importUncategorized([
     ["2024-05-01", "CLIENT RETAINER", "1200.00"],
     ["2024-05-02", "SIGN SHOP", "-80.00"],
   ]);

@@ -13,24 +13,8 @@ async function freshApp(t) {
 // Puts a statement of [date, description, dollars] rows on Checking through the import endpoints,
 // every row left on the uncategorized account (rules learned earlier are not applied), and answers
 // the queue lines by description.
-async function importStatement({ app, api, accountId }, rows) {
-  const checking = await accountId("1010");
-  const csv = ["Date,Description,Amount", ...rows.map((row) => row.join(","))].join("\n");
-  const preview = await app.previewStatement("statement.csv", csv, "generic", checking);
-  await api("POST", "/imports/commit", {
-    format: "generic",
-    account_id: checking,
-    filename: "statement.csv",
-    rows: preview.rows.map((row) => ({
-      date: row.date,
-      description: row.description,
-      amount: row.amount,
-      hash: row.hash,
-      contra_account_id: null,
-      skip: false,
-      no_auto_rule: true,
-    })),
-  });
+async function importStatement({ app, api }, rows) {
+  await app.importUncategorized(rows);
   const queue = await api("GET", "/uncategorized");
   return new Map(queue.map((line) => [line.memo, line.line_id]));
 }

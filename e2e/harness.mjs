@@ -73,6 +73,14 @@ export async function startApp() {
     return JSON.parse(text);
   };
   const accountIds = async () => Object.fromEntries((await api("GET", "/accounts")).map((a) => [a.code, a.id]));
+  // Sends a statement file to the import preview, as the import screen does.
+  const previewStatement = (fileName, content, format, accountId) => {
+    const form = new FormData();
+    form.append("file", new Blob([content], { type: "text/csv" }), fileName);
+    form.append("format", format);
+    form.append("account_id", String(accountId));
+    return api("POST", "/imports/preview", form);
+  };
   return {
     baseURL,
     dir,
@@ -84,13 +92,24 @@ export async function startApp() {
       assert.ok(id, `account ${code}`);
       return id;
     },
-    // Sends a statement file to the import preview, as the import screen does.
-    previewStatement(fileName, content, format, accountId) {
-      const form = new FormData();
-      form.append("file", new Blob([content], { type: "text/csv" }), fileName);
-      form.append("format", format);
-      form.append("account_id", String(accountId));
-      return api("POST", "/imports/preview", form);
+    previewStatement,
+    // Puts [date, description, dollars] rows on Checking through the import endpoints, every row left on the
+    // uncategorized account (rules learned earlier are not applied).
+    async importUncategorized(rows) {
+      const checking = (await accountIds())["1010"];
+      const csv = ["Date,Description,Amount", ...rows.map((row) => row.join(","))].join("\n");
+      const preview = await previewStatement("statement.csv", csv, "generic", checking);
+      await api("POST", "/imports/commit", {
+        format: "generic",
+        account_id: checking,
+        filename: "statement.csv",
+        rows: preview.rows.map((row) => ({
+          ...pick(row, ["date", "description", "amount", "hash"]),
+          contra_account_id: null,
+          skip: false,
+          no_auto_rule: true,
+        })),
+      });
     },
     // A page in a context of its own, closed when the test `t` ends.
     async newPage(t) {
@@ -100,6 +119,11 @@ export async function startApp() {
     },
     stop,
   };
+}
+
+// The members `keys` of `object`.
+export function pick(object, keys) {
+  return Object.fromEntries(keys.map((key) => [key, object[key]]));
 }
 
 // A local calendar date as YYYY-MM-DD, the way the screens write dates.

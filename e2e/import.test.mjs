@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { nextRequest, startApp } from "./harness.mjs";
+import { nextRequest, pick, startApp } from "./harness.mjs";
 
 const bankFile = "walletwhisper-chase-checking-Chase5678_Activity.CSV";
 const debitCreditFile = "csv2ofx-capitalone-card-debit-credit-iso-dates.csv";
@@ -37,10 +37,6 @@ async function importThroughApi(fileName, content, format, accountId, choose) {
       return { ...pick(row, ["date", "description", "amount", "hash"]), contra_account_id: contra || null, skip: contra === false };
     }),
   });
-}
-
-function pick(object, keys) {
-  return Object.fromEntries(keys.map((key) => [key, object[key]]));
 }
 
 async function entriesOf(accountId) {
