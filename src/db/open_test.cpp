@@ -201,7 +201,9 @@ TEST(Open, MarksCardImportsMadeWithTheOldSignOnce) {
     EXPECT_TRUE(db.has_value()) << db.error().message;
     if (!db) return std::vector<std::string>{};
     auto mark = testutil::queryColumn(**db, kMark);
-    if (!sql.empty()) EXPECT_TRUE(execOn(**db, sql));
+    if (!sql.empty()) {
+      EXPECT_TRUE(execOn(**db, sql));
+    }
     (*db)->close();
     return mark;
   };

@@ -124,5 +124,47 @@ TEST_F(ReportEndpoints, DashboardLists) {
   EXPECT_EQ(data["expense_delta"]["current_month"], 12000);
 }
 
+// A book written elsewhere may hold amounts whose totals leave 64 bits, each account's own
+// sum still within them: the totals are refused by name instead of wrapping.
+TEST(ReportTotals, TotalsBeyond64BitsAreRefusedByName) {
+  const std::string kHuge = "4611686018427387905";  // 2^62 + 1
+  auto post = [&](testutil::ServedBook& target, const char* debitCode, const char* creditCode,
+                  const char* memo) {
+    target.exec("INSERT INTO journal_entries (date, memo, source) VALUES ('2026-01-05', '" +
+                std::string(memo) + "', 'manual')");
+    for (const auto& [code, debit] :
+         {std::pair{debitCode, kHuge + ", 0"}, std::pair{creditCode, "0, " + kHuge}}) {
+      target.exec(
+          "INSERT INTO journal_lines (entry_id, account_id, debit, credit, memo) VALUES "
+          "((SELECT MAX(id) FROM journal_entries), (SELECT id FROM accounts WHERE code = '" +
+          std::string(code) + "'), " + debit + ", '" + memo + "')");
+    }
+  };
+  testutil::ServedBook book, queued;
+  post(book, "1010", "4000", "Huge sale");
+  post(book, "1020", "4100", "Huge service");
+  // The queue's own sums already leave 64 bits here; its groups are added up in C++.
+  post(queued, "9000", "1030", "SAME SHOP");
+  post(queued, "9000", "1530", "SAME SHOP");
+
+  struct Case {
+    const testutil::ServedBook& book;
+    const char* target;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {book, "/api/reports/pnl?from=2026-01-01&to=2026-12-31", "total of income is out of range"},
+      {book, "/api/reports/balance-sheet?as_of=2026-12-31", "total of asset is out of range"},
+      {book, "/api/forecast", "total of cash accounts is out of range"},
+      {queued, "/api/uncategorized/smart-batch", "total of group \"SAME SHOP\" is out of range"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.target);
+    auto reply = c.book.call("GET", c.target);
+    EXPECT_EQ(reply.status, 500) << reply.raw;
+    EXPECT_EQ(reply.body["error"], c.error) << reply.raw;
+  }
+}
+
 }  // namespace
 }  // namespace tallyfox::handler

@@ -7,6 +7,7 @@
 #include "store/query.h"
 #include "store/recurring_finder.h"
 #include "store/report_sql.h"
+#include "util/money.h"
 #include "util/time.h"
 
 namespace tallyfox::store {
@@ -95,7 +96,10 @@ Result<int64_t> ForecastStore::currentBalance() const {
     auto accounts = readCashAccounts(conn);
     if (!accounts) return std::unexpected(accounts.error());
     int64_t balance = 0;
-    for (const auto& account : *accounts) balance += account.balance;
+    for (const auto& account : *accounts) {
+      if (auto added = util::addToTotal(balance, account.balance, "total of cash accounts"); !added)
+        return std::unexpected(added.error());
+    }
     return balance;
   });
 }

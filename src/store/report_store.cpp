@@ -1,12 +1,17 @@
 #include "store/report_store.h"
 
+#include <fmt/format.h>
+
+#include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "model/account.h"
 #include "store/balance.h"
 #include "store/query.h"
 #include "store/report_sql.h"
+#include "util/money.h"
 
 namespace tallyfox::store {
 namespace {
@@ -40,15 +45,27 @@ Result<std::vector<AccountSums>> readAccountSums(db::Database& db, const char* s
 }
 
 // Adds the account to the section of its type, signed as that type reports its balance.
-void place(std::span<const Section> sections, const AccountSums& sums) {
+Status place(std::span<const Section> sections, const AccountSums& sums) {
   for (const auto& section : sections) {
     if (model::toText(section.accountType) != sums.row.accountType) continue;
     model::AccountTotal row = sums.row;
     row.balance = signedBalance(row.accountType, sums.debits, sums.credits);
-    *section.total += row.balance;
+    if (auto added =
+            util::addToTotal(*section.total, row.balance,
+                             fmt::format("total of {}", model::toText(section.accountType)));
+        !added)
+      return added;
     section.rows->push_back(std::move(row));
-    return;
+    return {};
   }
+  return {};
+}
+
+// `value` when it fits in 64 bits, else "<what> is out of range".
+Result<int64_t> narrowed(__int128 value, std::string_view what) {
+  if (value < std::numeric_limits<int64_t>::min() || value > std::numeric_limits<int64_t>::max())
+    return fail(std::string(what) + " is out of range");
+  return static_cast<int64_t>(value);
 }
 
 }  // namespace
@@ -67,10 +84,17 @@ Result<model::PnLReport> ReportStore::PnL(const std::string& from, const std::st
       {model::AccountType::kOtherIncome, &report.otherIncome, &report.totalOtherIncome},
       {model::AccountType::kOtherExpense, &report.otherExpense, &report.totalOtherExpense},
   };
-  for (const auto& account : *sums) place(sections, account);
-  report.grossProfit = report.totalIncome - report.totalCogs;
-  report.netIncome = report.grossProfit + report.totalOtherIncome - report.totalExpenses -
-                     report.totalOtherExpense;
+  for (const auto& account : *sums) {
+    if (auto placed = place(sections, account); !placed) return std::unexpected(placed.error());
+  }
+  auto grossProfit = narrowed(__int128{report.totalIncome} - report.totalCogs, "gross profit");
+  if (!grossProfit) return std::unexpected(grossProfit.error());
+  report.grossProfit = *grossProfit;
+  auto netIncome = narrowed(__int128{report.grossProfit} + report.totalOtherIncome -
+                                report.totalExpenses - report.totalOtherExpense,
+                            "net income");
+  if (!netIncome) return std::unexpected(netIncome.error());
+  report.netIncome = *netIncome;
   return report;
 }
 
@@ -86,13 +110,17 @@ Result<model::BalanceSheetReport> ReportStore::BalanceSheet(const std::string& a
       {model::AccountType::kEquity, &report.equity, &report.totalEquity},
   };
   for (const auto& account : *sums) {
+    Status added;
     if (model::isProfitAndLoss(account.row.accountType)) {
-      report.netIncome += account.credits - account.debits;
+      added = util::addToTotal(report.netIncome, account.credits - account.debits, "net income");
     } else if (!account.placeholder && account.debits != account.credits) {
-      place(sections, account);
+      added = place(sections, account);
     }
+    if (!added) return std::unexpected(added.error());
   }
-  report.totalEquity += report.netIncome;
+  if (auto added = util::addToTotal(report.totalEquity, report.netIncome, "total of equity");
+      !added)
+    return std::unexpected(added.error());
   return report;
 }
 

@@ -6,6 +6,8 @@
 #include "store/account_store.h"
 #include "store/categorize_store.h"
 #include "store/memo_key.h"
+#include "util/money.h"
+#include "util/quote.h"
 
 namespace tallyfox::store {
 namespace {
@@ -21,7 +23,8 @@ int suggestionPriority(std::string_view source) {
 }
 
 // Groups in the order their keys first appear; lines, totals and samples in queue order.
-std::vector<model::MemoGroup> groupLines(std::span<const model::UncategorizedTransaction> lines) {
+Result<std::vector<model::MemoGroup>> groupLines(
+    std::span<const model::UncategorizedTransaction> lines) {
   std::vector<model::MemoGroup> groups;
   std::unordered_map<std::string, size_t> positions;
   for (const auto& line : lines) {
@@ -31,7 +34,10 @@ std::vector<model::MemoGroup> groupLines(std::span<const model::UncategorizedTra
     model::MemoGroup& group = groups[position->second];
     group.lineIds.push_back(line.lineId);
     group.transactionCount += 1;
-    group.totalAmount += line.amount;
+    if (auto added = util::addToTotal(group.totalAmount, line.amount,
+                                      "total of group " + util::quote(group.normalizedMemo));
+        !added)
+      return std::unexpected(added.error());
     auto& samples = group.sampleMemos;
     if (samples.size() < kMaxSamples && std::ranges::find(samples, line.memo) == samples.end())
       samples.push_back(line.memo);
@@ -46,7 +52,9 @@ Result<model::SmartBatchResponse> CategorizeStore::SmartBatchGroups() const {
   if (!rows) return std::unexpected(rows.error());
   const auto lines = distinctLines(*rows);
   model::SmartBatchResponse response;
-  response.groups = groupLines(lines);
+  auto groups = groupLines(lines);
+  if (!groups) return std::unexpected(groups.error());
+  response.groups = std::move(*groups);
 
   // Each group is suggested for by the normalized form of its first sample.
   std::vector<std::string> keys;

@@ -10,4 +10,12 @@ Status checkAmountInRange(int64_t cents, std::string_view field) {
                           kMaxAmountCents % 100));
 }
 
+Status addToTotal(int64_t& total, int64_t amount, std::string_view what) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(total, amount, &sum))
+    return fail(fmt::format("{} is out of range", what));
+  total = sum;
+  return {};
+}
+
 }  // namespace tallyfox::util

@@ -21,4 +21,8 @@ constexpr bool isAmountInRange(int64_t cents) {
 // `field` names it as the request does, e.g. "lines[2].debit".
 Status checkAmountInRange(int64_t cents, std::string_view field);
 
+// Adds `amount` to `total`, or fails "<what> is out of range" and leaves `total` as it was
+// when the sum leaves 64 bits: a book written elsewhere may hold sums this program refuses.
+Status addToTotal(int64_t& total, int64_t amount, std::string_view what);
+
 }  // namespace tallyfox::util
