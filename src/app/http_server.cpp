@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "app/connection_stream.h"
@@ -68,20 +69,14 @@ bool hasBody(const httplib::Request& in) {
   return in.has_header("Content-Length") || in.has_header("Transfer-Encoding");
 }
 
-bool declaredLongerThan(const httplib::Request& in, size_t limit) {
+// The body's declared length: 0 when none is declared or it is not a number, the largest
+// value when it has more digits than 64 bits hold.
+uint64_t declaredLength(const httplib::Request& in) {
   std::string text = in.get_header_value("Content-Length");
   uint64_t length = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
-  if (error == std::errc::result_out_of_range) return true;
-  return error == std::errc() && end == text.data() + text.size() && length > limit;
-}
-
-// The declared length of a body known to be within its limit; 0 when none is declared.
-size_t declaredLength(const httplib::Request& in) {
-  std::string text = in.get_header_value("Content-Length");
-  size_t length = 0;
-  std::from_chars(text.data(), text.data() + text.size(), length);
-  return length;
+  if (error == std::errc::result_out_of_range) return std::numeric_limits<uint64_t>::max();
+  return error == std::errc() && end == text.data() + text.size() ? length : 0;
 }
 
 // Reads a body of at most `limit` bytes, refusing a longer one from its declared length or,
@@ -95,7 +90,10 @@ router::BodyRead readBody(const httplib::Request& in, const httplib::ContentRead
     complete = true;
     return router::BodyRead::kRead;
   }
-  if (declaredLongerThan(in, limit)) return router::BodyRead::kTooLarge;
+  // Within the limit, the declared length is the room to take at once: appended piece by
+  // piece, a statement would otherwise grow by doubling and briefly take three times its size.
+  const uint64_t expected = declaredLength(in);
+  if (expected > limit) return router::BodyRead::kTooLarge;
   size_t received = 0;
   bool tooLarge = false;
   auto within = [&](size_t size) {
@@ -103,9 +101,6 @@ router::BodyRead readBody(const httplib::Request& in, const httplib::ContentRead
     tooLarge = received > limit;
     return !tooLarge;
   };
-  // Room for the whole body at once: appended piece by piece, a statement would otherwise
-  // grow by doubling and briefly take three times its size.
-  const size_t expected = declaredLength(in);
   if (!in.is_multipart_form_data()) {
     out.body.reserve(expected);
     complete = reader([&](const char* data, size_t size) {

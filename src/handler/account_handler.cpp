@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/json_list.h"
+
 namespace tallyfox::handler {
 namespace {
 
@@ -63,10 +65,8 @@ void AccountHandler::Ledger(const Request& req, Response& res) const {
   auto page = store_->Ledger(query);
   if (!page) return writeError(res, 500, page.error().message);
 
-  auto rows = nlohmann::ordered_json::array();
-  for (const auto& row : page->rows) rows.push_back(model::toJSON(row));
   writeJSON(res, 200,
-            {{"data", std::move(rows)},
+            {{"data", model::listOf(page->rows)},
              {"filtered_balance", page->filteredBalance},
              {"pagination", model::paginationJSON(query.page, page->total)}});
 }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/json_list.h"
 #include "model/json_reader.h"
 #include "util/quote.h"
 #include "util/time.h"
@@ -72,17 +73,13 @@ void CompanyHandler::Open(const Request& req, Response& res) const {
 void CompanyHandler::Recent(const Request&, Response& res) const {
   auto books = svc_.RecentBooks();
   if (!books) return writeJSON(res, 200, nullptr);
-  auto list = nlohmann::ordered_json::array();
-  for (const auto& book : *books) list.push_back(model::toJSON(book));
-  writeJSON(res, 200, list);
+  writeJSON(res, 200, model::listOf(*books));
 }
 
 void CompanyHandler::ListBooks(const Request& req, Response& res) const {
   auto books = svc_.ListBooks(req.queryValue("dir"));
   if (!books) return writeError(res, 500, books.error().message);
-  auto list = nlohmann::ordered_json::array();
-  for (const auto& book : *books) list.push_back(model::toJSON(book));
-  writeJSON(res, 200, list);
+  writeJSON(res, 200, model::listOf(*books));
 }
 
 void CompanyHandler::Browse(const Request& req, Response& res) const {

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/json_list.h"
+
 namespace tallyfox::handler {
 namespace {
 
@@ -15,9 +17,8 @@ void JournalHandler::List(const Request& req, Response& res) const {
                             model::pageRequest(queryInt(req, "page"), queryInt(req, "per_page"))};
   auto page = store_->List(query);
   if (!page) return writeError(res, 500, page.error().message);
-  auto entries = nlohmann::ordered_json::array();
-  for (const auto& entry : page->entries) entries.push_back(model::toJSON(entry));
-  writeJSON(res, 200, model::paginatedResponse(std::move(entries), query.page, page->total));
+  writeJSON(res, 200,
+            model::paginatedResponse(model::listOf(page->entries), query.page, page->total));
 }
 
 void JournalHandler::Get(const Request& req, Response& res) const {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/json_list.h"
 #include "model/rule.h"
 
 namespace tallyfox::handler {
@@ -14,9 +15,7 @@ std::string invalidId(const Request& req) { return "invalid id: " + req.param("i
 void RuleHandler::List(const Request&, Response& res) const {
   auto rules = rules_->List();
   if (!rules) return writeError(res, 500, rules.error().message);
-  auto list = nlohmann::ordered_json::array();
-  for (const auto& rule : *rules) list.push_back(model::toJSON(rule));
-  writeJSON(res, 200, list);
+  writeJSON(res, 200, model::listOf(*rules));
 }
 
 void RuleHandler::Get(const Request& req, Response& res) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "model/json_list.h"
 #include "model/json_reader.h"
 
 namespace tallyfox::model {
@@ -65,11 +66,7 @@ nlohmann::ordered_json toJSON(const Account& account) {
           {"updated_at", account.updatedAt}};
 }
 
-nlohmann::ordered_json toJSON(const std::vector<Account>& accounts) {
-  auto list = nlohmann::ordered_json::array();
-  for (const auto& account : accounts) list.push_back(toJSON(account));
-  return list;
-}
+nlohmann::ordered_json toJSON(const std::vector<Account>& accounts) { return listOf(accounts); }
 
 nlohmann::ordered_json toJSON(const LedgerRow& row) {
   return {{"line_id", row.lineId},

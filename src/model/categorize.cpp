@@ -54,11 +54,7 @@ ordered_json toJSON(const UncategorizedTransaction& row) {
           {"bank_account_id", row.bankAccountId}};
 }
 
-ordered_json toJSON(const std::vector<UncategorizedTransaction>& rows) {
-  auto list = ordered_json::array();
-  for (const auto& row : rows) list.push_back(toJSON(row));
-  return list;
-}
+ordered_json toJSON(const std::vector<UncategorizedTransaction>& rows) { return listOf(rows); }
 
 ordered_json toJSON(const ApplyRulesResultItem& item) {
   return {{"date", item.date},
@@ -87,9 +83,7 @@ ordered_json toJSON(const MemoGroup& group) {
 }
 
 ordered_json toJSON(const SmartBatchResponse& response) {
-  auto groups = ordered_json::array();
-  for (const auto& group : response.groups) groups.push_back(toJSON(group));
-  return {{"groups", std::move(groups)},
+  return {{"groups", listOf(response.groups)},
           {"total_transactions", response.totalTransactions},
           {"total_groups", response.totalGroups}};
 }

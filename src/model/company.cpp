@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/json_list.h"
+
 namespace tallyfox::model {
 
 nlohmann::ordered_json toJSON(const CompanyInfo& info) {
@@ -28,9 +30,7 @@ nlohmann::ordered_json toJSON(const BrowseEntry& entry) {
 }
 
 nlohmann::ordered_json toJSON(const BrowseResponse& folder) {
-  auto entries = nlohmann::ordered_json::array();
-  for (const auto& entry : folder.entries) entries.push_back(toJSON(entry));
-  return {{"path", folder.path}, {"parent", folder.parent}, {"entries", std::move(entries)}};
+  return {{"path", folder.path}, {"parent", folder.parent}, {"entries", listOf(folder.entries)}};
 }
 
 }  // namespace tallyfox::model

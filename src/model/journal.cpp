@@ -68,11 +68,7 @@ nlohmann::ordered_json toJSON(const JournalEntry& entry) {
       {"source", entry.source},
       {"ref_entry_id", entry.refEntryId ? nlohmann::ordered_json(*entry.refEntryId) : nullptr},
       {"reversed_by", entry.reversedBy ? nlohmann::ordered_json(*entry.reversedBy) : nullptr}};
-  if (!entry.lines.empty()) {
-    auto lines = nlohmann::ordered_json::array();
-    for (const auto& line : entry.lines) lines.push_back(toJSON(line));
-    json["lines"] = std::move(lines);
-  }
+  if (!entry.lines.empty()) json["lines"] = listOf(entry.lines);
   json["created_at"] = entry.createdAt;
   return json;
 }

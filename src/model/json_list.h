@@ -11,22 +11,19 @@
 
 namespace tallyfox::model {
 
-// The records' JSON forms in order, or null when there are none: the form of the lists nested
-// in report records.
-template <class T>
-nlohmann::ordered_json listOrNull(const std::vector<T>& items) {
-  if (items.empty()) return nullptr;
+// The records' JSON forms in order, [] when there are none.
+template <class Items>
+nlohmann::ordered_json listOf(const Items& items) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const auto& item : items) list.push_back(toJSON(item));
   return list;
 }
 
-// The records' JSON forms in order, [] when there are none.
-template <class T>
-nlohmann::ordered_json listOf(const std::vector<T>& items) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const auto& item : items) list.push_back(toJSON(item));
-  return list;
+// The same, or null when there are none: the form of the lists nested in report records.
+template <class Items>
+nlohmann::ordered_json listOrNull(const Items& items) {
+  if (items.empty()) return nullptr;
+  return listOf(items);
 }
 
 // Reads every element of the array member `key` (absent or null: none) with `readOne`.

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/json_list.h"
 #include "model/json_reader.h"
 #include "util/json_writer.h"
 
@@ -75,9 +76,7 @@ ordered_json toJSON(const FuzzySuggestion& suggestion) {
 }
 
 std::string encodeSplits(std::span<const RuleSplitItem> items) {
-  auto list = ordered_json::array();
-  for (const auto& item : items) list.push_back(toJSON(item));
-  return util::encodeJSON(list);
+  return util::encodeJSON(listOf(items));
 }
 
 Result<std::vector<RuleSplitItem>> decodeSplits(std::string_view text) {

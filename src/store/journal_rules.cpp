@@ -31,8 +31,7 @@ Status checkNewLines(std::span<const model::CreateJournalLineRequest> lines) {
   int64_t credits = 0;
   for (const auto& line : lines) {
     // Amounts are non-negative here, so only the sums can leave the 64-bit range.
-    if (__builtin_add_overflow(debits, line.debit, &debits) ||
-        __builtin_add_overflow(credits, line.credit, &credits))
+    if (!util::addWithin64Bits(debits, line.debit) || !util::addWithin64Bits(credits, line.credit))
       return fail("debit and credit totals are too large");
   }
   if (debits != credits)

@@ -50,11 +50,8 @@ Status place(std::span<const Section> sections, const AccountSums& sums) {
     if (model::toText(section.accountType) != sums.row.accountType) continue;
     model::AccountTotal row = sums.row;
     row.balance = signedBalance(row.accountType, sums.debits, sums.credits);
-    if (auto added =
-            util::addToTotal(*section.total, row.balance,
-                             fmt::format("total of {}", model::toText(section.accountType)));
-        !added)
-      return added;
+    if (!util::addWithin64Bits(*section.total, row.balance))
+      return fail(fmt::format("total of {} is out of range", model::toText(section.accountType)));
     section.rows->push_back(std::move(row));
     return {};
   }

@@ -34,10 +34,9 @@ Result<std::vector<model::MemoGroup>> groupLines(
     model::MemoGroup& group = groups[position->second];
     group.lineIds.push_back(line.lineId);
     group.transactionCount += 1;
-    if (auto added = util::addToTotal(group.totalAmount, line.amount,
-                                      "total of group " + util::quote(group.normalizedMemo));
-        !added)
-      return std::unexpected(added.error());
+    // The group's name is written only for the refusal, not for every line.
+    if (!util::addWithin64Bits(group.totalAmount, line.amount))
+      return fail("total of group " + util::quote(group.normalizedMemo) + " is out of range");
     auto& samples = group.sampleMemos;
     if (samples.size() < kMaxSamples && std::ranges::find(samples, line.memo) == samples.end())
       samples.push_back(line.memo);

@@ -10,11 +10,15 @@ Status checkAmountInRange(int64_t cents, std::string_view field) {
                           kMaxAmountCents % 100));
 }
 
-Status addToTotal(int64_t& total, int64_t amount, std::string_view what) {
+bool addWithin64Bits(int64_t& total, int64_t amount) {
   int64_t sum = 0;
-  if (__builtin_add_overflow(total, amount, &sum))
-    return fail(fmt::format("{} is out of range", what));
+  if (__builtin_add_overflow(total, amount, &sum)) return false;
   total = sum;
+  return true;
+}
+
+Status addToTotal(int64_t& total, int64_t amount, std::string_view what) {
+  if (!addWithin64Bits(total, amount)) return fail(fmt::format("{} is out of range", what));
   return {};
 }
 

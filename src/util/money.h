@@ -21,8 +21,11 @@ constexpr bool isAmountInRange(int64_t cents) {
 // `field` names it as the request does, e.g. "lines[2].debit".
 Status checkAmountInRange(int64_t cents, std::string_view field);
 
-// Adds `amount` to `total`, or fails "<what> is out of range" and leaves `total` as it was
-// when the sum leaves 64 bits: a book written elsewhere may hold sums this program refuses.
+// Adds `amount` to `total`; false, leaving `total` as it was, when the sum leaves 64 bits: a
+// book written elsewhere may hold sums this program refuses.
+bool addWithin64Bits(int64_t& total, int64_t amount);
+
+// The same, failing "<what> is out of range".
 Status addToTotal(int64_t& total, int64_t amount, std::string_view what);
 
 }  // namespace tallyfox::util
