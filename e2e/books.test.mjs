@@ -1,7 +1,7 @@
 // The book dialog (recent books, browsing, new books) and the backup download.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdir, readFile, rm } from "node:fs/promises";
+import { mkdir, readdir, readFile, rm } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { localDateText, startApp } from "./harness.mjs";
@@ -92,6 +92,41 @@ test("a book is found by browsing into its folder", async (t) => {
   await dialog.getByRole("button", { name: "old", exact: true }).click();
   await dialog.waitFor({ state: "detached" });
   await sidebarShows(page, "old");
+});
+
+test("a book in a folder whose name is not UTF-8 opens by its exact bytes", async (t) => {
+  const page = await app.newPage(t);
+  // "café" as Latin-1 bytes: the dialog shows "caf\uFFFD", a different name on disk.
+  const folder = Buffer.concat([Buffer.from(bookPath("caf")), Buffer.from([0xe9])]);
+  await mkdir(folder);
+  const created = await page.request.post("/api/company/open", {
+    data: { path_b64: Buffer.concat([folder, Buffer.from("/ledger.db")]).toString("base64") },
+  });
+  assert.equal(created.status(), 200, await created.text());
+  await openBook(page, bookPath("book.db"));
+
+  await page.goto("/");
+  await sidebarShows(page, "book");
+  let dialog = await openDialog(page);
+  await dialog.getByRole("tab", { name: "Browse" }).click();
+  await dialog.getByRole("button", { name: "caf\uFFFD", exact: true }).click();
+  await dialog.getByRole("navigation", { name: "Folder" }).getByText("caf\uFFFD", { exact: true }).waitFor();
+  await dialog.getByRole("button", { name: "ledger", exact: true }).click();
+  await dialog.waitFor({ state: "detached" });
+  await sidebarShows(page, "ledger");
+
+  await openBook(page, bookPath("book.db"));
+  await page.reload();
+  await sidebarShows(page, "book");
+  dialog = await openDialog(page);
+  await dialog.getByRole("button").filter({ hasText: "ledger" }).click();
+  await dialog.waitFor({ state: "detached" });
+  await sidebarShows(page, "ledger");
+
+  // Both openings reached the one book; nothing was made under the replaced name.
+  assert.deepEqual(await readdir(folder), ["ledger.db"]);
+  const cafes = (await readdir(app.dir, { encoding: "buffer" })).filter((name) => name.toString("latin1").startsWith("caf"));
+  assert.deepEqual(cafes, [folder.subarray(app.dir.length + 1)]);
 });
 
 test("a new book starts with the chart of the book it copies", async (t) => {

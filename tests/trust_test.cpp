@@ -1,5 +1,5 @@
 // The real program facing hostile or careless clients: writes from other sites, bodies of the
-// wrong type or size, and connections that send too slowly.
+// wrong type or size, connections that send too slowly, and book paths that are not UTF-8.
 #include <arpa/inet.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -90,8 +90,7 @@ class Server : public ::testing::Test {
  protected:
   void SetUp() override {
     port_ = freePort();
-    process_ =
-        start(scratch_, {"-dev", "-addr", fmt::format("127.0.0.1:{}", port_), "-db", "book.db"});
+    process_ = start(scratch_, {"-dev", "-addr", fmt::format("127.0.0.1:{}", port_), "-db", book_});
     ASSERT_TRUE(waitForListening(port_)) << readFile(process_.err);
   }
   void TearDown() override {
@@ -119,8 +118,15 @@ class Server : public ::testing::Test {
   }
 
   Scratch scratch_;
+  std::string book_ = "book.db";
   int port_ = 0;
   Process process_{};
+};
+
+// The program started on "café.db" spelt in Latin-1: a file name that is not UTF-8.
+class ServerOnLatin1Book : public Server {
+ protected:
+  ServerOnLatin1Book() { book_ = "caf\xe9.db"; }
 };
 
 TEST_F(Server, RefusesWritesFromOtherSitesAndBodiesNotDeclaredAsJson) {
@@ -393,3 +399,51 @@ TEST_F(Server, SlowClientsNeitherStallOthersNorHoldOnForever) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string percentEncoded(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) out += fmt::format("%{:02X}", c);
+  return out;
+}
+
+std::string base64Member(const std::string& body, std::string_view key) {
+  auto at = body.find(fmt::format("\"{}\":\"", key));
+  if (at == std::string::npos) return "";
+  at += key.size() + 4;
+  return body.substr(at, body.find('"', at) - at);
+}
+
+}  // namespace
+
+TEST_F(ServerOnLatin1Book, ShowsOpensAndRemembersThePathByItsExactBytes) {
+  const std::string book = (scratch_.path() / "caf\xe9.db").string();
+  auto company = exchange("GET", "/api/company", "");
+  ASSERT_EQ(statusOf(company), 200) << company;
+  const std::string exact = base64Member(bodyOf(company), "path_b64");
+  ASSERT_FALSE(exact.empty()) << company;
+  EXPECT_NE(bodyOf(company).find("caf\uFFFD.db\""), std::string::npos) << company;
+
+  auto browsed =
+      exchange("GET", "/api/company/browse?dir=" + percentEncoded(scratch_.path().string()), "");
+  ASSERT_EQ(statusOf(browsed), 200) << browsed;
+  EXPECT_EQ(base64Member(bodyOf(browsed), "path_b64"), exact) << browsed;
+
+  const std::string jsonType = "Content-Type: application/json\r\n";
+  ASSERT_EQ(statusOf(exchange("POST", "/api/company/open", jsonType, R"({"path":"other.db"})")),
+            200);
+  auto reopened =
+      exchange("POST", "/api/company/open", jsonType, fmt::format(R"({{"path_b64":"{}"}})", exact));
+  ASSERT_EQ(statusOf(reopened), 200) << reopened;
+  EXPECT_EQ(base64Member(bodyOf(reopened), "path_b64"), exact);
+
+  auto recent = exchange("GET", "/api/company/recent", "");
+  EXPECT_EQ(base64Member(bodyOf(recent), "path_b64"), exact) << recent;
+  EXPECT_NE(readFile(scratch_.path() / "config/tallyfox/recent.json").find(exact),
+            std::string::npos);
+
+  // Reopening reached the same file: no book was made under the replaced name.
+  EXPECT_TRUE(fs::exists(book));
+  EXPECT_FALSE(fs::exists(scratch_.path() / "caf\uFFFD.db"));
+}

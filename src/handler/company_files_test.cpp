@@ -11,6 +11,7 @@
 #include "testutil/scoped_env.h"
 #include "testutil/temp_dir.h"
 #include "testutil/zip_reader.h"
+#include "util/base64.h"
 #include "util/time.h"
 
 namespace tallyfox::handler {
@@ -31,12 +32,13 @@ class CompanyFileEndpoints : public ::testing::Test {
     util::pinTodayForTesting(std::nullopt);
   }
 
-  Response get(const std::string& target) {
-    auto req = testutil::makeRequest("GET", target);
+  Response call(const std::string& method, const std::string& target, std::string body = "") {
+    auto req = testutil::makeRequest(method, target, std::move(body));
     Response res;
     app_.serve(req, res);
     return res;
   }
+  Response get(const std::string& target) { return call("GET", target); }
 
   testutil::TempDir dir_;
   testutil::ScopedEnv config_{"XDG_CONFIG_HOME", dir_.file("config")};
@@ -76,6 +78,52 @@ TEST_F(CompanyFileEndpoints, BrowseAnswersTheFolderAndItsErrors) {
   EXPECT_EQ(missing.status, 500);
   EXPECT_TRUE(json::parse(missing.body)["error"].get<std::string>().starts_with("read directory: "))
       << missing.body;
+}
+
+// A book whose file name is not UTF-8 is shown as text with U+FFFD and opened again by its
+// exact bytes, never as a new book under the replaced name.
+TEST_F(CompanyFileEndpoints, PathsThatAreNotUTF8TravelAsExactBytes) {
+  const std::string folder = dir_.file("caf\xe9");
+  const std::string book = folder + "/caf\xe9.db";
+  const std::string shown = dir_.file("caf\uFFFD") + "/caf\uFFFD.db";
+  std::filesystem::create_directory(folder);
+  auto opened = call("POST", "/api/company/open", json{{"path_b64", util::toBase64(book)}}.dump());
+  ASSERT_EQ(opened.status, 200) << opened.body;
+  EXPECT_EQ(json::parse(opened.body), (json{{"name", "caf\uFFFD"},
+                                            {"path", shown},
+                                            {"path_b64", util::toBase64(book)},
+                                            {"business_name", ""}}));
+  ASSERT_TRUE(std::filesystem::exists(book));
+
+  auto recent = json::parse(get("/api/company/recent").body);
+  EXPECT_EQ(recent[0]["path"], shown);
+  EXPECT_EQ(util::fromBase64(recent[0]["path_b64"].get<std::string>()), book);
+  EXPECT_FALSE(recent[1].contains("path_b64")) << "only paths that are not UTF-8 carry it";
+
+  auto browsed = get("/api/company/browse?dir=" + dir_.path().string());
+  auto listed = json::parse(browsed.body)["entries"];
+  auto entry = std::find_if(listed.begin(), listed.end(),
+                            [](const json& e) { return e.contains("path_b64"); });
+  ASSERT_NE(entry, listed.end()) << browsed.body;
+  EXPECT_EQ(util::fromBase64((*entry)["path_b64"].get<std::string>()), folder);
+
+  auto inside = json::parse(get("/api/company/browse?dir=" + folder).body);
+  EXPECT_EQ(util::fromBase64(inside["path_b64"].get<std::string>()), folder);
+  EXPECT_FALSE(inside.contains("parent_b64"));
+  EXPECT_EQ(util::fromBase64(inside["entries"][0]["path_b64"].get<std::string>()), book);
+
+  // The text path names a different file: opening it by that name is not the same book.
+  call("POST", "/api/company/open", json{{"path", dir_.file("acme.db")}}.dump());
+  ASSERT_EQ(
+      call("POST", "/api/company/open", json{{"path_b64", util::toBase64(book)}}.dump()).status,
+      200);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  auto bad = call("POST", "/api/company/open", R"({"path_b64":"not base64!"})");
+  EXPECT_EQ(bad.status, 400);
+  EXPECT_EQ(json::parse(bad.body)["error"], "path_b64 is not base64");
 }
 
 TEST_F(CompanyFileEndpoints, BackupStreamsAZipNamedAfterTheBookAndDay) {

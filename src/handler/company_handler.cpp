@@ -6,6 +6,7 @@
 
 #include "model/json_list.h"
 #include "model/json_reader.h"
+#include "util/base64.h"
 #include "util/quote.h"
 #include "util/time.h"
 
@@ -21,6 +22,18 @@ void writePlainError(Response& res, int status, const std::string& message) {
   res.setHeader("Content-Type", "text/plain; charset=utf-8");
   res.setHeader("X-Content-Type-Options", "nosniff");
   res.body = message + "\n";
+}
+
+// A path member of a request: "<key>_b64", the exact bytes of a path that is not UTF-8, in place
+// of the text "<key>" when given. Empty when neither is; nullopt on a wrong member type, which
+// the caller finds through `fields.ok()`.
+Result<std::string> pathMember(model::FieldReader& fields, const std::string& key) {
+  if (auto encoded = fields.text(key + "_b64")) {
+    auto bytes = util::fromBase64(*encoded);
+    if (!bytes) return fail(fmt::format("{}_b64 is not base64", key));
+    return *bytes;
+  }
+  return fields.text(key).value_or("");
 }
 
 }  // namespace
@@ -57,14 +70,16 @@ void CompanyHandler::Open(const Request& req, Response& res) const {
   auto body = model::parseObject(req.body);
   if (!body) return writeError(res, 400, "invalid JSON");
   model::FieldReader fields(*body);
-  auto path = fields.text("path").value_or("");
-  auto copyFrom = fields.text("copy_accounts_from").value_or("");
+  auto path = pathMember(fields, "path");
+  auto copyFrom = pathMember(fields, "copy_accounts_from");
   if (!fields.ok()) return writeError(res, 400, "invalid JSON");
-  if (path.empty()) return writeError(res, 400, "path is required");
-  if (auto openable = svc_.CheckOpenable(path, copyFrom); !openable)
+  if (!path) return writeError(res, 400, path.error().message);
+  if (!copyFrom) return writeError(res, 400, copyFrom.error().message);
+  if (path->empty()) return writeError(res, 400, "path is required");
+  if (auto openable = svc_.CheckOpenable(*path, *copyFrom); !openable)
     return writeError(res, 400, openable.error().message);
 
-  if (auto opened = svc_.Open(path, copyFrom); !opened)
+  if (auto opened = svc_.Open(*path, *copyFrom); !opened)
     return writeError(res, 500, opened.error().message);
   // The client reads the company again for the business name.
   writeJSON(res, 200, model::toJSON(svc_.CompanyInfo()));

@@ -3,34 +3,58 @@
 #include <nlohmann/json.hpp>
 
 #include "model/json_list.h"
+#include "util/base64.h"
+#include "util/unicode.h"
 
 namespace tallyfox::model {
+namespace {
+
+// A path's text (bytes that are not UTF-8 read as U+FFFD when written) and, only for such a
+// path, "<key>_b64" with its exact bytes: a client can hand back the very file it was shown.
+void putPath(nlohmann::ordered_json& json, const std::string& key, const std::string& path) {
+  json[key] = path;
+  if (!util::isValidUTF8(path)) json[key + "_b64"] = util::toBase64(path);
+}
+
+}  // namespace
 
 nlohmann::ordered_json toJSON(const CompanyInfo& info) {
-  return {{"name", info.name}, {"path", info.path}, {"business_name", info.businessName}};
+  nlohmann::ordered_json json = {{"name", info.name}};
+  putPath(json, "path", info.path);
+  json["business_name"] = info.businessName;
+  return json;
 }
 
 nlohmann::ordered_json toJSON(const RecentBookEntry& entry) {
-  return {{"path", entry.path},
-          {"name", entry.name},
-          {"opened_at", entry.openedAt},
-          {"active", entry.active},
-          {"exists", entry.exists}};
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  putPath(json, "path", entry.path);
+  json["name"] = entry.name;
+  json["opened_at"] = entry.openedAt;
+  json["active"] = entry.active;
+  json["exists"] = entry.exists;
+  return json;
 }
 
 nlohmann::ordered_json toJSON(const BookFile& book) {
-  return {{"name", book.name}, {"path", book.path}, {"active", book.active}};
+  nlohmann::ordered_json json = {{"name", book.name}};
+  putPath(json, "path", book.path);
+  json["active"] = book.active;
+  return json;
 }
 
 nlohmann::ordered_json toJSON(const BrowseEntry& entry) {
-  nlohmann::ordered_json json = {
-      {"name", entry.name}, {"is_dir", entry.isDir}, {"path", entry.path}};
+  nlohmann::ordered_json json = {{"name", entry.name}, {"is_dir", entry.isDir}};
+  putPath(json, "path", entry.path);
   if (entry.active) json["active"] = true;
   return json;
 }
 
 nlohmann::ordered_json toJSON(const BrowseResponse& folder) {
-  return {{"path", folder.path}, {"parent", folder.parent}, {"entries", listOf(folder.entries)}};
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  putPath(json, "path", folder.path);
+  putPath(json, "parent", folder.parent);
+  json["entries"] = listOf(folder.entries);
+  return json;
 }
 
 }  // namespace tallyfox::model

@@ -5,15 +5,19 @@ import { companyKeys } from "./keys";
 import { invalidateAll, useChange } from "./query-client";
 import { downloadName } from "../lib/books";
 import { saveDownload } from "../lib/download";
+import { pathKey, pathQueryValue, type PathRef } from "../lib/paths";
 
+// Each `path` (and `parent`) comes with `<key>_b64`, its exact bytes, when those are not UTF-8.
 export interface CompanyInfo {
   name: string;
   path: string;
+  path_b64?: string;
   business_name: string;
 }
 
 export interface RecentBookEntry {
   path: string;
+  path_b64?: string;
   name: string;
   opened_at: string;
   active: boolean;
@@ -23,6 +27,7 @@ export interface RecentBookEntry {
 export interface BookFile {
   name: string;
   path: string;
+  path_b64?: string;
   active: boolean;
 }
 
@@ -30,19 +35,25 @@ export interface BrowseEntry {
   name: string;
   is_dir: boolean;
   path: string;
+  path_b64?: string;
   active?: boolean;
 }
 
 export interface BrowseResponse {
   path: string;
+  path_b64?: string;
   parent: string;
+  parent_b64?: string;
   entries: BrowseEntry[];
 }
 
+// The "_b64" members, when given, carry the exact bytes in place of the text.
 export interface OpenBookRequest {
   path: string;
+  path_b64?: string;
   // A book whose chart of accounts a new book starts with; the default chart when absent.
   copy_accounts_from?: string;
+  copy_accounts_from_b64?: string;
 }
 
 export function getCompany(): Promise<CompanyInfo> {
@@ -57,16 +68,16 @@ export function openCompany(book: OpenBookRequest): Promise<CompanyInfo> {
   return request("POST", "/company/open", book);
 }
 
-function dirQuery(dir?: string): string {
-  return dir ? `?dir=${encodeURIComponent(dir)}` : "";
+function dirQuery(dir?: PathRef): string {
+  return dir && dir.path !== "" ? `?dir=${pathQueryValue(dir)}` : "";
 }
 
-export function listBooks(dir?: string): Promise<BookFile[]> {
+export function listBooks(dir?: PathRef): Promise<BookFile[]> {
   return request("GET", `/company/books${dirQuery(dir)}`);
 }
 
 // Without a folder the server shows the open book's folder.
-export function browse(dir?: string): Promise<BrowseResponse> {
+export function browse(dir?: PathRef): Promise<BrowseResponse> {
   return request("GET", `/company/browse${dirQuery(dir)}`);
 }
 
@@ -88,9 +99,9 @@ export function recentBooksQuery() {
   return queryOptions({ queryKey: companyKeys.recentBooks(), queryFn: recentBooks });
 }
 
-// "" is the open book's folder.
-export function browseQuery(dir: string) {
-  return queryOptions({ queryKey: companyKeys.browse(dir), queryFn: () => browse(dir || undefined) });
+// An empty path is the open book's folder.
+export function browseQuery(dir: PathRef) {
+  return queryOptions({ queryKey: companyKeys.browse(pathKey(dir)), queryFn: () => browse(dir) });
 }
 
 // The business name shows only in the company's own answer.

@@ -16,6 +16,7 @@ import { X } from "lucide-react";
 import { useQuery } from "@tanstack/react-query";
 import { companyQuery, useOpenBook, type OpenBookRequest } from "../api/company";
 import { folderOf } from "../lib/books";
+import type { PathRef } from "../lib/paths";
 import { BrowseTab } from "./BookDialogBrowse";
 import { emptyNewBook, NewBookTab, type NewBookFields } from "./BookDialogNew";
 import { RecentTab } from "./BookDialogRecent";
@@ -31,8 +32,8 @@ interface BookDialogProps {
 export function BookDialog({ onClose }: BookDialogProps) {
   const company = useQuery(companyQuery());
   const [tab, setTab] = useState(0);
-  // The folder asked of Browse ("" is the open book's folder) and the one it last showed.
-  const [browseFolder, setBrowseFolder] = useState("");
+  // The folder asked of Browse (an empty path is the open book's folder) and the one it last showed.
+  const [browseFolder, setBrowseFolder] = useState<PathRef>({ path: "" });
   const [shownFolder, setShownFolder] = useState<string | null>(null);
   const [newBook, setNewBook] = useState<NewBookFields>(emptyNewBook);
   const open = useOpenBook();
@@ -44,7 +45,7 @@ export function BookDialog({ onClose }: BookDialogProps) {
     setTab(index);
   };
   const openBook = (book: OpenBookRequest) => open.mutate(book, { onSuccess: onClose });
-  const openPath = (path: string) => openBook({ path });
+  const openPath = (book: PathRef) => openBook(book);
 
   return (
     <Dialog open onClose={onClose} className="fixed inset-0 z-50 flex items-center justify-center p-4">

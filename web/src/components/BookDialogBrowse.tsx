@@ -3,16 +3,16 @@ import { useEffect } from "react";
 import { Database, Folder, CornerLeftUp } from "lucide-react";
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { browseQuery, type BrowseResponse } from "../api/company";
-import { breadcrumbs, parentOf } from "../lib/books";
+import { breadcrumbs, parentOf, pathKey, pathRef, type PathRef } from "../lib/paths";
 
 interface BrowseTabProps {
-  // The folder to show; empty for the open book's folder.
-  folder: string;
+  // The folder to show; an empty path for the open book's folder.
+  folder: PathRef;
   busy: boolean;
-  onFolder: (folder: string) => void;
-  // Told the absolute folder each time one is shown.
+  onFolder: (folder: PathRef) => void;
+  // Told the absolute folder's text each time one is shown.
   onShown: (folder: string) => void;
-  onOpen: (path: string) => void;
+  onOpen: (book: PathRef) => void;
 }
 
 const rowClass =
@@ -50,26 +50,30 @@ export function BrowseTab({ folder, busy, onFolder, onShown, onOpen }: BrowseTab
 interface FolderListingProps {
   listing: BrowseResponse;
   busy: boolean;
-  onFolder: (folder: string) => void;
-  onOpen: (path: string) => void;
+  onFolder: (folder: PathRef) => void;
+  onOpen: (book: PathRef) => void;
 }
 
 function FolderListing({ listing, busy, onFolder, onOpen }: FolderListingProps) {
-  const crumbs = breadcrumbs(listing.path);
+  const crumbs = breadcrumbs(pathRef(listing.path, listing.path_b64));
   return (
     <div>
       <nav aria-label="Folder" className="mb-3 flex flex-wrap items-center gap-1 text-sm text-stone-600">
-        <button type="button" onClick={() => onFolder("/")} className="rounded px-1 hover:bg-stone-100 hover:text-stone-900">
+        <button type="button" onClick={() => onFolder({ path: "/" })} className="rounded px-1 hover:bg-stone-100 hover:text-stone-900">
           /
         </button>
         {crumbs.map((crumb, i) =>
           i === crumbs.length - 1 ? (
-            <span key={crumb.path} className="px-1 font-medium text-stone-900">
+            <span key={pathKey(crumb.folder)} className="px-1 font-medium text-stone-900">
               {crumb.name}
             </span>
           ) : (
-            <span key={crumb.path} className="flex items-center gap-1">
-              <button type="button" onClick={() => onFolder(crumb.path)} className="rounded px-1 hover:bg-stone-100 hover:text-stone-900">
+            <span key={pathKey(crumb.folder)} className="flex items-center gap-1">
+              <button
+                type="button"
+                onClick={() => onFolder(crumb.folder)}
+                className="rounded px-1 hover:bg-stone-100 hover:text-stone-900"
+              >
                 {crumb.name}
               </button>
               <span aria-hidden>/</span>
@@ -80,21 +84,26 @@ function FolderListing({ listing, busy, onFolder, onOpen }: FolderListingProps) 
       <ul className="-mx-2">
         {listing.parent !== "" && (
           <li>
-            <button type="button" onClick={() => onFolder(listing.parent)} className={rowClass}>
+            <button type="button" onClick={() => onFolder(pathRef(listing.parent, listing.parent_b64))} className={rowClass}>
               <CornerLeftUp className="size-4 text-stone-500" aria-hidden />
               ..
             </button>
           </li>
         )}
         {listing.entries.map((entry) => (
-          <li key={entry.path}>
+          <li key={pathKey(entry)}>
             {entry.is_dir ? (
-              <button type="button" onClick={() => onFolder(entry.path)} className={rowClass}>
+              <button type="button" onClick={() => onFolder(pathRef(entry.path, entry.path_b64))} className={rowClass}>
                 <Folder className="size-4 text-stone-500" aria-hidden />
                 {entry.name}
               </button>
             ) : (
-              <button type="button" disabled={entry.active || busy} onClick={() => onOpen(entry.path)} className={rowClass}>
+              <button
+                type="button"
+                disabled={entry.active || busy}
+                onClick={() => onOpen(pathRef(entry.path, entry.path_b64))}
+                className={rowClass}
+              >
                 <Database className="size-4 text-orange-600" aria-hidden />
                 <span className="flex-1">{entry.name}</span>
                 {entry.active && <span className="text-xs font-medium text-orange-700">Active</span>}

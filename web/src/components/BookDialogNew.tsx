@@ -2,11 +2,12 @@
 import { useQuery } from "@tanstack/react-query";
 import { recentBooksQuery, type OpenBookRequest } from "../api/company";
 import { cleanBookName, newBookPath } from "../lib/books";
+import { pathKey } from "../lib/paths";
 
 export interface NewBookFields {
   name: string;
   folder: string;
-  // The path of the book whose chart is copied; empty for the default chart.
+  // The path key (see pathKey) of the recent book whose chart is copied; empty for the default chart.
   copyFrom: string;
 }
 
@@ -25,13 +26,15 @@ export function NewBookTab({ fields, busy, onChange, onCreate }: NewBookTabProps
   const recent = useQuery(recentBooksQuery());
   const sources = (recent.data ?? []).filter((book) => book.exists);
   const path = fields.name !== "" && fields.folder !== "" ? newBookPath(fields.folder, fields.name) : null;
+  const source = sources.find((book) => pathKey(book) === fields.copyFrom);
 
   return (
     <form
       className="space-y-4"
       onSubmit={(e) => {
         e.preventDefault();
-        if (path !== null) onCreate(fields.copyFrom ? { path, copy_accounts_from: fields.copyFrom } : { path });
+        if (path !== null)
+          onCreate(source ? { path, copy_accounts_from: source.path, copy_accounts_from_b64: source.path_b64 } : { path });
       }}
     >
       <label className="block text-sm">
@@ -57,7 +60,7 @@ export function NewBookTab({ fields, busy, onChange, onCreate }: NewBookTabProps
         <select value={fields.copyFrom} onChange={(e) => onChange({ ...fields, copyFrom: e.target.value })} className={inputClass}>
           <option value="">Default chart of accounts</option>
           {sources.map((book) => (
-            <option key={book.path} value={book.path}>
+            <option key={pathKey(book)} value={pathKey(book)}>
               Copy from: {book.name}
             </option>
           ))}

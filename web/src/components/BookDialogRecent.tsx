@@ -2,10 +2,11 @@
 import { useQuery } from "@tanstack/react-query";
 import { recentBooksQuery, type RecentBookEntry } from "../api/company";
 import { timeSince } from "../lib/books";
+import { pathKey, pathRef, type PathRef } from "../lib/paths";
 
 interface RecentTabProps {
   busy: boolean;
-  onOpen: (path: string) => void;
+  onOpen: (book: PathRef) => void;
 }
 
 function status(book: RecentBookEntry, now: Date): string {
@@ -32,11 +33,11 @@ export function RecentTab({ busy, onOpen }: RecentTabProps) {
         // The open book is already open, and a missing file cannot be opened.
         const clickable = !book.active && book.exists;
         return (
-          <li key={book.path}>
+          <li key={pathKey(book)}>
             <button
               type="button"
               disabled={!clickable || busy}
-              onClick={() => onOpen(book.path)}
+              onClick={() => onOpen(pathRef(book.path, book.path_b64))}
               className="flex w-full items-center gap-3 rounded px-2 py-2 text-left enabled:hover:bg-stone-100 disabled:cursor-default"
             >
               <span className="min-w-0 flex-1">

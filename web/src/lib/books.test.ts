@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { breadcrumbs, cleanBookName, downloadName, folderOf, newBookPath, parentOf, timeSince } from "./books";
+import { cleanBookName, downloadName, folderOf, newBookPath, timeSince } from "./books";
 
 describe("timeSince", () => {
   const now = new Date("2026-12-16T12:00:00Z");
@@ -30,23 +30,6 @@ describe("folders", () => {
     expect(folderOf("/home/me/books/acme.db")).toBe("/home/me/books");
     expect(folderOf("/acme.db")).toBe("/");
     expect(folderOf("acme.db")).toBe("");
-  });
-
-  it("knows the parent of absolute folders only", () => {
-    expect(parentOf("/home/me")).toBe("/home");
-    expect(parentOf("/home/")).toBe("/");
-    expect(parentOf("/")).toBeNull();
-    expect(parentOf("")).toBeNull();
-    expect(parentOf("books")).toBeNull();
-  });
-
-  it("splits a folder into breadcrumbs", () => {
-    expect(breadcrumbs("/home/me/books")).toEqual([
-      { name: "home", path: "/home" },
-      { name: "me", path: "/home/me" },
-      { name: "books", path: "/home/me/books" },
-    ]);
-    expect(breadcrumbs("/")).toEqual([]);
   });
 });
 

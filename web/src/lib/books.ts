@@ -1,4 +1,4 @@
-// Texts and paths of the book dialog: ages of recent books, folders, breadcrumbs, file names.
+// Texts and paths of the book dialog: ages of recent books, folders, file names.
 
 const minute = 60;
 const hour = 60 * minute;
@@ -22,23 +22,6 @@ export function folderOf(path: string): string {
   const slash = path.lastIndexOf("/");
   if (slash < 0) return "";
   return slash === 0 ? "/" : path.slice(0, slash);
-}
-
-// The parent of an absolute folder; null for the root or a folder that is not absolute.
-export function parentOf(folder: string): string | null {
-  if (!folder.startsWith("/") || folder === "/") return null;
-  return folderOf(folder.replace(/\/+$/, ""));
-}
-
-export interface Crumb {
-  name: string;
-  path: string;
-}
-
-// The elements of an absolute folder, each with the folder it names.
-export function breadcrumbs(folder: string): Crumb[] {
-  const names = folder.split("/").filter((name) => name !== "");
-  return names.map((name, i) => ({ name, path: `/${names.slice(0, i + 1).join("/")}` }));
 }
 
 // Where a new book named `name` goes in `folder`.
