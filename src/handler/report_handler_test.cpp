@@ -1,6 +1,8 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "testutil/served_book.h"
 #include "util/time.h"
@@ -163,6 +165,41 @@ TEST(ReportTotals, TotalsBeyond64BitsAreRefusedByName) {
     auto reply = c.book.call("GET", c.target);
     EXPECT_EQ(reply.status, 500) << reply.raw;
     EXPECT_EQ(reply.body["error"], c.error) << reply.raw;
+  }
+}
+
+// One account's own sum leaves 64 bits (a book written elsewhere): every balance of it answers
+// which account, not SQLite's bare "integer overflow", and the running balance does not wrap.
+TEST(ReportTotals, AnAccountWhoseSumLeaves64BitsIsNamed) {
+  const std::string kHuge = "4611686018427387905";  // 2^62 + 1
+  testutil::ServedBook book;
+  // Checking gets +huge, -huge and +huge: by date the first two are both debits.
+  const std::tuple<const char*, const char*, const char*> kEntries[] = {
+      {"2026-03-01", "1010", "4000"},
+      {"2026-03-02", "4000", "1010"},
+      {"2026-01-01", "1010", "4100"}};
+  for (const auto& [date, debitCode, creditCode] : kEntries) {
+    book.exec(
+        fmt::format("INSERT INTO journal_entries (date, memo, source) VALUES ('{}', 'x', "
+                    "'manual')",
+                    date));
+    for (const auto& [code, amounts] :
+         {std::pair{debitCode, kHuge + ", 0"}, std::pair{creditCode, "0, " + kHuge}}) {
+      book.exec(fmt::format(
+          "INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES ((SELECT "
+          "MAX(id) FROM journal_entries), (SELECT id FROM accounts WHERE code = '{}'), {})",
+          code, amounts));
+    }
+  }
+  const std::string checking = std::to_string(book.accountId("1010"));
+  for (const std::string& target : std::vector<std::string>{
+           "/api/accounts", "/api/accounts/" + checking, "/api/accounts/" + checking + "/ledger",
+           "/api/reports/balance-sheet?as_of=2026-12-31", "/api/reports/dashboard",
+           "/api/forecast"}) {
+    SCOPED_TRACE(target);
+    auto reply = book.call("GET", target);
+    EXPECT_EQ(reply.status, 500) << reply.raw;
+    EXPECT_EQ(reply.body["error"], "total of account 1010 Checking is out of range") << reply.raw;
   }
 }
 

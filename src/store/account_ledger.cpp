@@ -5,6 +5,8 @@
 #include "store/balance.h"
 #include "store/query.h"
 #include "store/sql_parts.h"
+#include "store/sum_overflow.h"
+#include "util/money.h"
 
 namespace tallyfox::store {
 namespace {
@@ -109,11 +111,13 @@ Result<LedgerPage> readLedger(db::Connection& conn, const LedgerQuery& query) {
   if (page.rows.empty()) return page;
   auto running = balanceBeforePage(reader, query, summary->rawSum);
   if (!running) return std::unexpected(running.error());
+  auto outOfRange = [&] { return std::unexpected(accountTotalOutOfRange(conn, query.accountId)); };
   for (auto& row : page.rows) {
-    int64_t raw = row.debit - row.credit;
-    if (!query.descending) *running += raw;
+    const int64_t raw = row.debit - row.credit;
+    // Oldest first a row's balance includes its line; newest first the next row's leaves it out.
+    if (!query.descending && !util::addWithin64Bits(*running, raw)) return outOfRange();
     row.balance = signedBalance(*type, *running);
-    if (query.descending) *running -= raw;
+    if (query.descending && !util::addWithin64Bits(*running, -raw)) return outOfRange();
   }
   return page;
 }
@@ -123,7 +127,8 @@ Result<LedgerPage> readLedger(db::Connection& conn, const LedgerQuery& query) {
 Result<LedgerPage> AccountStore::Ledger(const LedgerQuery& query) const {
   // One snapshot, so the count, the page and the sums agree with each other.
   return withTransaction(
-      *db_, [&](db::Connection& conn) { return readLedger(conn, query); },
+      *db_,
+      [&](db::Connection& conn) { return explainingSumOverflow(conn, readLedger(conn, query)); },
       db::Transaction::Mode::kDeferred);
 }
 

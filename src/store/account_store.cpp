@@ -5,6 +5,7 @@
 #include "store/balance.h"
 #include "store/query.h"
 #include "store/sql_parts.h"
+#include "store/sum_overflow.h"
 
 namespace tallyfox::store {
 namespace {
@@ -125,13 +126,16 @@ Result<std::vector<model::Account>> AccountStore::List(const std::string& type,
   if (!type.empty()) filter.add("a.account_type = ?", {type});
   if (active) filter.add("a.active = ?", {int64_t{*active}});
   return withConnection(*db_, [&](db::Connection& conn) {
-    return selectAll(conn, kSelectAccounts + filter.where() + kGroupByAccount, accountFromRow,
-                     filter);
+    return explainingSumOverflow(
+        conn, selectAll(conn, kSelectAccounts + filter.where() + kGroupByAccount, accountFromRow,
+                        filter));
   });
 }
 
 Result<std::optional<model::Account>> AccountStore::Get(int64_t id) const {
-  return withConnection(*db_, [&](db::Connection& conn) { return selectAccount(conn, id); });
+  return withConnection(*db_, [&](db::Connection& conn) {
+    return explainingSumOverflow(conn, selectAccount(conn, id));
+  });
 }
 
 Result<Checked<model::Account>> AccountStore::Create(

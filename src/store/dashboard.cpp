@@ -9,6 +9,7 @@
 #include "store/query.h"
 #include "store/report_sql.h"
 #include "store/report_store.h"
+#include "store/sum_overflow.h"
 #include "util/time.h"
 
 namespace tallyfox::store {
@@ -85,6 +86,35 @@ Result<std::vector<model::AccountSparkline>> readSparklines(
   return sparklines;
 }
 
+// Every figure of the dashboard, read on one connection.
+Result<model::DashboardData> readDashboard(db::Connection& conn, const DashboardWindow& window) {
+  model::DashboardData data;
+  for (const auto& month : window.months) data.months.push_back({month, 0, 0, 0});
+  if (auto filled = fillMonthFigures(conn, window, data.months); !filled)
+    return std::unexpected(filled.error());
+
+  auto topExpenses = readTopExpenses(conn, window);
+  if (!topExpenses) return std::unexpected(topExpenses.error());
+  data.topExpenses = std::move(*topExpenses);
+
+  auto sparklines = andThen(readTopAccounts(conn), [&](std::vector<TopAccount> accounts) {
+    return readSparklines(conn, window, accounts);
+  });
+  if (!sparklines) return std::unexpected(sparklines.error());
+  data.sparklines = std::move(*sparklines);
+
+  auto cashAccounts = readCashAccounts(conn);
+  if (!cashAccounts) return std::unexpected(cashAccounts.error());
+  data.cashAccounts = std::move(*cashAccounts);
+
+  const auto& current = data.months[kDashboardMonths - 1];
+  const auto& previous = data.months[kDashboardMonths - 2];
+  data.revenueDelta = computeDelta(current.totalIncome, previous.totalIncome);
+  data.expenseDelta = computeDelta(current.totalExpense, previous.totalExpense);
+  data.netIncomeDelta = computeDelta(current.netCashFlow, previous.netCashFlow);
+  return data;
+}
+
 }  // namespace
 
 DashboardWindow dashboardWindow(std::chrono::year_month_day today) {
@@ -113,32 +143,8 @@ Result<model::DashboardData> ReportStore::Dashboard() const {
   auto today = util::localToday();
   if (!today) return std::unexpected(today.error());
   DashboardWindow window = dashboardWindow(std::chrono::year_month_day{*today});
-  return withConnection(*db_, [&](db::Connection& conn) -> Result<model::DashboardData> {
-    model::DashboardData data;
-    for (const auto& month : window.months) data.months.push_back({month, 0, 0, 0});
-    if (auto filled = fillMonthFigures(conn, window, data.months); !filled)
-      return std::unexpected(filled.error());
-
-    auto topExpenses = readTopExpenses(conn, window);
-    if (!topExpenses) return std::unexpected(topExpenses.error());
-    data.topExpenses = std::move(*topExpenses);
-
-    auto sparklines = andThen(readTopAccounts(conn), [&](std::vector<TopAccount> accounts) {
-      return readSparklines(conn, window, accounts);
-    });
-    if (!sparklines) return std::unexpected(sparklines.error());
-    data.sparklines = std::move(*sparklines);
-
-    auto cashAccounts = readCashAccounts(conn);
-    if (!cashAccounts) return std::unexpected(cashAccounts.error());
-    data.cashAccounts = std::move(*cashAccounts);
-
-    const auto& current = data.months[kDashboardMonths - 1];
-    const auto& previous = data.months[kDashboardMonths - 2];
-    data.revenueDelta = computeDelta(current.totalIncome, previous.totalIncome);
-    data.expenseDelta = computeDelta(current.totalExpense, previous.totalExpense);
-    data.netIncomeDelta = computeDelta(current.netCashFlow, previous.netCashFlow);
-    return data;
+  return withConnection(*db_, [&](db::Connection& conn) {
+    return explainingSumOverflow(conn, readDashboard(conn, window));
   });
 }
 

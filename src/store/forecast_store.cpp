@@ -7,6 +7,7 @@
 #include "store/query.h"
 #include "store/recurring_finder.h"
 #include "store/report_sql.h"
+#include "store/sum_overflow.h"
 #include "util/money.h"
 #include "util/time.h"
 
@@ -38,9 +39,9 @@ void addEvents(const model::RecurringTransaction& recurring, std::chrono::sys_da
 
 }  // namespace
 
-model::ForecastData projectForecast(int64_t currentBalance,
-                                    std::vector<model::RecurringTransaction> recurring,
-                                    std::chrono::sys_days today, int days) {
+Result<model::ForecastData> projectForecast(int64_t currentBalance,
+                                            std::vector<model::RecurringTransaction> recurring,
+                                            std::chrono::sys_days today, int days) {
   std::vector<FutureEvent> events;
   for (const auto& transaction : recurring) {
     addEvents(transaction, today, today + std::chrono::days(days), events);
@@ -58,7 +59,10 @@ model::ForecastData projectForecast(int64_t currentBalance,
   for (int k = 0; k < days; ++k) {
     std::chrono::sys_days date = today + std::chrono::days(k);
     while (applied < events.size() && events[applied].date <= date) {
-      balance += events[applied++].amount;
+      if (auto added =
+              util::addToTotal(balance, events[applied++].amount, "projected cash balance");
+          !added)
+        return std::unexpected(added.error());
     }
     data.points.push_back({util::formatDay(date), balance});
     if (balance < 0 && !data.runwayDays) data.runwayDays = k;
@@ -93,7 +97,7 @@ Result<std::vector<model::RecurringTransaction>> ForecastStore::detectRecurring(
 
 Result<int64_t> ForecastStore::currentBalance() const {
   return withConnection(*db_, [](db::Connection& conn) -> Result<int64_t> {
-    auto accounts = readCashAccounts(conn);
+    auto accounts = explainingSumOverflow(conn, readCashAccounts(conn));
     if (!accounts) return std::unexpected(accounts.error());
     int64_t balance = 0;
     for (const auto& account : *accounts) {

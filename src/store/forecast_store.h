@@ -14,9 +14,10 @@ namespace tallyfox::store {
 
 // Projects `days` daily balances from `today` on, starting at `currentBalance` and adding each
 // recurring transaction's amount on its dates from its next date on, in steps of its frequency.
-model::ForecastData projectForecast(int64_t currentBalance,
+// Fails "projected cash balance is out of range" when a balance would leave 64 bits.
+Result<model::ForecastData> projectForecast(int64_t currentBalance,
                                     std::vector<model::RecurringTransaction> recurring,
-                                    std::chrono::sys_days today, int days);
+                                            std::chrono::sys_days today, int days);
 
 // Read-only forecasting over one book. Thread-safe; borrows the book handle.
 class ForecastStore {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "testutil/temp_book.h"
 #include "util/time.h"
 
@@ -71,7 +73,9 @@ TEST(ForecastProjection, DailyBalancesLowHighAndRunway) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    auto data = projectForecast(c.balance, c.recurring, today, c.days);
+    auto projected = projectForecast(c.balance, c.recurring, today, c.days);
+    ASSERT_TRUE(projected) << projected.error().message;
+    const auto& data = *projected;
     EXPECT_EQ(data.currentBalance, c.balance);
     EXPECT_EQ(data.daysOut, c.days);
     EXPECT_EQ(data.recurring.size(), c.recurring.size());
@@ -86,12 +90,23 @@ TEST(ForecastProjection, DailyBalancesLowHighAndRunway) {
   }
 }
 
+TEST(ForecastProjection, ABalanceBeyond64BitsIsRefused) {
+  RecurringTransaction sale;
+  sale.frequency = "weekly";
+  sale.avgAmount = 100;
+  sale.nextDate = "2024-06-12";
+  auto data =
+      projectForecast(std::numeric_limits<int64_t>::max() - 150, {sale}, dayOf("2024-06-10"), 30);
+  ASSERT_FALSE(data);
+  EXPECT_EQ(data.error().message, "projected cash balance is out of range");
+}
+
 TEST(ForecastProjection, PastNextDatesAreSteppedOverNotProjected) {
   RecurringTransaction rent;
   rent.frequency = "monthly";
   rent.avgAmount = -100;
   rent.nextDate = "2024-04-06";  // 65 days before today
-  auto data = projectForecast(1000, {rent}, dayOf("2024-06-10"), 90);
+  auto data = projectForecast(1000, {rent}, dayOf("2024-06-10"), 90).value();
   ASSERT_EQ(data.points.size(), 90u);
   EXPECT_EQ(data.points[24].balance, 1000);
   EXPECT_EQ(data.points[25].balance, 900) << "65 - 30 - 30 - 30 lands 25 days ahead";

@@ -155,9 +155,11 @@ std::optional<model::RecurringTransaction> RecurringFinder::recurringOf(
 
   // The rows' average cash effect (truncated), counted as money in when the last row is on an
   // income account, else turned into money out.
-  int64_t sum = 0;
+  // Summed in 128 bits: a book written elsewhere may hold amounts whose sum leaves 64, while
+  // their average never does.
+  __int128 sum = 0;
   for (const HeldRow* row : rows) sum += row->amount;
-  const int64_t average = sum / static_cast<int64_t>(rows.size());
+  const auto average = static_cast<int64_t>(sum / static_cast<__int128>(rows.size()));
   const HeldAccount& account = accounts_[rows.back()->account];
   return model::RecurringTransaction{
       .normalizedMemo = key,

@@ -137,6 +137,7 @@ TEST(ForecastRecurring, FrequencyBandsAndConfidence) {
 }
 
 TEST(ForecastRecurring, AverageAmountAndItsSign) {
+  constexpr int64_t kHuge = (int64_t{1} << 62) + 1;  // a book written elsewhere
   struct Amount {
     std::string type;
     int64_t debit, credit;
@@ -166,6 +167,9 @@ TEST(ForecastRecurring, AverageAmountAndItsSign) {
       {"a liability payment is money out",
        {{"liability", 2500, 0}, {"liability", 2500, 0}, {"liability", 2500, 0}},
        -2500},
+      {"amounts whose sum leaves 64 bits",
+       {{"income", 0, kHuge}, {"income", 0, kHuge}, {"income", 0, kHuge}},
+       kHuge},
   };
   const char* dates[] = {"2024-01-01", "2024-02-01", "2024-03-01"};
   const char* accounts[] = {"Account 0", "Account 1", "Account 2"};

@@ -11,6 +11,7 @@
 #include "store/balance.h"
 #include "store/query.h"
 #include "store/report_sql.h"
+#include "store/sum_overflow.h"
 #include "util/money.h"
 
 namespace tallyfox::store {
@@ -40,8 +41,9 @@ Result<std::vector<AccountSums>> readAccountSums(db::Database& db, const char* s
                        row.int64(5),
                        row.int64(6)};
   };
-  return withConnection(db,
-                        [&](db::Connection& conn) { return selectAll(conn, sql, read, args...); });
+  return withConnection(db, [&](db::Connection& conn) {
+    return explainingSumOverflow(conn, selectAll(conn, sql, read, args...));
+  });
 }
 
 // Adds the account to the section of its type, signed as that type reports its balance.
