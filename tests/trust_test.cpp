@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,28 @@ class Server : public ::testing::Test {
   std::string book_ = "book.db";
   int port_ = 0;
   Process process_{};
+};
+
+// The program started with its temporary files in the scratch folder, where a test can reach
+// the copy a backup streams from.
+class ServerWithTempFolder : public Server {
+ protected:
+  ServerWithTempFolder() {
+    if (const char* tmp = getenv("TMPDIR")) savedTmp_ = tmp;
+    fs::create_directory(tempFolder());
+    setenv("TMPDIR", tempFolder().c_str(), 1);
+  }
+  ~ServerWithTempFolder() override {
+    if (savedTmp_) {
+      setenv("TMPDIR", savedTmp_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  fs::path tempFolder() const { return scratch_.path() / "tmp"; }
+
+ private:
+  std::optional<std::string> savedTmp_;
 };
 
 // The program started on "café.db" spelt in Latin-1: a file name that is not UTF-8.
@@ -446,4 +469,41 @@ TEST_F(ServerOnLatin1Book, ShowsOpensAndRemembersThePathByItsExactBytes) {
   // Reopening reached the same file: no book was made under the replaced name.
   EXPECT_TRUE(fs::exists(book));
   EXPECT_FALSE(fs::exists(scratch_.path() / "caf\uFFFD.db"));
+}
+
+// A backup that fails once its answer is under way must not look finished: the connection is
+// cut before the last chunk, so a browser marks the download failed.
+TEST_F(ServerWithTempFolder, ABackupThatFailsMidwayIsCutOffNotCompleted) {
+  // Enough incompressible bytes that the answer waits on a full socket halfway through.
+  ASSERT_EQ(std::system(("sqlite3 " + (scratch_.path() / "book.db").string() +
+                         " \"INSERT INTO settings (key, value) VALUES ('filler', "
+                         "randomblob(48000000))\"")
+                            .c_str()),
+            0);
+  int s = connectTo(port_);
+  ASSERT_GE(s, 0);
+  sendAll(s, fmt::format("GET /api/company/backup HTTP/1.1\r\nHost: {}\r\n"
+                         "Connection: close\r\n\r\n",
+                         host()));
+  std::string answer;
+  char buf[4096];
+  while (answer.find("\r\n\r\n") == std::string::npos) {
+    ssize_t n = recv(s, buf, sizeof buf, 0);
+    ASSERT_GT(n, 0) << answer;
+    answer.append(buf, static_cast<size_t>(n));
+  }
+  ASSERT_EQ(statusOf(answer), 200) << answer;
+
+  // The copy being streamed loses its bytes: reading it fails the archive halfway.
+  std::this_thread::sleep_for(milliseconds(300));
+  std::vector<fs::path> copies{fs::directory_iterator(tempFolder()), fs::directory_iterator()};
+  ASSERT_EQ(copies.size(), 1u);
+  fs::resize_file(copies[0], 0);
+
+  auto started = Clock::now();
+  answer += readUntilClosed(s, seconds(30));
+  close(s);
+  EXPECT_LT(Clock::now() - started, seconds(20)) << "the connection ends";
+  EXPECT_GT(answer.size(), size_t{1} << 20) << "the archive was under way";
+  EXPECT_FALSE(answer.ends_with("\r\n0\r\n\r\n")) << "no last chunk";
 }

@@ -93,15 +93,19 @@ Result<ZipEntry> fileHeader(const std::string& name, const struct stat& info) {
   return entry;
 }
 
-// Copies the file's bytes, read from the start, into the current entry.
-Status writeData(struct archive* zip, int fd) {
+// Copies the file's `size` bytes, read from the start, into the current entry. A copy that
+// ends early fails: the entry would otherwise close as a complete but shortened book.
+Status writeData(struct archive* zip, int fd, off_t size) {
   auto buffer = std::make_unique_for_overwrite<char[]>(kReadChunk);
   off_t offset = 0;
   while (true) {
     ssize_t got = ::pread(fd, buffer.get(), kReadChunk, offset);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return fail("write zip entry: " + errnoText("read backup"));
-    if (got == 0) return {};
+    if (got == 0) {
+      if (offset < size) return fail("write zip entry: the backup copy ended early");
+      return {};
+    }
     if (archive_write_data(zip, buffer.get(), static_cast<size_t>(got)) < 0)
       return fail("write zip entry: " + archiveError(zip));
     offset += got;
@@ -145,7 +149,7 @@ Status BackupCopy::writeTo(const router::ByteSink& sink) {
     if (!entry) return std::unexpected(entry.error());
     if (archive_write_header(zip->get(), entry->get()) < ARCHIVE_WARN)
       return fail("create zip entry: " + archiveError(zip->get()));
-    return writeData(zip->get(), fd_);
+    return writeData(zip->get(), fd_, info_.st_size);
   }();
   if (!written) {
     target.abandoned = true;
