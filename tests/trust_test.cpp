@@ -269,6 +269,7 @@ TEST_F(Server, RefusesOversizeBodiesByTheirDeclaredLength) {
     close(s);
     EXPECT_EQ(statusOf(answer), c.status) << answer;
     EXPECT_TRUE(hasHeader(answer, "Connection: close")) << answer;
+    EXPECT_FALSE(hasHeader(answer, "Keep-Alive:")) << "a closing answer offers no keep-alive";
     EXPECT_EQ(bodyOf(answer),
               fmt::format("{{\"error\":\"request body too large (limit {})\"}}\n", c.limit));
   }

@@ -158,10 +158,13 @@ void toLibrary(router::Response& in, httplib::Response& out) {
 }
 
 // A body left unread would be taken for the next request: the connection ends after this
-// answer.
-void closeAfterAnswer(const httplib::Request& req, httplib::Response& res) {
+// answer. The library writes "Connection: close", and leaves out its keep-alive offer, only
+// for a request that asked to close, so the request is marked as one.
+void closeAfterAnswer(const httplib::Request& req) {
   if (tConnection) tConnection->closeAfterAnswer();
-  if (req.get_header_value("Connection") != "close") res.set_header("Connection", "close");
+  auto& headers = const_cast<httplib::Request&>(req).headers;
+  headers.erase("Connection");
+  headers.emplace("Connection", "close");
 }
 
 }  // namespace
@@ -212,7 +215,7 @@ HttpServer::HttpServer(App& app) : listener_(std::make_unique<Listener>()) {
     app.serve(request, response);
     tLargeRequest = bytesCarried(request, response) >= kTrimAfterBytes;
     toLibrary(response, res);
-    if (!bodyTaken) closeAfterAnswer(req, res);
+    if (!bodyTaken) closeAfterAnswer(req);
   };
   auto handle = [serve](const httplib::Request& req, httplib::Response& res) {
     auto request = fromLibrary(req);
