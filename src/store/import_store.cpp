@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
+#include <span>
+#include <string_view>
+#include <unordered_map>
+
 #include "model/account.h"
 #include "store/account_store.h"
 #include "store/import_lines.h"
@@ -15,6 +19,34 @@
 
 namespace tallyfox::store {
 namespace {
+
+// The normalized memos of a statement's rows, each distinct text held once, in first-seen order.
+class DistinctMemos {
+ public:
+  explicit DistinctMemos(std::span<const csvparse::ParsedTransaction> rows) {
+    texts_.reserve(rows.size());  // never reallocated while `seen` views its texts
+    memoOfRow_.reserve(rows.size());
+    std::unordered_map<std::string_view, uint32_t> seen;
+    for (const auto& row : rows) {
+      std::string memo = NormalizeMemo(row.description);
+      auto found = seen.find(memo);
+      if (found == seen.end()) {
+        texts_.push_back(std::move(memo));
+        found = seen.emplace(texts_.back(), static_cast<uint32_t>(texts_.size() - 1)).first;
+      }
+      memoOfRow_.push_back(found->second);
+    }
+    texts_.shrink_to_fit();  // `seen` is not read again
+  }
+
+  std::span<const std::string> texts() const { return texts_; }
+  // The index in texts() of row `row`'s memo.
+  size_t indexOf(size_t row) const { return memoOfRow_[row]; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<uint32_t> memoOfRow_;
+};
 
 constexpr const char* kRecordedHashesHead =
     "SELECT line_hash FROM import_hashes WHERE line_hash IN ";
@@ -233,25 +265,28 @@ Result<std::unordered_set<std::string>> ImportStore::CheckDuplicates(
 
 Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
     int64_t accountId, std::string_view format,
-    std::span<const csvparse::ParsedTransaction> rows) const {
+    std::vector<csvparse::ParsedTransaction> rows) const {
   std::vector<std::string> hashes;
-  std::vector<std::string> memos;
   hashes.reserve(rows.size());
-  memos.reserve(rows.size());
   for (const auto& row : rows) {
     hashes.push_back(
         computeHash(accountId, row.date, row.description, hashedAmount(format, row.amount)));
-    memos.push_back(NormalizeMemo(row.description));
   }
   auto recorded = CheckDuplicates(hashes);
   if (!recorded) return std::unexpected(recorded.error());
 
+  // A statement repeats its memos; each distinct one is looked up once.
+  DistinctMemos memos(rows);
   // Suggestions are a convenience: a failed lookup shows rows without them.
-  const RuleMatches matches = rules_->MatchRules(memos).value_or(RuleMatches{});
+  const RuleMatches matches = rules_->MatchRules(memos.texts()).value_or(RuleMatches{});
   std::vector<std::string> unmatched;
+  std::vector<bool> listed(memos.texts().size(), false);
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (!matches.contains(memos[i]) && !recorded->contains(hashes[i]))
-      unmatched.push_back(memos[i]);
+    const size_t memo = memos.indexOf(i);
+    if (listed[memo] || matches.contains(memos.texts()[memo]) || recorded->contains(hashes[i]))
+      continue;
+    listed[memo] = true;
+    unmatched.push_back(memos.texts()[memo]);
   }
   const FuzzyMatches fuzzy =
       rules_->FuzzyMatchRules(unmatched, kFuzzyMinScore).value_or(FuzzyMatches{});
@@ -271,9 +306,10 @@ Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
                                                      .fee = parsed.fee,
                                                      .category = std::move(parsed.category),
                                                      .currency = std::move(parsed.currency)});
-    if (auto rule = matches.find(memos[i]); rule != matches.end()) {
+    const std::string& memo = memos.texts()[memos.indexOf(i)];
+    if (auto rule = matches.find(memo); rule != matches.end()) {
       suggestRule(rule->second, row);
-    } else if (auto suggestion = fuzzy.find(memos[i]); suggestion != fuzzy.end()) {
+    } else if (auto suggestion = fuzzy.find(memo); suggestion != fuzzy.end()) {
       row.fuzzyAccountId = suggestion->second.accountId;
       row.fuzzyCategory = suggestion->second.accountName;
       row.fuzzyScore = suggestion->second.score;

@@ -39,10 +39,11 @@ class ImportStore {
   // One preview row per parsed row of a `format` file, in order: its hash for `accountId`,
   // whether an earlier import recorded it, and a suggestion from an exact or vendor-key rule
   // (duplicates too) or, for other rows, from fuzzy matching. Fails only when the duplicate
-  // lookup fails; a failed rule lookup just leaves its suggestions out.
+  // lookup fails; a failed rule lookup just leaves its suggestions out. The rows' texts move
+  // into the preview, so a large statement is not held twice.
   Result<std::vector<model::ImportPreviewRow>> Preview(
       int64_t accountId, std::string_view format,
-      std::span<const csvparse::ParsedTransaction> rows) const;
+      std::vector<csvparse::ParsedTransaction> rows) const;
 
   // Writes the rows not skipped in one transaction: the `imports` record, one "import" entry
   // per row and the row's hash (kept as first recorded when an earlier row has it). A row
