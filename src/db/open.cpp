@@ -1,11 +1,22 @@
 #include "db/open.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "db/schema.h"
 
 namespace tallyfox::db {
 namespace {
+
+// Test-only: TALLYFOX_TEST_PAUSE_IMPORTS_UPGRADE_MS holds the rebuild of the imports table
+// for that many milliseconds after the old table is dropped, so a process test can kill the
+// program at the step's most fragile moment. Unset in normal use.
+void pauseForCrashTest() {
+  const char* ms = std::getenv("TALLYFOX_TEST_PAUSE_IMPORTS_UPGRADE_MS");
+  if (ms != nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+}
 
 // Books written before the payout format allowed only three formats in imports; SQLite
 // cannot alter a CHECK, so the table is rebuilt with its rows and ids kept. Not wrapped
@@ -22,12 +33,14 @@ Status upgradeImportsFormat(Connection& conn) {
   if (createSql.find("stripe_payout") != std::string::npos) return {};
 
   if (auto off = conn.exec("PRAGMA foreign_keys=OFF"); !off) return off;
-  std::string script = "DROP TABLE IF EXISTS imports_new;";
-  script += importsNewTable();
-  script +=
-      "INSERT INTO imports_new SELECT * FROM imports; DROP TABLE imports;"
-      " ALTER TABLE imports_new RENAME TO imports;";
-  auto rebuilt = conn.exec(script);
+  std::string copy = "DROP TABLE IF EXISTS imports_new;";
+  copy += importsNewTable();
+  copy += "INSERT INTO imports_new SELECT * FROM imports; DROP TABLE imports;";
+  auto rebuilt = conn.exec(copy);
+  if (rebuilt) {
+    pauseForCrashTest();
+    rebuilt = conn.exec("ALTER TABLE imports_new RENAME TO imports");
+  }
   auto on = conn.exec("PRAGMA foreign_keys=ON");
   return rebuilt ? on : rebuilt;
 }
