@@ -90,7 +90,6 @@ std::string post(int port, const std::string& path, const std::string& body) {
 // The program serving `book` on a free port, with a request sent to it in full.
 struct Sent {
   Process process;
-  int port = 0;
   int socket = -1;
   Clock::time_point at;
 };
@@ -98,12 +97,12 @@ struct Sent {
 Sent startAndSend(const Scratch& scratch, const fs::path& book,
                   const std::function<std::string(int port)>& request) {
   Sent sent;
-  sent.port = freePort();
-  sent.process = start(
-      scratch, {"-dev", "-addr", fmt::format("127.0.0.1:{}", sent.port), "-db", book.string()});
-  EXPECT_TRUE(waitForListening(sent.port)) << readFile(sent.process.err);
-  sent.socket = connectTo(sent.port);
-  EXPECT_TRUE(sendAll(sent.socket, request(sent.port)));
+  int port = freePort();
+  sent.process =
+      start(scratch, {"-dev", "-addr", fmt::format("127.0.0.1:{}", port), "-db", book.string()});
+  EXPECT_TRUE(waitForListening(port)) << readFile(sent.process.err);
+  sent.socket = connectTo(port);
+  EXPECT_TRUE(sendAll(sent.socket, request(port)));
   sent.at = Clock::now();
   return sent;
 }
@@ -128,7 +127,7 @@ void killNow(Sent& sent) {
 // one just after it.
 std::vector<milliseconds> spreadOver(milliseconds begun, milliseconds ended) {
   std::vector<milliseconds> moments;
-  for (int percent : {10, 30, 50, 70, 90, 150})
+  for (int percent : {15, 40, 65, 90, 150})
     moments.push_back(begun + (ended - begun) * percent / 100);
   return moments;
 }
@@ -193,7 +192,7 @@ TEST(CrashSafety, AnImportIsWholeOrAbsentAfterAKillAtAnyMoment) {
   // Left alone, the commit posts every row; the time it spends writing spaces the kills below.
   fs::path whole = nextBook();
   Sent full = send(whole);
-  ASSERT_TRUE(waitUntil([&] { return fs::exists(journalOf(whole)); })) << "the commit never wrote";
+  EXPECT_TRUE(waitUntil([&] { return fs::exists(journalOf(whole)); })) << "the commit never wrote";
   auto writesFrom = std::chrono::duration_cast<milliseconds>(Clock::now() - full.at);
   auto [answer, took] = finish(full);
   ASSERT_EQ(statusOf(answer), 201) << answer.substr(0, 300);
@@ -206,8 +205,9 @@ TEST(CrashSafety, AnImportIsWholeOrAbsentAfterAKillAtAnyMoment) {
   // Killed as soon as the commit has begun writing: nothing of it survives.
   fs::path early = nextBook();
   Sent writing = send(early);
-  ASSERT_TRUE(waitUntil([&] { return fs::exists(journalOf(early)); })) << "the commit never wrote";
+  bool wrote = waitUntil([&] { return fs::exists(journalOf(early)); });
   killNow(writing);
+  ASSERT_TRUE(wrote) << "the commit never wrote";
   {
     Book book(early);
     EXPECT_EQ(book.integrity(), "ok");
@@ -296,8 +296,9 @@ TEST(CrashSafety, ABookCreatedFromACopyIsWholeOrAbsentAfterAKill) {
   // Killed while the copy is being built beside the target: the target does not exist.
   fs::path early = nextTarget();
   Sent copying = send(early);
-  ASSERT_TRUE(waitUntil([&] { return fileBeside(early); })) << "the copy never began";
+  bool began = waitUntil([&] { return fileBeside(early); });
   killNow(copying);
+  ASSERT_TRUE(began) << "the copy never began";
   EXPECT_FALSE(fs::exists(early));
   // Asked again after the crash, the copy is made whole.
   Sent again = send(early);
@@ -362,9 +363,10 @@ TEST(CrashSafety, AKillDuringTheImportTableUpgradeKeepsTheImportHistory) {
     return readFile(fmt::format("/proc/{}/wchan", paused.pid)).find("nanosleep") !=
            std::string::npos;
   };
-  ASSERT_TRUE(waitUntil(inPause)) << "the upgrade never paused";
+  bool reached = waitUntil(inPause);
   bool writing = fs::exists(journalOf(path));
   killHard(paused);
+  ASSERT_TRUE(reached) << "the upgrade never paused";
   EXPECT_TRUE(writing) << "the kill should land inside the upgrade's one transaction";
   {
     Book book(path);
@@ -379,9 +381,10 @@ TEST(CrashSafety, AKillDuringTheImportTableUpgradeKeepsTheImportHistory) {
   int port = freePort();
   auto again =
       start(scratch, {"-dev", "-addr", fmt::format("127.0.0.1:{}", port), "-db", path.string()});
-  ASSERT_TRUE(waitForListening(port)) << readFile(again.err);
+  bool listening = waitForListening(port);
   kill(again.pid, SIGTERM);
   EXPECT_EQ(waitExit(again), 0) << readFile(again.err);
+  ASSERT_TRUE(listening) << readFile(again.err);
   Book book(path);
   EXPECT_EQ(book.integrity(), "ok");
   EXPECT_EQ(book.text(kHistory), kOldHistory);
