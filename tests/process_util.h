@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -12,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace process_util {
@@ -40,13 +43,16 @@ struct Process {
   fs::path err;
 };
 
-inline Process start(const Scratch& scratch, const std::vector<std::string>& args) {
+// `env` holds extra NAME=value pairs for the program's environment.
+inline Process start(const Scratch& scratch, const std::vector<std::string>& args,
+                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
   Process p{0, scratch.path() / "stdout.txt", scratch.path() / "stderr.txt"};
   p.pid = fork();
   if (p.pid == 0) {
     if (chdir(scratch.path().c_str()) != 0) _exit(127);
     setenv("XDG_CONFIG_HOME", (scratch.path() / "config").c_str(), 1);
     setenv("HOME", scratch.path().c_str(), 1);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     int out = open(p.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(p.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
@@ -72,6 +78,13 @@ inline int waitExit(const Process& p) {
   return -2;  // did not end in time
 }
 
+// Ends the program at once, as a crash or a power cut would, and reaps it.
+inline void killHard(const Process& p) {
+  kill(p.pid, SIGKILL);
+  int status = 0;
+  waitpid(p.pid, &status, 0);
+}
+
 inline std::string readFile(const fs::path& path) {
   FILE* f = fopen(path.c_str(), "r");
   if (f == nullptr) return {};
@@ -94,6 +107,51 @@ inline int freePort() {
   getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
   close(s);
   return ntohs(addr.sin_port);
+}
+
+// A connection to the program on loopback, or -1.
+inline int connectTo(int port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
+inline bool sendAll(int s, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Everything the server sends until it closes or `limit` passes.
+inline std::string readUntilClosed(int s,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  using Clock = std::chrono::steady_clock;
+  std::string answer;
+  auto until = Clock::now() + limit;
+  char buf[4096];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    pollfd fd{s, POLLIN, 0};
+    if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
+    ssize_t n = recv(s, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    answer.append(buf, static_cast<size_t>(n));
+  }
+  return answer;
+}
+
+inline int statusOf(const std::string& answer) {
+  return answer.starts_with("HTTP/1.1 ") ? std::atoi(answer.c_str() + 9) : -1;
 }
 
 inline bool waitForListening(int port) {

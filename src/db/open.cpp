@@ -1,15 +1,44 @@
 #include "db/open.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "db/schema.h"
 
 namespace tallyfox::db {
 namespace {
 
+// Test-only: TALLYFOX_TEST_PAUSE_IMPORTS_UPGRADE_MS holds the rebuild of the imports table
+// for that many milliseconds after the old table is dropped, so a process test can kill the
+// program at the step's most fragile moment. Unset in normal use.
+void pauseForCrashTest() {
+  const char* ms = std::getenv("TALLYFOX_TEST_PAUSE_IMPORTS_UPGRADE_MS");
+  if (ms != nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+}
+
+// Copies the imports table into one of the current shape that then takes its name, all in one
+// transaction, so a crash or a failure at any point leaves the old table whole and never the
+// history stranded under imports_new. (An imports_new left by an older version's interrupted
+// run is dropped first.)
+Status rebuildImports(Connection& conn) {
+  auto transaction = Transaction::begin(conn);
+  if (!transaction) return std::unexpected(transaction.error());
+  std::string copy = "DROP TABLE IF EXISTS imports_new;";
+  copy += importsNewTable();
+  copy += "INSERT INTO imports_new SELECT * FROM imports; DROP TABLE imports;";
+  if (auto copied = conn.exec(copy); !copied) return copied;
+  pauseForCrashTest();
+  if (auto renamed = conn.exec("ALTER TABLE imports_new RENAME TO imports"); !renamed)
+    return renamed;
+  return transaction->commit();
+}
+
 // Books written before the payout format allowed only three formats in imports; SQLite
-// cannot alter a CHECK, so the table is rebuilt with its rows and ids kept. Not wrapped
-// in a transaction: a leftover imports_new from an interrupted run is dropped next time.
+// cannot alter a CHECK, so the table is rebuilt with its rows and ids kept. Foreign keys are
+// off meanwhile (the setting cannot change inside a transaction), or dropping the old table
+// would trip the import hashes that refer to it.
 Status upgradeImportsFormat(Connection& conn) {
   std::string createSql;
   {
@@ -22,12 +51,7 @@ Status upgradeImportsFormat(Connection& conn) {
   if (createSql.find("stripe_payout") != std::string::npos) return {};
 
   if (auto off = conn.exec("PRAGMA foreign_keys=OFF"); !off) return off;
-  std::string script = "DROP TABLE IF EXISTS imports_new;";
-  script += importsNewTable();
-  script +=
-      "INSERT INTO imports_new SELECT * FROM imports; DROP TABLE imports;"
-      " ALTER TABLE imports_new RENAME TO imports;";
-  auto rebuilt = conn.exec(script);
+  auto rebuilt = rebuildImports(conn);
   auto on = conn.exec("PRAGMA foreign_keys=ON");
   return rebuilt ? on : rebuilt;
 }

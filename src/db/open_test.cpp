@@ -156,6 +156,35 @@ TEST(Open, RebuildsAnImportsTableThatPredatesPayouts) {
                   .empty());
 }
 
+// A rebuild that fails partway (here on a row the current table refuses) leaves the old table
+// exactly as it was, with nothing of the new one behind.
+TEST(Open, AFailedImportsRebuildChangesNothing) {
+  testutil::TempDir dir;
+  std::string path = dir.file("odd.db");
+  {
+    auto old = Database::create(path);
+    ASSERT_TRUE(execOn(*old, R"sql(
+      CREATE TABLE imports (id INTEGER PRIMARY KEY AUTOINCREMENT, filename TEXT NOT NULL,
+        account_id INTEGER NOT NULL, format TEXT NOT NULL, row_count INTEGER NOT NULL DEFAULT 0,
+        imported_at TEXT NOT NULL DEFAULT (datetime('now')));
+      INSERT INTO imports (id, filename, account_id, format) VALUES (4, 'a.csv', 1, 'generic');
+      INSERT INTO imports (id, filename, account_id, format) VALUES (5, 'b.qif', 1, 'qif');
+    )sql"));
+    old->close();
+  }
+  auto db = Open(path);
+  ASSERT_FALSE(db.has_value());
+  EXPECT_EQ(db.error().message.rfind("migrate imports format: CHECK constraint failed", 0), 0u)
+      << db.error().message;
+
+  auto book = Database::create(path);
+  EXPECT_EQ(testutil::queryColumn(*book, "SELECT name FROM sqlite_master ORDER BY name"),
+            (std::vector<std::string>{"imports", "sqlite_sequence"}));
+  EXPECT_EQ(testutil::queryColumn(*book, "SELECT id || ':' || format FROM imports ORDER BY id"),
+            (std::vector<std::string>{"4:generic", "5:qif"}));
+  book->close();
+}
+
 TEST(Open, AddsTheVendorKeyToOldRuleTablesOnce) {
   testutil::TempDir dir;
   std::string path = dir.file("old.db");
