@@ -93,10 +93,14 @@ void ImportHandler::Preview(const Request& req, Response& res) const {
   const bool dateOrderAmbiguous = (*statement)->dateOrderAmbiguous;
   auto rows = imports_->Preview(accountId, format, std::move((*statement)->rows));
   if (!rows) return writeError(res, 500, rows.error().message);
-  auto answer = std::make_shared<const model::ImportPreviewResponse>(
-      model::previewResponse(std::move(*rows), dateOrderAmbiguous));
-  router::writeJSONPieces(
-      res, 200, [answer](const router::JSONEmitter& emit) { model::encodePreview(*answer, emit); });
+  auto preview = std::make_shared<store::PreviewRows>(std::move(*rows));
+  router::writeJSONPieces(res, 200, [preview, dateOrderAmbiguous](const router::JSONEmitter& emit) {
+    model::encodePreview({.rowCount = preview->size(),
+                          .rowAt = [&](size_t i) { return preview->take(i); },
+                          .dateOrderAmbiguous = dateOrderAmbiguous,
+                          .currencyWarning = preview->currencyWarning()},
+                         emit);
+  });
 }
 
 void ImportHandler::Commit(const Request& req, Response& res) const {

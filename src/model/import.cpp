@@ -53,24 +53,14 @@ ordered_json toJSON(const ImportPreviewRow& row) {
   return out;
 }
 
-ImportPreviewResponse previewResponse(std::vector<ImportPreviewRow> rows, bool dateOrderAmbiguous) {
-  ImportPreviewResponse response{std::move(rows), dateOrderAmbiguous, ""};
-  for (const auto& row : response.rows) {
-    if (isBookCurrency(row.currency)) continue;
-    response.currencyWarning = currencyWarning(row.currency);
-    break;
-  }
-  return response;
-}
-
 void encodePreview(const ImportPreviewResponse& response,
                    const std::function<bool(std::string_view)>& emit) {
   if (!emit(R"({"rows":[)")) return;
   std::string piece;
-  for (size_t i = 0; i < response.rows.size(); ++i) {
+  for (size_t i = 0; i < response.rowCount; ++i) {
     piece.clear();
     if (i > 0) piece += ',';
-    util::appendJSON(piece, toJSON(response.rows[i]));
+    util::appendJSON(piece, toJSON(response.rowAt(i)));
     if (!emit(piece)) return;
   }
   piece = R"(],"date_order_ambiguous":)";

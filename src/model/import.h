@@ -54,14 +54,14 @@ struct ImportPreviewRow {
 };
 
 // The preview answer: the rows, and what the user must know about the file before committing.
+// Each row is made as it is written (`rowAt(i)` for i below `rowCount`, in order), so a large
+// statement never stands whole as preview rows.
 struct ImportPreviewResponse {
-  std::vector<ImportPreviewRow> rows;
+  size_t rowCount = 0;
+  std::function<ImportPreviewRow(size_t)> rowAt;
   bool dateOrderAmbiguous = false;
   std::string currencyWarning;  // empty when every row is in the book's currency
 };
-
-// The answer for `rows`, warning of the first row whose currency is not the book's.
-ImportPreviewResponse previewResponse(std::vector<ImportPreviewRow> rows, bool dateOrderAmbiguous);
 
 // What a preview row shows for a matching split rule.
 inline constexpr const char* kAutoSplitCategory = "Auto-split";

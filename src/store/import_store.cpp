@@ -3,10 +3,6 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
-#include <span>
-#include <string_view>
-#include <unordered_map>
-
 #include "model/account.h"
 #include "store/account_store.h"
 #include "store/import_lines.h"
@@ -19,34 +15,6 @@
 
 namespace tallyfox::store {
 namespace {
-
-// The normalized memos of a statement's rows, each distinct text held once, in first-seen order.
-class DistinctMemos {
- public:
-  explicit DistinctMemos(std::span<const csvparse::ParsedTransaction> rows) {
-    texts_.reserve(rows.size());  // never reallocated while `seen` views its texts
-    memoOfRow_.reserve(rows.size());
-    std::unordered_map<std::string_view, uint32_t> seen;
-    for (const auto& row : rows) {
-      std::string memo = NormalizeMemo(row.description);
-      auto found = seen.find(memo);
-      if (found == seen.end()) {
-        texts_.push_back(std::move(memo));
-        found = seen.emplace(texts_.back(), static_cast<uint32_t>(texts_.size() - 1)).first;
-      }
-      memoOfRow_.push_back(found->second);
-    }
-    texts_.shrink_to_fit();  // `seen` is not read again
-  }
-
-  std::span<const std::string> texts() const { return texts_; }
-  // The index in texts() of row `row`'s memo.
-  size_t indexOf(size_t row) const { return memoOfRow_[row]; }
-
- private:
-  std::vector<std::string> texts_;
-  std::vector<uint32_t> memoOfRow_;
-};
 
 constexpr const char* kRecordedHashesHead =
     "SELECT line_hash FROM import_hashes WHERE line_hash IN ";
@@ -65,18 +33,6 @@ constexpr int64_t kOptimizeAfterRows = 1000;
 
 constexpr const char* kPayoutFormat = "stripe_payout";
 constexpr const char* kCardFormat = "chase_credit";
-
-// The suggestion of the row's rule: its account for a single rule, "Auto-split" for a
-// split rule, nothing for a rule of any other shape.
-void suggestRule(const model::Rule& rule, model::ImportPreviewRow& row) {
-  if (rule.ruleType == model::kRuleSingle && rule.accountId) {
-    row.autoAccountId = rule.accountId;
-    row.autoCategory = rule.accountName;
-  } else if (rule.ruleType == model::kRuleSplit) {
-    row.autoSplit = true;
-    row.autoCategory = model::kAutoSplitCategory;
-  }
-}
 
 // The id of the account every import falls back to, found by its code.
 Result<int64_t> uncategorizedAccount(db::Connection& conn) {
@@ -263,9 +219,8 @@ Result<std::unordered_set<std::string>> ImportStore::CheckDuplicates(
   return recorded;
 }
 
-Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
-    int64_t accountId, std::string_view format,
-    std::vector<csvparse::ParsedTransaction> rows) const {
+Result<PreviewRows> ImportStore::Preview(int64_t accountId, std::string_view format,
+                                         std::vector<csvparse::ParsedTransaction> rows) const {
   std::vector<std::string> hashes;
   hashes.reserve(rows.size());
   for (const auto& row : rows) {
@@ -275,46 +230,12 @@ Result<std::vector<model::ImportPreviewRow>> ImportStore::Preview(
   auto recorded = CheckDuplicates(hashes);
   if (!recorded) return std::unexpected(recorded.error());
 
-  // A statement repeats its memos; each distinct one is looked up once.
-  DistinctMemos memos(rows);
+  PreviewRows preview(std::move(rows), std::move(hashes), *recorded);
   // Suggestions are a convenience: a failed lookup shows rows without them.
-  const RuleMatches matches = rules_->MatchRules(memos.texts()).value_or(RuleMatches{});
-  std::vector<std::string> unmatched;
-  std::vector<bool> listed(memos.texts().size(), false);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const size_t memo = memos.indexOf(i);
-    if (listed[memo] || matches.contains(memos.texts()[memo]) || recorded->contains(hashes[i]))
-      continue;
-    listed[memo] = true;
-    unmatched.push_back(memos.texts()[memo]);
-  }
-  const FuzzyMatches fuzzy =
-      rules_->FuzzyMatchRules(unmatched, kFuzzyMinScore).value_or(FuzzyMatches{});
-
-  std::vector<model::ImportPreviewRow> preview;
-  preview.reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    auto& parsed = rows[i];
-    const bool duplicate = recorded->contains(hashes[i]);
-    auto& row =
-        preview.emplace_back(model::ImportPreviewRow{.date = std::move(parsed.date),
-                                                     .description = std::move(parsed.description),
-                                                     .amount = parsed.amount,
-                                                     .hash = std::move(hashes[i]),
-                                                     .duplicate = duplicate,
-                                                     .gross = parsed.gross,
-                                                     .fee = parsed.fee,
-                                                     .category = std::move(parsed.category),
-                                                     .currency = std::move(parsed.currency)});
-    const std::string& memo = memos.texts()[memos.indexOf(i)];
-    if (auto rule = matches.find(memo); rule != matches.end()) {
-      suggestRule(rule->second, row);
-    } else if (auto suggestion = fuzzy.find(memo); suggestion != fuzzy.end()) {
-      row.fuzzyAccountId = suggestion->second.accountId;
-      row.fuzzyCategory = suggestion->second.accountName;
-      row.fuzzyScore = suggestion->second.score;
-    }
-  }
+  RuleMatches matches = rules_->MatchRules(preview.memos()).value_or(RuleMatches{});
+  FuzzyMatches fuzzy = rules_->FuzzyMatchRules(preview.unmatchedMemos(matches), kFuzzyMinScore)
+                           .value_or(FuzzyMatches{});
+  preview.suggest(std::move(matches), std::move(fuzzy));
   return preview;
 }
 

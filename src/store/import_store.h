@@ -12,6 +12,7 @@
 #include "csvparse/records.h"
 #include "db/database.h"
 #include "model/import.h"
+#include "store/import_preview.h"
 #include "store/in_list.h"
 #include "store/rule_store.h"
 #include "util/result.h"
@@ -39,11 +40,10 @@ class ImportStore {
   // One preview row per parsed row of a `format` file, in order: its hash for `accountId`,
   // whether an earlier import recorded it, and a suggestion from an exact or vendor-key rule
   // (duplicates too) or, for other rows, from fuzzy matching. Fails only when the duplicate
-  // lookup fails; a failed rule lookup just leaves its suggestions out. The rows' texts move
-  // into the preview, so a large statement is not held twice.
-  Result<std::vector<model::ImportPreviewRow>> Preview(
-      int64_t accountId, std::string_view format,
-      std::vector<csvparse::ParsedTransaction> rows) const;
+  // lookup fails; a failed rule lookup just leaves its suggestions out. The parsed rows move
+  // in and become preview rows one at a time as the answer is written.
+  Result<PreviewRows> Preview(int64_t accountId, std::string_view format,
+                              std::vector<csvparse::ParsedTransaction> rows) const;
 
   // Writes the rows not skipped in one transaction: the `imports` record, one "import" entry
   // per row and the row's hash (kept as first recorded when an earlier row has it). A row

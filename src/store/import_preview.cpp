@@ -1,0 +1,94 @@
+#include "store/import_preview.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include "store/memo_key.h"
+
+namespace tallyfox::store {
+namespace {
+
+// The suggestion of the row's rule: its account for a single rule, "Auto-split" for a
+// split rule, nothing for a rule of any other shape.
+void suggestRule(const model::Rule& rule, model::ImportPreviewRow& row) {
+  if (rule.ruleType == model::kRuleSingle && rule.accountId) {
+    row.autoAccountId = rule.accountId;
+    row.autoCategory = rule.accountName;
+  } else if (rule.ruleType == model::kRuleSplit) {
+    row.autoSplit = true;
+    row.autoCategory = model::kAutoSplitCategory;
+  }
+}
+
+}  // namespace
+
+PreviewRows::PreviewRows(std::vector<csvparse::ParsedTransaction> rows,
+                         std::vector<std::string> hashes,
+                         const std::unordered_set<std::string>& recorded)
+    : rows_(std::move(rows)), hashes_(std::move(hashes)) {
+  duplicate_.reserve(hashes_.size());
+  for (const auto& hash : hashes_) duplicate_.push_back(recorded.contains(hash));
+
+  // A statement repeats its memos; each distinct one is kept and looked up once.
+  memos_.reserve(rows_.size());  // never reallocated while `seen` views its texts
+  memoOfRow_.reserve(rows_.size());
+  std::unordered_map<std::string_view, uint32_t> seen;
+  for (const auto& row : rows_) {
+    std::string memo = NormalizeMemo(row.description);
+    auto found = seen.find(memo);
+    if (found == seen.end()) {
+      memos_.push_back(std::move(memo));
+      found = seen.emplace(memos_.back(), static_cast<uint32_t>(memos_.size() - 1)).first;
+    }
+    memoOfRow_.push_back(found->second);
+  }
+  memos_.shrink_to_fit();  // `seen` is not read again
+}
+
+std::vector<std::string> PreviewRows::unmatchedMemos(const RuleMatches& matches) const {
+  std::vector<std::string> unmatched;
+  std::vector<bool> listed(memos_.size(), false);
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const uint32_t memo = memoOfRow_[i];
+    if (listed[memo] || duplicate_[i] || matches.contains(memos_[memo])) continue;
+    listed[memo] = true;
+    unmatched.push_back(memos_[memo]);
+  }
+  return unmatched;
+}
+
+void PreviewRows::suggest(RuleMatches matches, FuzzyMatches fuzzy) {
+  matches_ = std::move(matches);
+  fuzzy_ = std::move(fuzzy);
+}
+
+model::ImportPreviewRow PreviewRows::take(size_t i) {
+  auto& parsed = rows_[i];
+  model::ImportPreviewRow row{.date = std::move(parsed.date),
+                              .description = std::move(parsed.description),
+                              .amount = parsed.amount,
+                              .hash = std::move(hashes_[i]),
+                              .duplicate = duplicate_[i],
+                              .gross = parsed.gross,
+                              .fee = parsed.fee,
+                              .category = std::move(parsed.category),
+                              .currency = std::move(parsed.currency)};
+  const std::string& memo = memos_[memoOfRow_[i]];
+  if (auto rule = matches_.find(memo); rule != matches_.end()) {
+    suggestRule(rule->second, row);
+  } else if (auto suggestion = fuzzy_.find(memo); suggestion != fuzzy_.end()) {
+    row.fuzzyAccountId = suggestion->second.accountId;
+    row.fuzzyCategory = suggestion->second.accountName;
+    row.fuzzyScore = suggestion->second.score;
+  }
+  return row;
+}
+
+std::string PreviewRows::currencyWarning() const {
+  for (const auto& row : rows_) {
+    if (!model::isBookCurrency(row.currency)) return model::currencyWarning(row.currency);
+  }
+  return "";
+}
+
+}  // namespace tallyfox::store

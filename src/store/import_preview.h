@@ -1,0 +1,49 @@
+// A statement's preview rows, made one at a time as the answer is written, so a large
+// statement never stands whole as preview rows beside its parsed rows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "csvparse/records.h"
+#include "model/import.h"
+#include "store/rule_store.h"
+
+namespace tallyfox::store {
+
+class PreviewRows {
+ public:
+  // `hashes` holds each row's hash, in order; `recorded` the hashes earlier imports recorded.
+  PreviewRows(std::vector<csvparse::ParsedTransaction> rows, std::vector<std::string> hashes,
+              const std::unordered_set<std::string>& recorded);
+
+  // The rows' normalized memos, each distinct text once, in first-seen order.
+  std::span<const std::string> memos() const { return memos_; }
+  // The memos `matches` leaves without a rule, of rows that are not duplicates: the ones worth
+  // fuzzy matching.
+  std::vector<std::string> unmatchedMemos(const RuleMatches& matches) const;
+  // What the rows suggest: an exact or vendor-key rule first (duplicates too), else a fuzzy
+  // match.
+  void suggest(RuleMatches matches, FuzzyMatches fuzzy);
+
+  size_t size() const { return rows_.size(); }
+  // Row `i`'s preview. Its texts move out of the parsed row: each row is taken once.
+  model::ImportPreviewRow take(size_t i);
+  // The warning of the first row whose currency is not the book's; empty when none.
+  std::string currencyWarning() const;
+
+ private:
+  std::vector<csvparse::ParsedTransaction> rows_;
+  std::vector<std::string> hashes_;
+  std::vector<bool> duplicate_;
+  std::vector<std::string> memos_;
+  std::vector<uint32_t> memoOfRow_;  // index into memos_
+  RuleMatches matches_;
+  FuzzyMatches fuzzy_;
+};
+
+}  // namespace tallyfox::store
