@@ -1,38 +1,49 @@
-# The README's commands: `make run` and `make test` work from nothing installed.
+# The README's commands: `make run` builds and runs with Debian's packages alone (the client
+# ships built, in web/release); `make test` also needs Node.js 20.19+ for the client's tests.
 BUILD_DIR ?= build
 VERSION := $(shell printf '%s.%s' "$$(date +%y.%m%d)" "$$(git rev-parse --short HEAD 2>/dev/null || echo dev)")
+DEB := $(BUILD_DIR)/tallyfox_$(VERSION)_amd64.deb
 
-.PHONY: all deps web build run test lint format bench clean
+.PHONY: all deps dev-deps web build run test package lint format bench clean
 
 all: build
 
 deps:
 	bash scripts/install-deps.sh
 
-web: deps
-	cd web && npm run build
+dev-deps:
+	bash scripts/install-deps.sh dev
 
-build: web
+# Rebuilds the client and the copy the program embeds (web/release); commit both after a change.
+web: dev-deps
+	cd web && npm run build
+	bash scripts/web-release
+
+build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DTALLYFOX_VERSION=$(VERSION)
 	cmake --build $(BUILD_DIR)
 
 run: build
 	./$(BUILD_DIR)/tallyfox
 
-test: build
+# The Debian package, $(DEB).
+package: build
+	cmake --build $(BUILD_DIR) --target package
+
+test: build dev-deps
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 	cd web && npm test
 	cd e2e && npm test
+	$(MAKE) package
+	bash tests/package-test.sh $(DEB)
 
-# Style and checkout checks: C++ format, the client's types, hooks rules and format, and
-# that nothing in the build or tests reads outside the checkout.
-lint: deps
+lint: dev-deps
 	bash scripts/check-standalone
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 	cd web && npm run lint
 	cd e2e && npm run lint
 
-format: deps
+format: dev-deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 	cd web && npm run format
 	cd e2e && npm run format

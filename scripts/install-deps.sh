@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what building and testing Tallyfox needs on Debian 12; safe to run again.
+# Installs what Tallyfox needs on Debian 12; safe to run again.
+#   install-deps.sh       building and running the program: Debian's C++ packages alone
+#   install-deps.sh dev   also changing and testing it: Node.js 20.19+, Chromium, the npm packages
 set -euo pipefail
+mode=${1:-build}
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config dpkg-dev
   libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libre2-dev libutf8proc-dev
   libssl-dev libarchive-dev libfmt-dev libgtest-dev libgmock-dev
-  nodejs npm chromium sqlite3
 )
+[ "$mode" = dev ] && packages+=(clang-format nodejs npm chromium sqlite3)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,10 +28,12 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
+[ "$mode" = dev ] || exit 0
 
 # The client's build tools need Node.js 20.19 or later; Debian 12's own is older.
 if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
-  echo "install-deps: Node.js $(node --version) is too old; the web client needs 20.19 or later" >&2
+  echo "install-deps: Node.js $(node --version) is too old; changing or testing the client needs" \
+    "20.19 or later (see the README: \"Developing\")" >&2
   exit 1
 fi
 
