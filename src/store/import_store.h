@@ -12,6 +12,7 @@
 #include "csvparse/records.h"
 #include "db/database.h"
 #include "model/import.h"
+#include "store/import_history.h"
 #include "store/import_preview.h"
 #include "store/in_list.h"
 #include "store/rule_store.h"
@@ -31,7 +32,13 @@ class ImportStore {
  public:
   ImportStore(std::shared_ptr<db::Database> db, std::shared_ptr<const RuleStore> rules,
               size_t hashBatchSize = kInListBatch)
-      : db_(std::move(db)), rules_(std::move(rules)), hashBatchSize_(hashBatchSize) {}
+      : db_(std::move(db)),
+        rules_(std::move(rules)),
+        history_(std::make_shared<const ImportHistory>(db_)),
+        hashBatchSize_(hashBatchSize) {}
+
+  // The book's past imports, for listing and undoing them.
+  const std::shared_ptr<const ImportHistory>& history() const { return history_; }
 
   // The hashes among `hashes` that earlier imports recorded.
   Result<std::unordered_set<std::string>> CheckDuplicates(
@@ -46,7 +53,8 @@ class ImportStore {
                               std::vector<csvparse::ParsedTransaction> rows) const;
 
   // Writes the rows not skipped in one transaction: the `imports` record, one "import" entry
-  // per row and the row's hash (kept as first recorded when an earlier row has it). A row
+  // per row, the row's hash (kept as first recorded when an earlier row has it) and, when
+  // rows were written, the range of their entries (recordImportEntries). A row
   // without a chosen category takes the account of its matching single rule, else the
   // shares of its matching split rule, else the uncategorized account; `noAutoRule` rows
   // take no rule. A rule whose account is gone, inactive or a placeholder, or whose
@@ -62,6 +70,7 @@ class ImportStore {
  private:
   std::shared_ptr<db::Database> db_;
   std::shared_ptr<const RuleStore> rules_;
+  std::shared_ptr<const ImportHistory> history_;
   size_t hashBatchSize_;
 };
 
