@@ -240,6 +240,7 @@ TEST(ImportHistoryApi, UndoRemovesEveryEntryWhereverItsLinesWereMoved) {
   auto undone = t.undo(id);
   ASSERT_EQ(undone.status, 200) << undone.raw;
   EXPECT_EQ(undone.raw, "{\"status\":\"ok\",\"entries_deleted\":10}\n");
+  EXPECT_EQ(t.book.text("PRAGMA foreign_key_check"), "") << "nothing points at a deleted row";
   EXPECT_EQ(t.importedEntries(), std::vector<std::string>{});
   EXPECT_EQ(t.count("journal_entries"), "1");
   EXPECT_EQ(t.balances(), before);
@@ -353,6 +354,7 @@ TEST(ImportHistoryApi, UndoingOneOfTwoOverlappingImportsLeavesTheOther) {
     ASSERT_EQ(undone.status, 200) << undone.raw;
     EXPECT_EQ(undone.body["entries_deleted"], undoEarly ? 6 : 4);
     EXPECT_EQ(t.importedEntries(), undoEarly ? lateEntries : earlyEntries);
+    EXPECT_EQ(t.book.text("PRAGMA foreign_key_check"), "");
     auto listed = t.book.get("/api/imports");
     ASSERT_EQ(listed.body.size(), 1u);
     EXPECT_EQ(listed.body[0]["id"], undoEarly ? second : first);
@@ -377,6 +379,7 @@ TEST(ImportHistoryApi, ImportsWithoutARangeAreUndoneByTheirHashLinks) {
   EXPECT_EQ(undone.body["entries_deleted"], 9);
   EXPECT_EQ(t.book.text("SELECT group_concat(id) FROM journal_entries"), std::to_string(unlinked));
   EXPECT_EQ(t.count("import_hashes"), "0");
+  EXPECT_EQ(t.book.text("PRAGMA foreign_key_check"), "");
 
   auto empty = t.undo(none);
   ASSERT_EQ(empty.status, 200) << empty.raw;

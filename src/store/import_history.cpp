@@ -72,6 +72,11 @@ constexpr const char* kSelectFirstReversal =
     "WHERE ref_entry_id IN (SELECT entry_id FROM undone) "
     "GROUP BY ref_entry_id ORDER BY ref_entry_id LIMIT 1";
 
+// Another import's record of the same row outlives the row's entry, as a single delete leaves
+// it, so the statement row is still known there.
+constexpr const char* kUnlinkOtherHashes =
+    "UPDATE import_hashes SET journal_line_id = NULL WHERE import_id <> ? AND journal_line_id IN "
+    "(SELECT id FROM journal_lines WHERE entry_id IN (SELECT entry_id FROM undone))";
 constexpr const char* kDeleteHashes = "DELETE FROM import_hashes WHERE import_id = ?";
 constexpr const char* kDeleteEntryLines = "DELETE FROM journal_lines WHERE entry_id = ?";
 constexpr const char* kDeleteEntry = "DELETE FROM journal_entries WHERE id = ?";
@@ -133,10 +138,42 @@ Result<std::optional<Refusal>> undoRefusal(db::Connection& conn, int64_t importI
   return std::nullopt;
 }
 
-// Deletes the import's hash records (they point at its lines), each entry with its lines, then
-// its range key and its row; returns the number of entries deleted.
-Result<int64_t> deleteImport(db::Connection& conn, int64_t importId,
+constexpr const char* kForeignKeysOff = "PRAGMA foreign_keys = OFF";
+constexpr const char* kForeignKeysOn = "PRAGMA foreign_keys = ON";
+
+// Foreign keys unenforced on one connection while the guard lives; set outside a transaction.
+// The engine tests each deleted entry and line against every row that could refer to it, and
+// neither referring column (journal_entries.ref_entry_id, import_hashes.journal_line_id) has an
+// index: undoing 10,000 rows so did not finish in ten minutes on a book of 50,000 entries. The
+// undo handles each reference itself instead: a reversal refuses it, the import's own hash
+// records go first, other imports' records are unlinked, and every line goes with its entry.
+class ForeignKeysOff {
+ public:
+  static Result<ForeignKeysOff> begin(db::Connection& conn) {
+    if (auto off = conn.exec(kForeignKeysOff); !off) return std::unexpected(off.error());
+    return ForeignKeysOff(conn);
+  }
+  ForeignKeysOff(ForeignKeysOff&& other) noexcept : conn_(std::exchange(other.conn_, nullptr)) {}
+  ForeignKeysOff(const ForeignKeysOff&) = delete;
+  ForeignKeysOff& operator=(const ForeignKeysOff&) = delete;
+  ForeignKeysOff& operator=(ForeignKeysOff&&) = delete;
+  ~ForeignKeysOff() {
+    if (conn_ != nullptr) (void)conn_->exec(kForeignKeysOn);
+  }
+
+ private:
+  explicit ForeignKeysOff(db::Connection& conn) : conn_(&conn) {}
+  db::Connection* conn_;
+};
+
+// Deletes the import's hash records after unlinking other imports' records of its lines, then
+// each entry with its lines, its range key and its row; returns the number of entries deleted.
+// `entryIds` are read beforehand: the hash records that may name them go first.
+Result<int64_t> deleteImport(db::Connection& conn, int64_t importId, const SqlParts& entries,
                              const std::vector<int64_t>& entryIds) {
+  if (auto unlinked = execute(conn, overUndone(entries, kUnlinkOtherHashes), entries, importId);
+      !unlinked)
+    return std::unexpected(unlinked.error());
   if (auto hashes = execute(conn, kDeleteHashes, importId); !hashes)
     return std::unexpected(hashes.error());
   for (const int64_t entry : entryIds) {
@@ -167,21 +204,24 @@ Result<std::vector<model::ImportListItem>> ImportHistory::List() const {
 
 Result<std::optional<Checked<int64_t>>> ImportHistory::Undo(int64_t importId) const {
   using Outcome = std::optional<Checked<int64_t>>;
-  return withTransaction(*db_, [&](db::Connection& conn) -> Result<Outcome> {
-    auto found = selectOne(conn, kSelectImportId, firstInt64, importId);
-    if (!found) return std::unexpected(found.error());
-    if (!*found) return Outcome();
-    auto entries = importEntries(conn, importId);
-    if (!entries) return std::unexpected(entries.error());
-    auto refusal = undoRefusal(conn, importId, *entries);
-    if (!refusal) return std::unexpected(refusal.error());
-    if (*refusal) return Outcome(std::unexpected(std::move(**refusal)));
-    // Read before anything is deleted: the hash records that may name them go first.
-    auto entryIds = selectAll(conn, overUndone(*entries, kSelectUndone), firstInt64, *entries);
-    if (!entryIds) return std::unexpected(entryIds.error());
-    auto deleted = deleteImport(conn, importId, *entryIds);
-    if (!deleted) return std::unexpected(deleted.error());
-    return Outcome(*deleted);
+  return withConnection(*db_, [&](db::Connection& conn) -> Result<Outcome> {
+    auto unchecked = ForeignKeysOff::begin(conn);
+    if (!unchecked) return std::unexpected(unchecked.error());
+    return inTransaction(conn, [&]() -> Result<Outcome> {
+      auto found = selectOne(conn, kSelectImportId, firstInt64, importId);
+      if (!found) return std::unexpected(found.error());
+      if (!*found) return Outcome();
+      auto entries = importEntries(conn, importId);
+      if (!entries) return std::unexpected(entries.error());
+      auto refusal = undoRefusal(conn, importId, *entries);
+      if (!refusal) return std::unexpected(refusal.error());
+      if (*refusal) return Outcome(std::unexpected(std::move(**refusal)));
+      auto entryIds = selectAll(conn, overUndone(*entries, kSelectUndone), firstInt64, *entries);
+      if (!entryIds) return std::unexpected(entryIds.error());
+      auto deleted = deleteImport(conn, importId, *entries, *entryIds);
+      if (!deleted) return std::unexpected(deleted.error());
+      return Outcome(*deleted);
+    });
   });
 }
 
