@@ -14,13 +14,18 @@ before(async () => {
 });
 after(() => app?.stop());
 
-// Waits until the sidebar's Categorize badge shows `count` (no badge for 0).
-function badgeShows(page, count) {
-  return page.waitForFunction((n) => {
-    const link = [...document.querySelectorAll("nav a")].find((a) => a.textContent.trim().startsWith("Categorize"));
-    const badge = link?.textContent.match(/(\d+)\s*$/);
-    return (badge ? Number(badge[1]) : 0) === n;
-  }, count);
+// Waits until the sidebar's Categorize badge shows `count` (no badge for 0). The badge also reloads by
+// itself every 30 s: a change that must reload it at once is given less time than that.
+function badgeShows(page, count, timeout = 30_000) {
+  return page.waitForFunction(
+    (n) => {
+      const link = [...document.querySelectorAll("nav a")].find((a) => a.textContent.trim().startsWith("Categorize"));
+      const badge = link?.textContent.match(/(\d+)\s*$/);
+      return (badge ? Number(badge[1]) : 0) === n;
+    },
+    count,
+    { timeout },
+  );
 }
 
 // Opens the account's ledger through the navigation, so what the page already read stays cached.
@@ -93,7 +98,7 @@ test("a wrong import is undone from the imports screen and imports again as new"
   await page.getByRole("status").getByText(`The import of ${bankFile} was undone: 10 entries deleted.`).waitFor();
   await page.getByText("No imports yet").waitFor();
   assert.equal(await dialog.count(), 0);
-  await badgeShows(page, 0);
+  await badgeShows(page, 0, 5_000);
 
   // The ledger read before the undo is read again, and empty.
   await openLedger(page, checking);
