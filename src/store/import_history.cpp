@@ -25,7 +25,8 @@ constexpr const char* kRecordRange = "INSERT OR REPLACE INTO settings (key, valu
 
 // One pass over the imports: each import's entries are found by its range, else by its hash
 // records, and counted with their reconciled lines in one grouped step. Range keys sort between
-// "import_entries:" and "import_entries;" (';' follows ':'), so the key index finds them.
+// "import_entries:" and "import_entries;" (';' follows ':'), so the key index finds them; the
+// import id starts at character 16, after the prefix's 15.
 const std::string kSelectImports =
     "WITH ranged (import_id, first_id, last_id) AS ("
     "SELECT CAST(substr(key, 16) AS INTEGER), " +
