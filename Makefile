@@ -48,15 +48,17 @@ format: dev-deps
 	cd web && npm run format
 	cd e2e && npm run format
 
-# Times import, categorization and the reports on generated books and statements; not a
-# test. Needs the C++ packages of `make deps`, not the client.
+# Times import, categorization, the reports and the import history (list, undo) on generated
+# books and statements; not a test. Needs the C++ packages of `make deps`, not the client.
 bench:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DTALLYFOX_BENCH=ON
 	cmake --build $(BUILD_DIR) --target tallyfox_bench_import tallyfox_bench_categorize \
-	  tallyfox_bench_reports
+	  tallyfox_bench_reports tallyfox_bench_import_history tallyfox_bench_http
 	./$(BUILD_DIR)/tallyfox_bench_import
 	./$(BUILD_DIR)/tallyfox_bench_categorize
 	./$(BUILD_DIR)/tallyfox_bench_reports
+	./$(BUILD_DIR)/tallyfox_bench_import_history
+	./$(BUILD_DIR)/tallyfox_bench_http
 
 clean:
 	rm -rf $(BUILD_DIR) web/dist

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench_serve.h"
 #include "bench_util.h"
 #include "db/open.h"
 #include "seed/chart_of_accounts.h"
@@ -44,14 +45,6 @@ void seedBook(const std::string& path, size_t ruleCount, std::vector<GeneratedRu
     check(writeRules(**db, *rules), "rules");
   }
   (*db)->close();
-}
-
-router::Response serve(const app::App& app, router::Request req) {
-  req.headers.emplace_back("Host", "localhost");
-  req.target = req.path;
-  router::Response res;
-  app.serve(req, res);
-  return res;
 }
 
 struct Round {

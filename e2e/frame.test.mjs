@@ -16,6 +16,7 @@ const navLabels = [
   "Rules",
   "Reconcile",
   "Import",
+  "Imports",
 ];
 
 let app;

@@ -50,7 +50,8 @@ std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_pt
       std::make_shared<const store::ReportStore>(db));
   groups.forecast = std::make_shared<const handler::ForecastHandler>(
       std::make_shared<const store::ForecastStore>(db));
-  groups.imports = std::make_shared<const handler::ImportHandler>(imports);
+  groups.imports = std::make_shared<const handler::ImportHandler>(
+      imports, std::make_shared<const store::ImportHistory>(db));
   groups.rules = std::make_shared<const handler::RuleHandler>(rules);
   groups.categorize = std::make_shared<const handler::CategorizeHandler>(
       std::make_shared<const store::CategorizeStore>(db, rules));

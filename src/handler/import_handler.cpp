@@ -1,5 +1,7 @@
 #include "handler/import_handler.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <memory>
@@ -109,6 +111,23 @@ void ImportHandler::Commit(const Request& req, Response& res) const {
   auto stored = imports_->Commit(*request);
   if (!stored) return writeError(res, 400, stored.error().message);
   writeJSON(res, 201, model::toJSON(*stored));
+}
+
+void ImportHandler::List(const Request&, Response& res) const {
+  auto imports = history_->List();
+  if (!imports) return writeError(res, 500, imports.error().message);
+  writeJSON(res, 200, model::toJSON(*imports));
+}
+
+void ImportHandler::Undo(const Request& req, Response& res) const {
+  auto id = parseId(req);
+  if (!id) return writeError(res, 400, "invalid id");
+  auto undone = history_->Undo(*id);
+  if (!undone) return writeError(res, 500, undone.error().message);
+  if (!*undone) return writeError(res, 404, fmt::format("import {} not found", *id));
+  const auto& deleted = **undone;
+  if (!deleted) return writeRefusal(res, deleted.error());
+  writeJSON(res, 200, nlohmann::ordered_json{{"status", "ok"}, {"entries_deleted", *deleted}});
 }
 
 }  // namespace tallyfox::handler

@@ -78,6 +78,8 @@ void addImportRoutes(RouteTable& api, const std::shared_ptr<const ImportHandler>
   api.add("POST", "/imports/headers", bind(h, &ImportHandler::Headers));
   api.add("POST", "/imports/preview", bind(h, &ImportHandler::Preview));
   api.add("POST", "/imports/commit", bind(h, &ImportHandler::Commit), kJson);
+  api.add("GET", "/imports", bind(h, &ImportHandler::List));
+  api.add("DELETE", "/imports/{id}", bind(h, &ImportHandler::Undo));
 }
 
 void addRuleRoutes(RouteTable& api, const std::shared_ptr<const RuleHandler>& h) {

@@ -110,4 +110,20 @@ ordered_json toJSON(const Import& stored) {
           {"auto_categorized", stored.autoCategorized}};
 }
 
+ordered_json toJSON(const ImportListItem& item) {
+  ordered_json out{{"id", item.id},
+                   {"filename", item.filename},
+                   {"account_id", item.accountId},
+                   {"account_name", item.accountName},
+                   {"format", item.format},
+                   {"row_count", item.rowCount},
+                   {"imported_at", item.importedAt},
+                   {"entries", item.entries},
+                   {"reconciled_lines", item.reconciledLines}};
+  if (item.oldCardSign) out["old_card_sign"] = true;
+  return out;
+}
+
+ordered_json toJSON(const std::vector<ImportListItem>& items) { return listOf(items); }
+
 }  // namespace tallyfox::model

@@ -1,4 +1,5 @@
-// API records of the statement import: the header answer, the preview rows and the commit.
+// API records of the statement import: the header answer, the preview rows, the commit and the
+// list of past imports.
 #pragma once
 
 #include <cstdint>
@@ -106,6 +107,23 @@ struct Import {
   bool operator==(const Import&) const = default;
 };
 
+// One past import as the list of imports shows it: what it wrote, and what of that the book
+// still holds.
+struct ImportListItem {
+  int64_t id = 0;
+  std::string filename;
+  int64_t accountId = 0;
+  std::string accountName;  // empty when the account is gone
+  std::string format;
+  int64_t rowCount = 0;
+  std::string importedAt;       // as the database wrote it
+  int64_t entries = 0;          // its journal entries still in the book
+  int64_t reconciledLines = 0;  // reconciled lines of those entries
+  bool oldCardSign = false;     // a card import made while card amounts were read negated
+
+  bool operator==(const ImportListItem&) const = default;
+};
+
 // Decodes the commit body; fails with "invalid JSON".
 Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body);
 
@@ -118,5 +136,9 @@ nlohmann::ordered_json toJSON(const ImportPreviewRow& row);
 void encodePreview(const ImportPreviewResponse& response,
                    const std::function<bool(std::string_view)>& emit);
 nlohmann::ordered_json toJSON(const Import& stored);
+// The list item's keys in order, then "old_card_sign": true, left out for other imports.
+nlohmann::ordered_json toJSON(const ImportListItem& item);
+// The imports in order, [] when there are none.
+nlohmann::ordered_json toJSON(const std::vector<ImportListItem>& items);
 
 }  // namespace tallyfox::model

@@ -5,6 +5,7 @@
 
 #include "model/account.h"
 #include "store/account_store.h"
+#include "store/import_history.h"
 #include "store/import_lines.h"
 #include "store/journal_store.h"
 #include "store/memo_key.h"
@@ -150,11 +151,13 @@ ImportLines layoutLines(const CommitContext& commit, const model::ImportCommitRo
   return standardLines(imported, layout.contra, row);
 }
 
-// Posts every row not skipped and records its hash; returns the normalized memos of the
-// rules used, one per row they placed, in row order.
+// Posts every row not skipped and records its hash, then the range of the entries written;
+// returns the normalized memos of the rules used, one per row they placed, in row order.
 Result<std::vector<std::string>> postRows(CommitContext& commit, int64_t importId,
                                           std::span<const std::string> memos) {
   std::vector<std::string> used;
+  int64_t firstEntry = 0;
+  int64_t lastEntry = 0;
   const auto& rows = commit.request.rows;
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
@@ -173,9 +176,16 @@ Result<std::vector<std::string>> postRows(CommitContext& commit, int64_t importI
         commit.conn, {row.date, row.description, model::kSourceImport, std::nullopt},
         layoutLines(commit, row, *layout));
     if (!posted) return std::unexpected(posted.error());
+    if (firstEntry == 0) firstEntry = posted->entryId;
+    lastEntry = posted->entryId;
     if (layout->rule != nullptr) used.push_back(layout->rule->normalizedMemo);
     // The hash points at the row's first line, the one on the imported account.
     if (auto recorded = execute(commit.conn, kRecordHash, importId, row.hash, posted->lineIds[0]);
+        !recorded)
+      return std::unexpected(recorded.error());
+  }
+  if (firstEntry != 0) {
+    if (auto recorded = recordImportEntries(commit.conn, importId, firstEntry, lastEntry);
         !recorded)
       return std::unexpected(recorded.error());
   }

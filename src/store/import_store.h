@@ -46,7 +46,8 @@ class ImportStore {
                               std::vector<csvparse::ParsedTransaction> rows) const;
 
   // Writes the rows not skipped in one transaction: the `imports` record, one "import" entry
-  // per row and the row's hash (kept as first recorded when an earlier row has it). A row
+  // per row, the row's hash (kept as first recorded when an earlier row has it) and, when
+  // rows were written, the range of their entries (recordImportEntries). A row
   // without a chosen category takes the account of its matching single rule, else the
   // shares of its matching split rule, else the uncategorized account; `noAutoRule` rows
   // take no rule. A rule whose account is gone, inactive or a placeholder, or whose

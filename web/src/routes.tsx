@@ -7,6 +7,7 @@ import { CategorizePage } from "./pages/CategorizePage";
 import { DashboardPage } from "./pages/DashboardPage";
 import { ForecastPage } from "./pages/ForecastPage";
 import { ImportPage } from "./pages/ImportPage";
+import { ImportsPage } from "./pages/ImportsPage";
 import { JournalEntriesPage } from "./pages/JournalEntriesPage";
 import { JournalEntryPage } from "./pages/JournalEntryPage";
 import { LedgerPage } from "./pages/LedgerPage";
@@ -33,6 +34,7 @@ export const router = createBrowserRouter([
       { path: "/reconcile", element: <ReconcilePage /> },
       { path: "/forecast", element: <ForecastPage /> },
       { path: "/import", element: <ImportPage /> },
+      { path: "/imports", element: <ImportsPage /> },
       { path: "/categorize", element: <CategorizePage /> },
       { path: "/smart-batch", element: <SmartBatchPage /> },
       { path: "/recategorize", element: <RecategorizePage /> },

@@ -1,7 +1,8 @@
-// Statement import: a generic file's columns, the preview of a file's rows, and the commit of the reviewed rows.
-import { useMutation } from "@tanstack/react-query";
+// Statement import: a generic file's columns, the preview of a file's rows, the commit of the reviewed rows,
+// and the past imports with their undo.
+import { queryOptions, useMutation } from "@tanstack/react-query";
 import { postForm, request } from "./client";
-import { journalKeys, lineFigureKeys, ruleKeys } from "./keys";
+import { importKeys, journalKeys, lineFigureKeys, ruleKeys } from "./keys";
 import { useChange } from "./query-client";
 
 export type StatementFormat = "chase_checking" | "chase_credit" | "stripe_payout" | "generic";
@@ -102,6 +103,29 @@ export interface Import {
   auto_categorized: number;
 }
 
+// One past import as the list shows it.
+export interface ImportListItem {
+  id: number;
+  filename: string;
+  account_id: number;
+  // Empty when the account is gone.
+  account_name: string;
+  format: StatementFormat;
+  row_count: number;
+  // UTC database time.
+  imported_at: string;
+  // Its journal entries still in the book, and their reconciled lines.
+  entries: number;
+  reconciled_lines: number;
+  // Present on card imports made while card amounts were read with the opposite sign.
+  old_card_sign?: true;
+}
+
+export interface UndoImportAnswer {
+  status: "ok";
+  entries_deleted: number;
+}
+
 export function getImportHeaders(file: File): Promise<ImportHeadersResponse> {
   const form = new FormData();
   form.append("file", file);
@@ -125,6 +149,18 @@ export function commitImport(commit: ImportCommitRequest): Promise<Import> {
   return request("POST", "/imports/commit", commit);
 }
 
+export function listImports(): Promise<ImportListItem[]> {
+  return request("GET", "/imports");
+}
+
+export function undoImport(id: number): Promise<UndoImportAnswer> {
+  return request("DELETE", `/imports/${id}`);
+}
+
+export function importsQuery() {
+  return queryOptions({ queryKey: importKeys.list(), queryFn: listImports });
+}
+
 // Reading a file's columns or previewing its rows writes nothing, so nothing reloads.
 export function useImportHeaders() {
   return useMutation({ mutationFn: getImportHeaders });
@@ -138,4 +174,10 @@ export function usePreviewImport() {
 // `onDone` runs first, so the screen can move on while the stale data reloads.
 export function useCommitImport(onDone: (answer: Import, commit: ImportCommitRequest) => void) {
   return useChange(commitImport, [...lineFigureKeys, journalKeys.lists(), ruleKeys.all], onDone);
+}
+
+// An undo deletes the import's entries, wherever their lines were moved: every figure drawn from lines,
+// the journal, and the list of imports itself reload.
+export function useUndoImport() {
+  return useChange(undoImport, [...lineFigureKeys, journalKeys.all]);
 }

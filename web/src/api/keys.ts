@@ -49,6 +49,12 @@ export const reportKeys = {
   dashboard: () => [...reportKeys.all, "dashboard"] as const,
 };
 
+// Past imports, with what the book still holds of each.
+export const importKeys = {
+  all: ["imports"] as const,
+  list: () => [...importKeys.all, "list"] as const,
+};
+
 export const forecastKeys = {
   all: ["forecast"] as const,
   days: (days: number) => [...forecastKeys.all, days] as const,
@@ -72,7 +78,7 @@ export const uncategorizedKeys = {
 // What any change to journal lines makes stale besides the journal entries themselves (each change
 // names the entries it touched): balances and ledgers, open reconciliations, the statements and the
 // dashboard, the forecast, the queue (the lines on the uncategorized account) with the suggestions drawn
-// from the memo history, and line searches.
+// from the memo history, line searches, and the past imports' counts of entries and reconciled lines.
 export const lineFigureKeys = [
   accountKeys.all,
   reconciliationKeys.all,
@@ -80,4 +86,5 @@ export const lineFigureKeys = [
   forecastKeys.all,
   uncategorizedKeys.all,
   journalLineKeys.all,
+  importKeys.all,
 ] as const;

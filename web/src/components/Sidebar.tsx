@@ -6,6 +6,7 @@ import {
   ChartColumn,
   CheckCheck,
   FileText,
+  History,
   LayoutDashboard,
   ListChecks,
   Scale,
@@ -46,11 +47,13 @@ const navItems: readonly NavItem[] = [
   { label: "Rules", path: "/rules", icon: ListChecks },
   { label: "Reconcile", path: "/reconcile", icon: CheckCheck },
   { label: "Import", path: "/import", icon: Upload },
+  { label: "Imports", path: "/imports", icon: History },
 ];
 
-// Every item but the dashboard also stays lit on the screens below it (a ledger under Accounts).
+// Every item but the dashboard also stays lit on the screens below it (a ledger under Accounts), but not on a
+// neighbour whose path merely begins alike (Imports beside Import).
 function isActive(item: NavItem, pathname: string): boolean {
-  return pathname === item.path || (item.path !== dashboardPath && pathname.startsWith(item.path));
+  return pathname === item.path || (item.path !== dashboardPath && pathname.startsWith(`${item.path}/`));
 }
 
 export function Sidebar() {

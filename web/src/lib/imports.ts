@@ -1,7 +1,19 @@
 // The user's review of an import preview: which rows go in, with which category, and what is sent at the end.
-import type { ColumnMapping, ImportCommitRow, ImportPreviewRow } from "../api/imports";
+import type { ColumnMapping, ImportCommitRow, ImportPreviewRow, StatementFormat } from "../api/imports";
 
 export const previewPageSize = 100;
+
+// The statement formats as the screens name them, in the order the import screen offers them.
+export const statementFormats: readonly { value: StatementFormat; label: string }[] = [
+  { value: "chase_checking", label: "Chase Checking" },
+  { value: "chase_credit", label: "Chase Credit Card" },
+  { value: "stripe_payout", label: "Stripe Payout" },
+  { value: "generic", label: "Generic CSV" },
+];
+
+export function formatLabel(format: StatementFormat): string {
+  return statementFormats.find((f) => f.value === format)?.label ?? format;
+}
 
 // One slot per row index, in flat typed arrays: a 10,000-row statement stays small, and a change
 // copies only the array it touches, so unchanged rows keep their values for memoised rendering.

@@ -16,19 +16,13 @@ import {
   pageBounds,
   pageCount,
   payoutSummary,
+  statementFormats,
   withAutoSplitDismissed,
   withCategory,
   withIncluded,
   type RowChoices,
 } from "../lib/imports";
 import { needsDateOrder, useImportWizard, type Preview } from "./useImportWizard";
-
-const formats: readonly { value: StatementFormat; label: string }[] = [
-  { value: "chase_checking", label: "Chase Checking" },
-  { value: "chase_credit", label: "Chase Credit Card" },
-  { value: "stripe_payout", label: "Stripe Payout" },
-  { value: "generic", label: "Generic CSV" },
-];
 
 function ofType(accounts: readonly Account[], type: Account["account_type"]): Account[] {
   return accounts.filter((account) => account.account_type === type);
@@ -52,7 +46,7 @@ export function ImportPage() {
               onChange={(e) => wizard.chooseFormat(e.target.value as StatementFormat)}
               className={fieldClass}
             >
-              {formats.map((f) => (
+              {statementFormats.map((f) => (
                 <option key={f.value} value={f.value}>
                   {f.label}
                 </option>

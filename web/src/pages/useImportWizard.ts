@@ -13,6 +13,7 @@ import {
   type PreviewRequest,
   type StatementFormat,
 } from "../api/imports";
+import type { ImportedState } from "../components/import/ImportedNotice";
 import {
   commitRows,
   initialAmountMode,
@@ -76,8 +77,9 @@ export function useImportWizard() {
   );
   const headers = useImportHeaders();
   const previewing = usePreviewImport();
-  const commit = useCommitImport((_answer, sent) => {
-    navigate(leavesUncategorized(sent.rows) ? "/categorize" : "/journal-entries");
+  const commit = useCommitImport((answer, sent) => {
+    const imported: ImportedState = { imported: { filename: answer.filename, rowCount: answer.row_count } };
+    navigate(leavesUncategorized(sent.rows) ? "/categorize" : "/journal-entries", { state: imported });
   });
 
   const payout = format === "stripe_payout";
