@@ -77,14 +77,17 @@ bool ConnectionStream::fill() {
     auto left = std::chrono::duration_cast<milliseconds>(*headDeadline_ - Clock::now());
     timeout = std::min(timeout, left);
   }
-  if (!ready(sock_, POLLIN, timeout)) {
-    if (headDeadline_) refuseSlowHead();
-    return false;
+  // Bytes already waiting are taken at once; the wait is only for a client yet to send.
+  ssize_t n = ::recv(sock_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    if (!ready(sock_, POLLIN, timeout)) {
+      if (headDeadline_) refuseSlowHead();
+      return false;
+    }
+    do {
+      n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
+    } while (n < 0 && errno == EINTR);
   }
-  ssize_t n;
-  do {
-    n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
-  } while (n < 0 && errno == EINTR);
   if (n <= 0) return false;
   begin_ = 0;
   end_ = static_cast<size_t>(n);
@@ -100,35 +103,47 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
   return static_cast<ssize_t>(n);
 }
 
+// Sends at once while the socket takes bytes; waits, up to the timeout, only when it is full.
 ssize_t ConnectionStream::write(const char* ptr, size_t size) {
-  if (refused_ || !ready(sock_, POLLOUT, timeouts_.read)) return -1;
-  ssize_t n;
-  do {
-    n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
-  } while (n < 0 && errno == EINTR);
-  return n;
+  if (refused_) return -1;
+  for (;;) {
+    ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0 || errno == EINTR) {
+      if (n >= 0) return n;
+      continue;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    if (!ready(sock_, POLLOUT, timeouts_.read)) return -1;
+  }
 }
 
 bool ConnectionStream::is_readable() const {
   return !refused_ && (begin_ < end_ || ready(sock_, POLLIN, timeouts_.read));
 }
 
-bool ConnectionStream::is_writable() const {
-  return !refused_ && ready(sock_, POLLOUT, timeouts_.read);
-}
+// write() waits for room itself, so asking costs no system call.
+bool ConnectionStream::is_writable() const { return !refused_; }
 
 void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {
-  sockaddr_storage addr{};
-  socklen_t len = sizeof addr;
-  if (getpeername(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    describe(addr, len, ip, port);
+  copyAddress(remote_, getpeername, ip, port);
 }
 
 void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
-  sockaddr_storage addr{};
-  socklen_t len = sizeof addr;
-  if (getsockname(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    describe(addr, len, ip, port);
+  copyAddress(local_, getsockname, ip, port);
+}
+
+// A connection's addresses do not change: each is looked up on first use only.
+void ConnectionStream::copyAddress(std::optional<Address>& cache, AddressLookup lookUp,
+                                   std::string& ip, int& port) const {
+  if (!cache) {
+    cache.emplace();
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (lookUp(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+      describe(addr, len, cache->ip, cache->port);
+  }
+  ip = cache->ip;
+  port = cache->port;
 }
 
 void ConnectionStream::refuseSlowHead() {

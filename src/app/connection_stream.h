@@ -51,8 +51,18 @@ class ConnectionStream final : public httplib::Stream {
   // Lets the client read what was sent before the close, discarding what it still sends.
   void drainBeforeClose();
 
+  struct Address {
+    std::string ip;
+    int port = 0;
+  };
+  using AddressLookup = int (*)(int, sockaddr*, socklen_t*);
+  void copyAddress(std::optional<Address>& cache, AddressLookup lookUp, std::string& ip,
+                   int& port) const;
+
   const int sock_;
   const Timeouts timeouts_;
+  mutable std::optional<Address> remote_;  // looked up on first use
+  mutable std::optional<Address> local_;
   std::array<char, 4096> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
