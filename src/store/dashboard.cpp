@@ -37,7 +37,8 @@ Status fillMonthFigures(db::Connection& conn, const DashboardWindow& window,
       bucket.netCashFlow = bucket.totalIncome - bucket.totalExpense;
     }
   };
-  return selectEach(conn, report_sql::kMonthFigures, fill, window.start, window.end);
+  return selectEach(conn, report_sql::kMonthFigures, refusingDayTotalsBeyond64Bits(conn, 3, fill),
+                    window.start, window.end);
 }
 
 Result<std::vector<model::ExpenseCategory>> readTopExpenses(db::Connection& conn,
@@ -45,15 +46,16 @@ Result<std::vector<model::ExpenseCategory>> readTopExpenses(db::Connection& conn
   auto read = [](const db::Statement& row) {
     return model::ExpenseCategory{row.int64(0), row.text(1), row.int64(2)};
   };
-  return selectAll(conn, report_sql::kTopExpenses, read, window.start, window.end,
-                   kTopExpenseCount);
+  return selectAll(conn, report_sql::kTopExpenses, refusingDayTotalsBeyond64Bits(conn, 3, read),
+                   window.start, window.end, kTopExpenseCount);
 }
 
 Result<std::vector<TopAccount>> readTopAccounts(db::Connection& conn) {
   auto read = [](const db::Statement& row) {
     return TopAccount{row.int64(0), row.text(1), row.text(2), row.int64(3)};
   };
-  return selectAll(conn, report_sql::kTopAccounts, read, kSparklineCount);
+  return selectAll(conn, report_sql::kTopAccounts, refusingDayTotalsBeyond64Bits(conn, 4, read),
+                   kSparklineCount);
 }
 
 // Each account's raw balance at every month end of the window, in one query.
@@ -80,8 +82,9 @@ Result<std::vector<model::AccountSparkline>> readSparklines(
       }
     }
   };
-  auto read = selectEach(conn, report_sql::kSparklineSums, add, window.start, slots[0], slots[1],
-                         slots[2], slots[3], slots[4], window.monthEnds.back());
+  auto read = selectEach(conn, report_sql::kSparklineSums,
+                         refusingDayTotalsBeyond64Bits(conn, 3, add), window.start, slots[0],
+                         slots[1], slots[2], slots[3], slots[4], window.monthEnds.back());
   if (!read) return std::unexpected(read.error());
   return sparklines;
 }
