@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "store/balance.h"
 #include "store/cash_accounts.h"
@@ -10,6 +13,7 @@
 #include "store/report_sql.h"
 #include "store/report_store.h"
 #include "store/sum_overflow.h"
+#include "util/money.h"
 #include "util/time.h"
 
 namespace tallyfox::store {
@@ -89,6 +93,29 @@ Result<std::vector<model::AccountSparkline>> readSparklines(
   return sparklines;
 }
 
+// The balance cards: every account's signed balance added to its type's card.
+Result<model::TypeBalances> readTypeBalances(db::Connection& conn) {
+  model::TypeBalances balances;
+  const std::pair<std::string_view, int64_t*> cards[] = {{"asset", &balances.asset},
+                                                         {"liability", &balances.liability},
+                                                         {"equity", &balances.equity},
+                                                         {"income", &balances.income},
+                                                         {"expense", &balances.expense}};
+  auto add = [&](const db::Statement& row) -> Status {
+    const std::string_view type = row.textView(3);
+    for (const auto& [cardType, total] : cards) {
+      if (cardType != type) continue;
+      return util::addToTotal(*total, signedBalance(type, row.int64(7)),
+                              "total of " + std::string(type));
+    }
+    return {};
+  };
+  auto read = selectEach(conn, std::string(report_sql::kAccountsWithBalances) + " GROUP BY a.id",
+                         refusingDayTotalsBeyond64Bits(conn, 10, add));
+  if (!read) return std::unexpected(read.error());
+  return balances;
+}
+
 // Every figure of the dashboard, read on one connection.
 Result<model::DashboardData> readDashboard(db::Connection& conn, const DashboardWindow& window) {
   model::DashboardData data;
@@ -109,6 +136,10 @@ Result<model::DashboardData> readDashboard(db::Connection& conn, const Dashboard
   auto cashAccounts = readCashAccounts(conn);
   if (!cashAccounts) return std::unexpected(cashAccounts.error());
   data.cashAccounts = std::move(*cashAccounts);
+
+  auto typeBalances = readTypeBalances(conn);
+  if (!typeBalances) return std::unexpected(typeBalances.error());
+  data.typeBalances = *typeBalances;
 
   const auto& current = data.months[kDashboardMonths - 1];
   const auto& previous = data.months[kDashboardMonths - 2];
