@@ -16,7 +16,7 @@ namespace tallyfox::store {
 // recurring transaction's amount on its dates from its next date on, in steps of its frequency.
 // Fails "projected cash balance is out of range" when a balance would leave 64 bits.
 Result<model::ForecastData> projectForecast(int64_t currentBalance,
-                                    std::vector<model::RecurringTransaction> recurring,
+                                            std::vector<model::RecurringTransaction> recurring,
                                             std::chrono::sys_days today, int days);
 
 // Read-only forecasting over one book. Thread-safe; borrows the book handle.
