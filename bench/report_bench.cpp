@@ -1,5 +1,7 @@
-// Times the report, dashboard and forecast endpoints on a book of a million journal lines,
-// served through App::serve, next to the same SQL run straight on a connection.
+// Times the chart of accounts, the reports, the dashboard, the forecast and ledger pages on a
+// book of a million journal lines, served through App::serve, next to the same SQL (or, for the
+// ledger, the plain page read) run straight on a connection; then the opening of that book
+// once its account day totals are gone.
 //
 //   tallyfox_bench_reports [lines=1000000] [runs=5]
 #include <fmt/format.h>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +42,9 @@ constexpr year_month_day kFirstDay{year{2024}, January, day{1}};
 constexpr year_month_day kLastDay{year{2026}, December, day{31}};
 constexpr const char* kToday = "2026-12-31";
 constexpr const char* kYearFrom = "2026-01-01";
+constexpr const char* kMonthFrom = "2026-12-01";
+constexpr const char* kAllFrom = "2000-01-01";
+constexpr int64_t kPerPage = 50;  // the ledger's default page
 
 constexpr const char* kInsertEntry =
     "INSERT INTO journal_entries (date, memo, source) VALUES (?, ?, ?)";
@@ -224,7 +230,12 @@ int64_t stepAll(db::Connection& conn, const char* sql, const Args&... args) {
   return rows;
 }
 
-void rawPnL(db::Connection& conn) { stepAll(conn, store::report_sql::kPnLSums, kYearFrom, kToday); }
+// The chart of accounts with every balance.
+void rawChart(db::Connection& conn) {
+  static const std::string kChart =
+      std::string(store::report_sql::kAccountsWithBalances) + " GROUP BY a.id ORDER BY a.code";
+  stepAll(conn, kChart.c_str());
+}
 
 void rawBalanceSheet(db::Connection& conn) {
   stepAll(conn, store::report_sql::kBalanceSheetSums, kToday);
@@ -250,6 +261,14 @@ void rawForecast(db::Connection& conn) {
   stepAll(conn, store::report_sql::kHistory, model::kUncategorizedCode);
   stepAll(conn, store::report_sql::kCashAccounts);
 }
+
+// One ledger page read straight off the account's lines in date order, without the running
+// balance or the count.
+constexpr const char* kLedgerPage = R"sql(
+SELECT jl.id, je.id, je.date, je.memo, jl.memo, jl.debit, jl.credit, jl.recon_status
+FROM journal_lines jl JOIN journal_entries je ON je.id = jl.entry_id
+WHERE jl.account_id = ?
+ORDER BY je.date, je.id, jl.id LIMIT ? OFFSET ?)sql";
 
 double msSince(Clock::time_point start) {
   return duration<double, std::milli>(Clock::now() - start).count();
@@ -288,7 +307,28 @@ double timeRequest(const app::App& app, const std::string& path, const Query& qu
   return ms;
 }
 
-double timeRaw(db::Connection& conn, void (*queries)(db::Connection&)) {
+// Drops the day totals and their triggers (a book from before them) and times the opening
+// that builds them again.
+double timeRebuildingTotals(const std::string& book) {
+  auto dropping = db::Database::create(book);
+  {
+    auto conn = check(dropping->acquire(), "acquire");
+    check(conn->exec("DROP TRIGGER IF EXISTS account_day_totals_line_insert;"
+                     "DROP TRIGGER IF EXISTS account_day_totals_line_delete;"
+                     "DROP TRIGGER IF EXISTS account_day_totals_line_update;"
+                     "DROP TRIGGER IF EXISTS account_day_totals_entry_date;"
+                     "DROP TABLE IF EXISTS account_day_totals"),
+          "drop totals");
+  }
+  dropping->close();
+  const auto start = Clock::now();
+  auto db = check(db::Open(book), "open");
+  const double ms = msSince(start);
+  db->close();
+  return ms;
+}
+
+double timeRaw(db::Connection& conn, const std::function<void(db::Connection&)>& queries) {
   const auto start = Clock::now();
   queries(conn);
   return msSince(start);
@@ -322,18 +362,49 @@ int main(int argc, char** argv) {
   struct Probe {
     std::string path;
     Query query;
-    void (*queries)(db::Connection&);
+    std::function<void(db::Connection&)> queries;
   };
-  const Probe kProbes[] = {
-      {"/api/reports/pnl", {{"from", kYearFrom}, {"to", kToday}}, rawPnL},
+  auto rawPnL = [](const char* from) {
+    return
+        [from](db::Connection& conn) { stepAll(conn, store::report_sql::kPnLSums, from, kToday); };
+  };
+  int64_t checking = 0, checkingLines = 0;
+  {
+    auto conn = check(raw->acquire(), "acquire");
+    checking = accountId(*conn, "1010");
+    auto stmt =
+        check(conn->prepare("SELECT COUNT(*) FROM journal_lines WHERE account_id = ?"), "prepare");
+    check(stmt.bindAll(checking).step(), "count");
+    checkingLines = stmt.int64(0);
+  }
+  const std::string ledger = fmt::format("/api/accounts/{}/ledger", checking);
+  const int64_t lastPage = std::max<int64_t>(1, (checkingLines + kPerPage - 1) / kPerPage);
+  std::vector<Probe> probes = {
+      {"/api/accounts", {}, rawChart},
       {"/api/reports/balance-sheet", {{"as_of", kToday}}, rawBalanceSheet},
+      {"/api/reports/pnl", {{"from", kMonthFrom}, {"to", kToday}}, rawPnL(kMonthFrom)},
+      {"/api/reports/pnl", {{"from", kYearFrom}, {"to", kToday}}, rawPnL(kYearFrom)},
+      {"/api/reports/pnl", {{"from", kAllFrom}, {"to", kToday}}, rawPnL(kAllFrom)},
       {"/api/reports/dashboard", {}, rawDashboard},
       {"/api/forecast", {}, rawForecast},
   };
+  for (const char* sort : {"asc", "desc"}) {
+    for (int64_t page : {int64_t{1}, (lastPage + 1) / 2, lastPage}) {
+      // The raw read of the same lines: newest first, page p is the ascending page counted back.
+      const int64_t offset = std::string_view(sort) == "asc"
+                                 ? (page - 1) * kPerPage
+                                 : std::max<int64_t>(0, checkingLines - page * kPerPage);
+      probes.push_back({ledger,
+                        {{"page", std::to_string(page)}, {"sort", sort}},
+                        [checking, offset](db::Connection& conn) {
+                          stepAll(conn, kLedgerPage, checking, kPerPage, offset);
+                        }});
+    }
+  }
   // Timed first and shown after: each served request writes its line of the request log. The
   // served and the raw runs take turns, so a machine that slows down meanwhile slows both.
   std::vector<std::pair<Served, double>> timings;
-  for (const auto& probe : kProbes) {
+  for (const auto& probe : probes) {
     auto conn = check(raw->acquire(), "acquire");
     Served served;
     std::vector<double> servedTimes, rawTimes;
@@ -347,14 +418,16 @@ int main(int argc, char** argv) {
   std::printf("\nmedian of %d runs\n", runs);
   std::printf("%-56s %6s %9s %10s %10s %7s\n", "endpoint", "status", "bytes", "served ms",
               "raw SQL ms", "ratio");
-  for (size_t i = 0; i < std::size(kProbes); ++i) {
+  for (size_t i = 0; i < probes.size(); ++i) {
     const auto& [served, rawMs] = timings[i];
     std::printf("%-56s %6d %9zu %10.1f %10.1f %7.2f\n",
-                ("GET " + targetOf(kProbes[i].path, kProbes[i].query)).c_str(), served.status,
+                ("GET " + targetOf(probes[i].path, probes[i].query)).c_str(), served.status,
                 served.bytes, served.medianMs, rawMs, served.medianMs / rawMs);
   }
   raw->close();
   app.Close();
+  std::printf("\nopening the book without its account day totals: %.0f ms\n",
+              timeRebuildingTotals(book));
   util::pinTodayForTesting(std::nullopt);
   return 0;
 }

@@ -1,11 +1,15 @@
 #include "db/open.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "db/schema.h"
+#include "util/log.h"
 
 namespace tallyfox::db {
 namespace {
@@ -89,6 +93,72 @@ constexpr const char* kMarkOldCardSignImports =
     "SELECT 'chase_credit_old_sign_through_import', COALESCE(CAST(MAX(id) AS TEXT), '') "
     "FROM imports WHERE format = 'chase_credit'";
 
+// Books with fewer lines build their totals silently.
+constexpr int64_t kLinesWorthLogging = 100000;
+constexpr int64_t kDayTotalsSlices = 10;
+
+// The table and all four triggers are there: a book this program or another one kept.
+Result<bool> hasDayTotals(Connection& conn) {
+  auto stmt = conn.prepare("SELECT COUNT(*) FROM sqlite_master WHERE name IN (?, ?, ?, ?, ?)");
+  if (!stmt) return std::unexpected(stmt.error());
+  stmt->bindAll(kDayTotalsTable, kDayTotalsTriggers[0], kDayTotalsTriggers[1],
+                kDayTotalsTriggers[2], kDayTotalsTriggers[3]);
+  auto row = stmt->step();
+  if (!row) return std::unexpected(row.error());
+  return stmt->int64(0) == 1 + static_cast<int64_t>(std::size(kDayTotalsTriggers));
+}
+
+// Adds the lines with ids in [first, last]; a slice whose sums leave 64 bits goes line by line.
+Status addDayTotals(Connection& conn, int64_t first, int64_t last) {
+  auto grouped = conn.prepare(kAddDayTotalsOfLines);
+  if (!grouped) return std::unexpected(grouped.error());
+  auto added = grouped->bindAll(first, last).run();
+  if (added || !added.error().message.ends_with("integer overflow")) return added;
+  auto lineByLine = conn.prepare(kAddDayTotalsLineByLine);
+  if (!lineByLine) return std::unexpected(lineByLine.error());
+  return lineByLine->bindAll(first, last).run();
+}
+
+// Sums every line into the empty table: a large book in slices of line ids, logging each.
+Status fillDayTotals(Connection& conn) {
+  auto stmt = conn.prepare("SELECT COALESCE(MIN(id), 1), COALESCE(MAX(id), 0) FROM journal_lines");
+  if (!stmt) return std::unexpected(stmt.error());
+  auto row = stmt->step();
+  if (!row) return std::unexpected(row.error());
+  const int64_t low = stmt->int64(0);
+  const int64_t high = stmt->int64(1);
+  const int64_t span = high - low + 1;
+  if (span <= 0) return {};
+  const bool logging = span >= kLinesWorthLogging;
+  if (logging) util::log("building account day totals");
+  const int64_t slice = logging ? (span + kDayTotalsSlices - 1) / kDayTotalsSlices : span;
+  for (int64_t first = low; first <= high; first += slice) {
+    const int64_t last = std::min(high, first + slice - 1);
+    if (auto added = addDayTotals(conn, first, last); !added) return added;
+    if (logging)
+      util::log(fmt::format("building account day totals: {}%", (last - low + 1) * 100 / span));
+  }
+  return {};
+}
+
+// Books from before the totals, or written by a program that dropped them, get the table and
+// its triggers rebuilt whole, so no trigger ever keeps a table that missed some change.
+Status ensureDayTotals(Connection& conn) {
+  auto present = hasDayTotals(conn);
+  if (!present) return std::unexpected(present.error());
+  if (*present) return {};
+  auto transaction = Transaction::begin(conn);
+  if (!transaction) return std::unexpected(transaction.error());
+  std::string drop;
+  for (const char* trigger : kDayTotalsTriggers)
+    drop += fmt::format("DROP TRIGGER IF EXISTS {};", trigger);
+  drop += fmt::format("DROP TABLE IF EXISTS {};", kDayTotalsTable);
+  if (auto dropped = conn.exec(drop + dayTotalsTableScript()); !dropped) return dropped;
+  if (auto filled = fillDayTotals(conn); !filled) return filled;
+  if (auto created = conn.exec(dayTotalsTriggersScript()); !created) return created;
+  return transaction->commit();
+}
+
 Status prepareBook(Connection& conn) {
   if (auto done = upgradeImportsFormat(conn); !done)
     return failWrapped("migrate imports format", done.error());
@@ -99,6 +169,8 @@ Status prepareBook(Connection& conn) {
     return failWrapped("migrate vendor_key", done.error());
   if (auto done = conn.exec(kMarkOldCardSignImports); !done)
     return failWrapped("mark card imports", done.error());
+  if (auto done = ensureDayTotals(conn); !done)
+    return failWrapped("build account day totals", done.error());
   return {};
 }
 

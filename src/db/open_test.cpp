@@ -23,12 +23,12 @@ TEST(Open, NewBookHasTheWholeFileFormat) {
   auto db = Open(dir.file("new.db"));
   ASSERT_TRUE(db.has_value()) << db.error().message;
 
-  EXPECT_EQ(
-      testutil::queryColumn(**db,
-                            "SELECT name FROM sqlite_master WHERE type='table' "
-                            "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
-      (std::vector<std::string>{"accounts", "journal_entries", "journal_lines", "reconciliations",
-                                "imports", "import_hashes", "settings", "categorize_rules"}));
+  EXPECT_EQ(testutil::queryColumn(**db,
+                                  "SELECT name FROM sqlite_master WHERE type='table' "
+                                  "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
+            (std::vector<std::string>{"accounts", "journal_entries", "journal_lines",
+                                      "reconciliations", "imports", "import_hashes", "settings",
+                                      "categorize_rules", "account_day_totals"}));
   EXPECT_EQ(testutil::queryColumn(
                 **db, "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
             (std::vector<std::string>{
@@ -57,6 +57,7 @@ TEST(Open, NewBookHasTheWholeFileFormat) {
       {"categorize_rules",
        {"id", "normalized_memo", "rule_type", "account_id", "splits", "hit_count",
         "last_matched_at", "vendor_key", "created_at", "updated_at"}},
+      {"account_day_totals", {"account_id", "day", "debit", "credit", "lines"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.table);

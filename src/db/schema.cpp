@@ -92,7 +92,58 @@ CREATE TABLE IF NOT EXISTS categorize_rules (
 );
 )sql";
 
+constexpr std::string_view kCreateDayTotalsTable = R"sql(
+CREATE TABLE account_day_totals(account_id INTEGER NOT NULL, day TEXT NOT NULL, debit INTEGER NOT NULL, credit INTEGER NOT NULL, lines INTEGER NOT NULL, PRIMARY KEY(account_id, day)) WITHOUT ROWID;
+)sql";
+
+// A line counts on its entry's date. The upserts' SELECTs carry a WHERE so that ON CONFLICT
+// cannot be read as a join's ON. A re-dated entry moves each of its accounts' sums at once.
+constexpr std::string_view kCreateDayTotalsTriggers = R"sql(
+CREATE TRIGGER account_day_totals_line_insert AFTER INSERT ON journal_lines BEGIN
+  INSERT INTO account_day_totals (account_id, day, debit, credit, lines)
+  SELECT NEW.account_id, je.date, NEW.debit, NEW.credit, 1
+  FROM journal_entries je WHERE je.id = NEW.entry_id
+  ON CONFLICT (account_id, day) DO UPDATE SET debit = debit + excluded.debit,
+    credit = credit + excluded.credit, lines = lines + 1;
+END;
+CREATE TRIGGER account_day_totals_line_delete AFTER DELETE ON journal_lines BEGIN
+  UPDATE account_day_totals SET debit = debit - OLD.debit, credit = credit - OLD.credit,
+    lines = lines - 1
+  WHERE account_id = OLD.account_id
+    AND day = (SELECT date FROM journal_entries WHERE id = OLD.entry_id);
+END;
+CREATE TRIGGER account_day_totals_line_update
+AFTER UPDATE OF account_id, debit, credit, entry_id ON journal_lines BEGIN
+  UPDATE account_day_totals SET debit = debit - OLD.debit, credit = credit - OLD.credit,
+    lines = lines - 1
+  WHERE account_id = OLD.account_id
+    AND day = (SELECT date FROM journal_entries WHERE id = OLD.entry_id);
+  INSERT INTO account_day_totals (account_id, day, debit, credit, lines)
+  SELECT NEW.account_id, je.date, NEW.debit, NEW.credit, 1
+  FROM journal_entries je WHERE je.id = NEW.entry_id
+  ON CONFLICT (account_id, day) DO UPDATE SET debit = debit + excluded.debit,
+    credit = credit + excluded.credit, lines = lines + 1;
+END;
+CREATE TRIGGER account_day_totals_entry_date AFTER UPDATE OF date ON journal_entries
+WHEN OLD.date IS NOT NEW.date BEGIN
+  UPDATE account_day_totals SET debit = account_day_totals.debit - moved.debit,
+    credit = account_day_totals.credit - moved.credit, lines = account_day_totals.lines - moved.n
+  FROM (SELECT account_id, SUM(debit) AS debit, SUM(credit) AS credit, COUNT(*) AS n
+        FROM journal_lines WHERE entry_id = NEW.id GROUP BY account_id) AS moved
+  WHERE account_day_totals.account_id = moved.account_id AND account_day_totals.day = OLD.date;
+  INSERT INTO account_day_totals (account_id, day, debit, credit, lines)
+  SELECT account_id, NEW.date, SUM(debit), SUM(credit), COUNT(*)
+  FROM journal_lines WHERE entry_id = NEW.id GROUP BY account_id
+  ON CONFLICT (account_id, day) DO UPDATE SET debit = debit + excluded.debit,
+    credit = credit + excluded.credit, lines = lines + excluded.lines;
+END;
+)sql";
+
 }  // namespace
+
+std::string dayTotalsTableScript() { return std::string(kCreateDayTotalsTable); }
+
+std::string dayTotalsTriggersScript() { return std::string(kCreateDayTotalsTriggers); }
 
 std::string schemaScript() {
   std::string script(kTablesBeforeImports);

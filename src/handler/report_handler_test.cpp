@@ -85,9 +85,9 @@ TEST_F(ReportEndpoints, DashboardOfAnEmptyBook) {
   auto answer = book_.get("/api/reports/dashboard");
   ASSERT_EQ(answer.status, 200) << answer.raw;
   auto data = ordered_json::parse(answer.raw);
-  EXPECT_EQ(keysOf(data),
-            (std::vector<std::string>{"months", "top_expenses", "revenue_delta", "expense_delta",
-                                      "net_income_delta", "sparklines", "cash_accounts"}));
+  EXPECT_EQ(keysOf(data), (std::vector<std::string>{
+                              "months", "top_expenses", "revenue_delta", "expense_delta",
+                              "net_income_delta", "sparklines", "cash_accounts", "type_balances"}));
   ASSERT_EQ(data["months"].size(), 12u);
   EXPECT_EQ(data["months"][0],
             ordered_json::parse(

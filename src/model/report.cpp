@@ -75,6 +75,14 @@ nlohmann::ordered_json toJSON(const CashAccount& account) {
           {"balance", account.balance}};
 }
 
+nlohmann::ordered_json toJSON(const TypeBalances& balances) {
+  return {{"asset", balances.asset},
+          {"liability", balances.liability},
+          {"equity", balances.equity},
+          {"income", balances.income},
+          {"expense", balances.expense}};
+}
+
 nlohmann::ordered_json toJSON(const DashboardData& data) {
   nlohmann::ordered_json months = nlohmann::ordered_json::array();
   for (const auto& bucket : data.months) months.push_back(toJSON(bucket));
@@ -84,7 +92,8 @@ nlohmann::ordered_json toJSON(const DashboardData& data) {
           {"expense_delta", toJSON(data.expenseDelta)},
           {"net_income_delta", toJSON(data.netIncomeDelta)},
           {"sparklines", listOrNull(data.sparklines)},
-          {"cash_accounts", listOf(data.cashAccounts)}};
+          {"cash_accounts", listOf(data.cashAccounts)},
+          {"type_balances", toJSON(data.typeBalances)}};
 }
 
 }  // namespace tallyfox::model

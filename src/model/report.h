@@ -84,6 +84,16 @@ struct CashAccount {
   int64_t balance = 0;
 };
 
+// Every account's balance added to its type, signed as the chart of accounts signs it,
+// placeholders and inactive accounts included; the other types have no card.
+struct TypeBalances {
+  int64_t asset = 0;
+  int64_t liability = 0;
+  int64_t equity = 0;
+  int64_t income = 0;
+  int64_t expense = 0;
+};
+
 struct DashboardData {
   std::vector<MonthBucket> months;  // exactly twelve, oldest first
   std::vector<ExpenseCategory> topExpenses;
@@ -92,6 +102,7 @@ struct DashboardData {
   DeltaCard netIncomeDelta;
   std::vector<AccountSparkline> sparklines;
   std::vector<CashAccount> cashAccounts;  // ordered by code
+  TypeBalances typeBalances;
 };
 
 // Lists nested in these reports answer null when empty.
@@ -104,6 +115,7 @@ nlohmann::ordered_json toJSON(const DeltaCard& card);
 nlohmann::ordered_json toJSON(const AccountSparkline& sparkline);
 nlohmann::ordered_json toJSON(const CashAccount& account);
 // "cash_accounts" answers [] when empty, unlike the older lists.
+nlohmann::ordered_json toJSON(const TypeBalances& balances);
 nlohmann::ordered_json toJSON(const DashboardData& data);
 
 }  // namespace tallyfox::model

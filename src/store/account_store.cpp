@@ -4,17 +4,14 @@
 
 #include "store/balance.h"
 #include "store/query.h"
+#include "store/report_sql.h"
 #include "store/sql_parts.h"
 #include "store/sum_overflow.h"
 
 namespace tallyfox::store {
 namespace {
 
-// Every account row joined to its lines; the balance is raw until signed by its type.
-constexpr const char* kSelectAccounts =
-    "SELECT a.id, a.code, a.name, a.account_type, a.parent_id, a.placeholder, a.active, "
-    "COALESCE(SUM(jl.debit) - SUM(jl.credit), 0), a.created_at, a.updated_at "
-    "FROM accounts a LEFT JOIN journal_lines jl ON jl.account_id = a.id";
+constexpr const char* kSelectAccounts = report_sql::kAccountsWithBalances;
 constexpr const char* kGroupByAccount = " GROUP BY a.id ORDER BY a.code";
 const std::string kSelectAccount =
     kSelectAccounts + std::string(" WHERE a.id = ?") + kGroupByAccount;
@@ -42,7 +39,8 @@ model::Account accountFromRow(const db::Statement& row) {
 }
 
 Result<std::optional<model::Account>> selectAccount(db::Connection& conn, int64_t id) {
-  return selectOne(conn, kSelectAccount, accountFromRow, id);
+  return selectOne(conn, kSelectAccount, refusingDayTotalsBeyond64Bits(conn, 10, accountFromRow),
+                   id);
 }
 
 // A parent must exist; nothing else of it is tested.
@@ -127,8 +125,8 @@ Result<std::vector<model::Account>> AccountStore::List(const std::string& type,
   if (active) filter.add("a.active = ?", {int64_t{*active}});
   return withConnection(*db_, [&](db::Connection& conn) {
     return explainingSumOverflow(
-        conn, selectAll(conn, kSelectAccounts + filter.where() + kGroupByAccount, accountFromRow,
-                        filter));
+        conn, selectAll(conn, kSelectAccounts + filter.where() + kGroupByAccount,
+                        refusingDayTotalsBeyond64Bits(conn, 10, accountFromRow), filter));
   });
 }
 

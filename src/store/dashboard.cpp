@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "store/balance.h"
 #include "store/cash_accounts.h"
@@ -10,6 +13,7 @@
 #include "store/report_sql.h"
 #include "store/report_store.h"
 #include "store/sum_overflow.h"
+#include "util/money.h"
 #include "util/time.h"
 
 namespace tallyfox::store {
@@ -37,7 +41,8 @@ Status fillMonthFigures(db::Connection& conn, const DashboardWindow& window,
       bucket.netCashFlow = bucket.totalIncome - bucket.totalExpense;
     }
   };
-  return selectEach(conn, report_sql::kMonthFigures, fill, window.start, window.end);
+  return selectEach(conn, report_sql::kMonthFigures, refusingDayTotalsBeyond64Bits(conn, 3, fill),
+                    window.start, window.end);
 }
 
 Result<std::vector<model::ExpenseCategory>> readTopExpenses(db::Connection& conn,
@@ -45,15 +50,16 @@ Result<std::vector<model::ExpenseCategory>> readTopExpenses(db::Connection& conn
   auto read = [](const db::Statement& row) {
     return model::ExpenseCategory{row.int64(0), row.text(1), row.int64(2)};
   };
-  return selectAll(conn, report_sql::kTopExpenses, read, window.start, window.end,
-                   kTopExpenseCount);
+  return selectAll(conn, report_sql::kTopExpenses, refusingDayTotalsBeyond64Bits(conn, 3, read),
+                   window.start, window.end, kTopExpenseCount);
 }
 
 Result<std::vector<TopAccount>> readTopAccounts(db::Connection& conn) {
   auto read = [](const db::Statement& row) {
     return TopAccount{row.int64(0), row.text(1), row.text(2), row.int64(3)};
   };
-  return selectAll(conn, report_sql::kTopAccounts, read, kSparklineCount);
+  return selectAll(conn, report_sql::kTopAccounts, refusingDayTotalsBeyond64Bits(conn, 4, read),
+                   kSparklineCount);
 }
 
 // Each account's raw balance at every month end of the window, in one query.
@@ -80,10 +86,34 @@ Result<std::vector<model::AccountSparkline>> readSparklines(
       }
     }
   };
-  auto read = selectEach(conn, report_sql::kSparklineSums, add, window.start, slots[0], slots[1],
-                         slots[2], slots[3], slots[4], window.monthEnds.back());
+  auto read = selectEach(conn, report_sql::kSparklineSums,
+                         refusingDayTotalsBeyond64Bits(conn, 3, add), window.start, slots[0],
+                         slots[1], slots[2], slots[3], slots[4], window.monthEnds.back());
   if (!read) return std::unexpected(read.error());
   return sparklines;
+}
+
+// The balance cards: every account's signed balance added to its type's card.
+Result<model::TypeBalances> readTypeBalances(db::Connection& conn) {
+  model::TypeBalances balances;
+  const std::pair<std::string_view, int64_t*> cards[] = {{"asset", &balances.asset},
+                                                         {"liability", &balances.liability},
+                                                         {"equity", &balances.equity},
+                                                         {"income", &balances.income},
+                                                         {"expense", &balances.expense}};
+  auto add = [&](const db::Statement& row) -> Status {
+    const std::string_view type = row.textView(3);
+    for (const auto& [cardType, total] : cards) {
+      if (cardType != type) continue;
+      return util::addToTotal(*total, signedBalance(type, row.int64(7)),
+                              "total of " + std::string(type));
+    }
+    return {};
+  };
+  auto read = selectEach(conn, std::string(report_sql::kAccountsWithBalances) + " GROUP BY a.id",
+                         refusingDayTotalsBeyond64Bits(conn, 10, add));
+  if (!read) return std::unexpected(read.error());
+  return balances;
 }
 
 // Every figure of the dashboard, read on one connection.
@@ -106,6 +136,10 @@ Result<model::DashboardData> readDashboard(db::Connection& conn, const Dashboard
   auto cashAccounts = readCashAccounts(conn);
   if (!cashAccounts) return std::unexpected(cashAccounts.error());
   data.cashAccounts = std::move(*cashAccounts);
+
+  auto typeBalances = readTypeBalances(conn);
+  if (!typeBalances) return std::unexpected(typeBalances.error());
+  data.typeBalances = *typeBalances;
 
   const auto& current = data.months[kDashboardMonths - 1];
   const auto& previous = data.months[kDashboardMonths - 2];

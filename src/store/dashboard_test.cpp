@@ -231,5 +231,28 @@ TEST_F(DashboardTest, CashAccountsByCodeWithTheirBalances) {
   EXPECT_TRUE(dashboard().cashAccounts.empty()) << "a header that is no asset holds no cash";
 }
 
+// The five cards add every account of their exact type as the chart signs it: placeholders,
+// inactive and future-dated lines included; cogs and the other_ types have no card.
+TEST_F(DashboardTest, TypeBalancesAddTheChartsSignedBalances) {
+  const int64_t heading = book_.addAccount("T1900", "Heading", "asset", true);
+  const int64_t closed = book_.addAccount("T1950", "Closed", "asset", false, false);
+  const int64_t owner = book_.addAccount("T3000", "Owner", "equity");
+  const int64_t fuel = book_.addAccount("T6000", "Fuel", "expense");
+  const int64_t goods = book_.addAccount("T5000", "Goods", "cogs");
+  book_.addEntry("2025-01-02", "capital", "manual", {{bank_, 100000, 0}, {owner, 0, 100000}});
+  book_.addEntry("2025-01-03", "sale", "manual", {{bank_, 5000, 0}, {sales_, 0, 5000}});
+  book_.addEntry("2025-01-04", "fuel", "manual", {{fuel, 1200, 0}, {card_, 0, 1200}});
+  book_.addEntry("2025-01-05", "goods", "manual", {{goods, 700, 0}, {bank_, 0, 700}});
+  book_.addEntry("2025-01-06", "interest", "manual", {{heading, 30, 0}, {interest_, 0, 30}});
+  book_.addEntry("2026-01-07", "future refund", "manual", {{closed, 0, 200}, {fuel, 200, 0}});
+
+  const auto balances = dashboard().typeBalances;
+  EXPECT_EQ(balances.asset, 100000 + 5000 - 700 + 30 - 200);
+  EXPECT_EQ(balances.liability, 1200);
+  EXPECT_EQ(balances.equity, 100000);
+  EXPECT_EQ(balances.income, 5000);
+  EXPECT_EQ(balances.expense, 1400);
+}
+
 }  // namespace
 }  // namespace tallyfox::store

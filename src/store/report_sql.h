@@ -3,55 +3,64 @@
 
 namespace tallyfox::store::report_sql {
 
-// The range is read off the entries' date index first, so a short range touches only its own
-// lines; CROSS JOIN keeps SQLite from reordering the join.
+// The sums of the reports are read from account_day_totals, one row per account and day, never
+// from the lines themselves. Each such query's last column says whether a total it added was kept
+// as a floating-point value (it left 64 bits): store::explainDayTotalsOutOfRange then names it.
+// Accounts lead, so each account's days are a range of the totals' primary key; CROSS JOIN keeps
+// SQLite from reordering the join.
 inline constexpr const char* kPnLSums = R"sql(
 SELECT a.id, a.code, a.name, a.account_type, a.placeholder,
-       COALESCE(SUM(jl.debit), 0), COALESCE(SUM(jl.credit), 0)
-FROM journal_entries je
-CROSS JOIN journal_lines jl ON jl.entry_id = je.id
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.date >= ? AND je.date <= ?
+       COALESCE(SUM(t.debit), 0), COALESCE(SUM(t.credit), 0),
+       typeof(SUM(t.debit)) = 'real' OR typeof(SUM(t.credit)) = 'real'
+FROM accounts a
+CROSS JOIN account_day_totals t ON t.account_id = a.id
+WHERE t.day >= ? AND t.day <= ?
   AND a.account_type IN ('income', 'cogs', 'expense', 'other_income', 'other_expense')
   AND a.placeholder = 0
 GROUP BY a.id
-HAVING COALESCE(SUM(jl.debit), 0) - COALESCE(SUM(jl.credit), 0) <> 0
+HAVING COALESCE(SUM(t.debit), 0) - COALESCE(SUM(t.credit), 0) <> 0
 ORDER BY a.code)sql";
 
-// Every account, placeholders too: the profit-and-loss rows only feed the net income. A balance
-// sheet reads nearly every line, so it scans the lines in storage order instead of seeking
-// them entry by entry through the date index (five times faster on a 500,000-line book).
+// Every account row joined to its day totals, for a WHERE and GROUP BY a.id to follow; the
+// balance is raw until signed by its type.
+inline constexpr const char* kAccountsWithBalances =
+    "SELECT a.id, a.code, a.name, a.account_type, a.parent_id, a.placeholder, a.active, "
+    "COALESCE(SUM(t.debit) - SUM(t.credit), 0), a.created_at, a.updated_at, "
+    "typeof(SUM(t.debit)) = 'real' OR typeof(SUM(t.credit)) = 'real' "
+    "FROM accounts a LEFT JOIN account_day_totals t ON t.account_id = a.id";
+
+// Every account, placeholders too: the profit-and-loss rows only feed the net income.
 inline constexpr const char* kBalanceSheetSums = R"sql(
 SELECT a.id, a.code, a.name, a.account_type, a.placeholder,
-       COALESCE(SUM(jl.debit), 0), COALESCE(SUM(jl.credit), 0)
-FROM journal_lines jl
-CROSS JOIN journal_entries je ON je.id = jl.entry_id
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.date <= ?
+       COALESCE(SUM(t.debit), 0), COALESCE(SUM(t.credit), 0),
+       typeof(SUM(t.debit)) = 'real' OR typeof(SUM(t.credit)) = 'real'
+FROM accounts a
+CROSS JOIN account_day_totals t ON t.account_id = a.id
+WHERE t.day <= ?
 GROUP BY a.id
 ORDER BY a.code)sql";
 
-// Income and expense of each month of the window, in one pass over the window's lines.
+// Income and expense of each month of the window.
 inline constexpr const char* kMonthFigures = R"sql(
-SELECT strftime('%Y-%m', je.date),
+SELECT strftime('%Y-%m', t.day),
        COALESCE(SUM(CASE WHEN a.account_type IN ('income', 'other_income')
-                         THEN jl.credit - jl.debit ELSE 0 END), 0),
+                         THEN t.credit - t.debit ELSE 0 END), 0),
        COALESCE(SUM(CASE WHEN a.account_type IN ('expense', 'cogs', 'other_expense')
-                         THEN jl.debit - jl.credit ELSE 0 END), 0)
-FROM journal_entries je
-CROSS JOIN journal_lines jl ON jl.entry_id = je.id
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.date >= ? AND je.date <= ?
+                         THEN t.debit - t.credit ELSE 0 END), 0),
+       MAX(typeof(t.debit) = 'real' OR typeof(t.credit) = 'real')
+FROM accounts a
+CROSS JOIN account_day_totals t ON t.account_id = a.id
+WHERE t.day >= ? AND t.day <= ?
   AND a.account_type IN ('income', 'other_income', 'expense', 'cogs', 'other_expense')
 GROUP BY 1
 ORDER BY 1)sql";
 
 inline constexpr const char* kTopExpenses = R"sql(
-SELECT a.id, a.name, SUM(jl.debit) - SUM(jl.credit) AS total
-FROM journal_entries je
-CROSS JOIN journal_lines jl ON jl.entry_id = je.id
-CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.date >= ? AND je.date <= ?
+SELECT a.id, a.name, SUM(t.debit) - SUM(t.credit) AS total,
+       typeof(SUM(t.debit)) = 'real' OR typeof(SUM(t.credit)) = 'real'
+FROM accounts a
+CROSS JOIN account_day_totals t ON t.account_id = a.id
+WHERE t.day >= ? AND t.day <= ?
   AND a.account_type IN ('expense', 'cogs', 'other_expense') AND a.placeholder = 0
 GROUP BY a.id
 HAVING total > 0
@@ -60,25 +69,26 @@ LIMIT ?)sql";
 
 // All-time raw balances, future-dated lines included.
 inline constexpr const char* kTopAccounts = R"sql(
-SELECT a.id, a.name, a.account_type, SUM(jl.debit) - SUM(jl.credit) AS raw
+SELECT a.id, a.name, a.account_type, SUM(t.debit) - SUM(t.credit) AS raw,
+       typeof(SUM(t.debit)) = 'real' OR typeof(SUM(t.credit)) = 'real'
 FROM accounts a
-JOIN journal_lines jl ON jl.account_id = a.id
+CROSS JOIN account_day_totals t ON t.account_id = a.id
 WHERE a.account_type IN ('asset', 'liability') AND a.placeholder = 0
 GROUP BY a.id
 HAVING raw <> 0
 ORDER BY ABS(raw) DESC, a.code
 LIMIT ?)sql";
 
-// Raw sums of the top accounts per entry date up to the last month end; everything before the
-// window collapses into the day '' that sorts before every month end. Unused slots bind NULL,
-// which matches no account.
+// Raw sums of the top accounts per day up to the last month end; every day before the window
+// collapses into the day '' that sorts before every month end. Unused slots bind NULL, which
+// matches no account.
 inline constexpr const char* kSparklineSums = R"sql(
-SELECT jl.account_id, CASE WHEN je.date < ? THEN '' ELSE je.date END AS day,
-       SUM(jl.debit) - SUM(jl.credit)
-FROM journal_lines jl
-CROSS JOIN journal_entries je ON je.id = jl.entry_id
-WHERE jl.account_id IN (?, ?, ?, ?, ?) AND je.date <= ?
-GROUP BY jl.account_id, day)sql";
+SELECT t.account_id, CASE WHEN t.day < ? THEN '' ELSE t.day END AS day,
+       SUM(t.debit) - SUM(t.credit),
+       typeof(SUM(t.debit)) = 'real' OR typeof(SUM(t.credit)) = 'real'
+FROM account_day_totals t
+WHERE t.account_id IN (?, ?, ?, ?, ?) AND t.day <= ?
+GROUP BY t.account_id, day)sql";
 
 // One row per imported entry: its 2nd line, the category side (imports write the bank line first).
 // Binds the uncategorized account's code (model::kUncategorizedCode), whose lines are left out.
@@ -100,9 +110,10 @@ WITH RECURSIVE under_cash(id) AS (
   UNION
   SELECT a.id FROM accounts a JOIN under_cash u ON a.parent_id = u.id
 )
-SELECT a.id, a.code, a.name, COALESCE(SUM(jl.debit), 0) - COALESCE(SUM(jl.credit), 0)
+SELECT a.id, a.code, a.name, COALESCE(SUM(t.debit), 0) - COALESCE(SUM(t.credit), 0),
+       typeof(SUM(t.debit)) = 'real' OR typeof(SUM(t.credit)) = 'real'
 FROM accounts a
-LEFT JOIN journal_lines jl ON jl.account_id = a.id
+LEFT JOIN account_day_totals t ON t.account_id = a.id
 WHERE a.account_type = 'asset' AND a.placeholder = 0
   AND (a.id IN (SELECT id FROM under_cash) OR a.id IN (SELECT account_id FROM imports))
 GROUP BY a.id

@@ -42,7 +42,8 @@ Result<std::vector<AccountSums>> readAccountSums(db::Database& db, const char* s
                        row.int64(6)};
   };
   return withConnection(db, [&](db::Connection& conn) {
-    return explainingSumOverflow(conn, selectAll(conn, sql, read, args...));
+    return explainingSumOverflow(
+        conn, selectAll(conn, sql, refusingDayTotalsBeyond64Bits(conn, 7, read), args...));
   });
 }
 

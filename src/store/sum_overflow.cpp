@@ -16,6 +16,11 @@ HAVING max(abs(TOTAL(l.debit)), abs(TOTAL(l.credit)), abs(TOTAL(l.debit) - TOTAL
        >= 9223372036854775808.0
 ORDER BY a.code LIMIT 1)";
 
+constexpr const char* kAccountsWithFloatingTotals = R"(
+SELECT a.code, a.name FROM account_day_totals t JOIN accounts a ON a.id = t.account_id
+WHERE typeof(t.debit) <> 'integer' OR typeof(t.credit) <> 'integer'
+ORDER BY a.code LIMIT 1)";
+
 constexpr const char* kAccountCodeAndName = "SELECT code, name FROM accounts WHERE id = ?";
 
 std::pair<std::string, std::string> codeAndName(const db::Statement& row) {
@@ -39,6 +44,12 @@ Error explainSumOverflow(db::Connection& conn, Error error) {
   if (!error.message.ends_with("integer overflow")) return error;
   auto account = selectOne(conn, kAccountsBeyond64Bits, codeAndName);
   if (!account || !*account) return error;
+  return accountTotalOutOfRange((*account)->first, (*account)->second);
+}
+
+Error explainDayTotalsOutOfRange(db::Connection& conn) {
+  auto account = selectOne(conn, kAccountsWithFloatingTotals, codeAndName);
+  if (!account || !*account) return Error{"an account total is out of range"};
   return accountTotalOutOfRange((*account)->first, (*account)->second);
 }
 

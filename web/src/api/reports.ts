@@ -91,6 +91,16 @@ export interface DashboardData {
   sparklines: AccountSparkline[] | null;
   // Ordered by code.
   cash_accounts: CashAccount[];
+  type_balances: TypeBalances;
+}
+
+// Every account's balance added to its type, signed as the chart of accounts signs it.
+export interface TypeBalances {
+  asset: number;
+  liability: number;
+  equity: number;
+  income: number;
+  expense: number;
 }
 
 export function getPnL(range: DateRange): Promise<PnLReport> {

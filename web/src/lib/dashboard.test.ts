@@ -1,42 +1,20 @@
 import { describe, expect, it } from "vitest";
-import type { Account, AccountType } from "../api/accounts";
 import { hasActivity, percentText, toneOf, trendOf, typeTotals } from "./dashboard";
 
-function account(id: number, account_type: AccountType, balance: number, placeholder = false): Account {
-  return {
-    id,
-    code: String(1000 + id),
-    name: `Account ${id}`,
-    account_type,
-    parent_id: null,
-    placeholder,
-    active: true,
-    balance,
-    created_at: "",
-    updated_at: "",
-  };
-}
-
 describe("typeTotals", () => {
-  it("adds every balance to its type, placeholders included, cogs apart from expenses", () => {
-    const accounts = [
-      account(1, "asset", 0, true),
-      account(2, "asset", 125000),
-      account(3, "asset", -2500),
-      account(4, "liability", 12000),
-      account(5, "income", 300000),
-      account(6, "expense", 40000),
-      account(7, "expense", 1, true),
-      account(8, "cogs", 90000),
-      account(9, "other_income", 700),
-    ];
-    expect(typeTotals(accounts)).toEqual([
+  it("gives the five cards in order from the server's type balances", () => {
+    const balances = { asset: 122500, liability: 12000, equity: -3, income: 300000, expense: 40001 };
+    expect(typeTotals(balances)).toEqual([
       { label: "Assets", total: 122500 },
       { label: "Liabilities", total: 12000 },
-      { label: "Equity", total: 0 },
+      { label: "Equity", total: -3 },
       { label: "Income", total: 300000 },
       { label: "Expenses", total: 40001 },
     ]);
+  });
+
+  it("shows zeros until the dashboard has answered", () => {
+    expect(typeTotals(undefined).map((t) => t.total)).toEqual([0, 0, 0, 0, 0]);
   });
 });
 

@@ -1,6 +1,5 @@
-// What the dashboard derives from the accounts and the server's monthly figures.
-import type { Account } from "../api/accounts";
-import type { DeltaCard, MonthBucket } from "../api/reports";
+// What the dashboard derives from the server's figures.
+import type { DeltaCard, MonthBucket, TypeBalances } from "../api/reports";
 
 export interface TypeTotal {
   label: string;
@@ -15,12 +14,11 @@ const cardTypes = [
   { type: "expense", label: "Expenses" },
 ] as const;
 
-// The five headline cards: every account's balance added to its type, headings included.
-export function typeTotals(accounts: readonly Account[]): TypeTotal[] {
-  return cardTypes.map(({ type, label }) => ({
-    label,
-    total: accounts.filter((a) => a.account_type === type).reduce((sum, a) => sum + a.balance, 0),
-  }));
+const noBalances: TypeBalances = { asset: 0, liability: 0, equity: 0, income: 0, expense: 0 };
+
+// The five headline cards in their order; zeros until the dashboard has answered.
+export function typeTotals(balances: TypeBalances | undefined): TypeTotal[] {
+  return cardTypes.map(({ type, label }) => ({ label, total: (balances ?? noBalances)[type] }));
 }
 
 // Whether any month moved income or expenses; without it the charts would only show zeros.

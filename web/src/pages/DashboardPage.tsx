@@ -2,7 +2,6 @@
 import { ArrowDown, ArrowRight, ArrowUp, FilePlus, ListChecks, Upload } from "lucide-react";
 import { Link } from "react-router";
 import { useQuery } from "@tanstack/react-query";
-import { accountsQuery } from "../api/accounts";
 import {
   dashboardQuery,
   type AccountSparkline,
@@ -25,16 +24,13 @@ function ledgerPath(accountId: number): string {
 }
 
 export function DashboardPage() {
-  const accounts = useQuery(accountsQuery());
   const dashboard = useQuery(dashboardQuery());
-  const accountList = accounts.data ?? [];
 
   return (
     <div className="space-y-6">
       <PageHeading>Dashboard</PageHeading>
-      {accounts.error && <p className="text-sm text-red-600">{accounts.error.message}</p>}
       <div className="grid grid-cols-2 gap-4 lg:grid-cols-5">
-        {typeTotals(accountList).map((t) => (
+        {typeTotals(dashboard.data?.type_balances).map((t) => (
           <StatCard key={t.label} label={t.label} cents={t.total} />
         ))}
       </div>
