@@ -152,6 +152,11 @@ TEST_F(DayTotals, FollowEveryKindOfChange) {
                                   "/recategorize",
                               {{"account_id", office_}}));
        }},
+      {"import undone",
+       [&] {
+         expectOK(
+             book_.call("DELETE", "/api/imports/" + book_.text("SELECT MAX(id) FROM imports")));
+       }},
       {"plain SQL: entry and lines inserted",
        [&] {
          book_.exec(
