@@ -1,8 +1,9 @@
 # The README's commands: `make run` and `make test` work from nothing installed.
 BUILD_DIR ?= build
+FUZZ_SECONDS ?= 60
 VERSION := $(shell printf '%s.%s' "$$(date +%y.%m%d)" "$$(git rev-parse --short HEAD 2>/dev/null || echo dev)")
 
-.PHONY: all deps web build run test lint format bench clean
+.PHONY: all deps web build run test lint format bench sanitize fuzz clean
 
 all: build
 
@@ -47,5 +48,20 @@ bench:
 	./$(BUILD_DIR)/tallyfox_bench_categorize
 	./$(BUILD_DIR)/tallyfox_bench_reports
 
+# The C++ tests once more, built with g++ under AddressSanitizer and UBSan in their own folder
+# (unoptimised: quicker to build, and assertions stay on).
+sanitize: web
+	cmake -S . -B build-sanitize -G Ninja -DTALLYFOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build-sanitize
+	ctest --test-dir build-sanitize --output-on-failure -j2
+
+# Builds the fuzz targets with clang (installed by the fuzz step of install-deps.sh) and runs
+# each for FUZZ_SECONDS; not part of the tests.
+fuzz:
+	bash scripts/install-deps.sh fuzz
+	cmake -S . -B build-fuzz -G Ninja -DTALLYFOX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-16
+	cmake --build build-fuzz
+	bash fuzz/run build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) web/dist
+	rm -rf $(BUILD_DIR) build-sanitize build-fuzz web/dist

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tallyfox needs on Debian 12; safe to run again.
+# `install-deps.sh fuzz` installs instead what the fuzz targets need: the C++ packages and
+# clang 16 with its fuzzer runtime, and no client tools.
 set -euo pipefail
 
+step=${1:-all}
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libre2-dev libutf8proc-dev
   libssl-dev libarchive-dev libfmt-dev libgtest-dev libgmock-dev
-  nodejs npm chromium sqlite3
 )
+case $step in
+  all) packages+=(nodejs npm chromium sqlite3) ;;
+  fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
+  *) echo "usage: install-deps.sh [fuzz]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,6 +32,8 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
+
+[ "$step" = all ] || exit 0
 
 # The client's build tools need Node.js 20.19 or later; Debian 12's own is older.
 if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
