@@ -55,11 +55,13 @@ sanitize: web
 	cmake --build build-sanitize
 	ctest --test-dir build-sanitize --output-on-failure -j2
 
-# Builds the fuzz targets with clang (installed by the fuzz step of install-deps.sh) and runs
-# each for FUZZ_SECONDS; not part of the tests.
+# Builds the fuzz targets with clang (installed by the fuzz step of install-deps.sh), the
+# multipart one with httplib's own source, and runs each for FUZZ_SECONDS; not part of the tests.
 fuzz:
 	bash scripts/install-deps.sh fuzz
-	cmake -S . -B build-fuzz -G Ninja -DTALLYFOX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-16
+	bash fuzz/httplib-source build-fuzz/httplib
+	cmake -S . -B build-fuzz -G Ninja -DTALLYFOX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-16 \
+	  -DTALLYFOX_FUZZ_HTTPLIB_CC=$(CURDIR)/build-fuzz/httplib/httplib.cc
 	cmake --build build-fuzz
 	bash fuzz/run build-fuzz $(FUZZ_SECONDS)
 

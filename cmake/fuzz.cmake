@@ -16,8 +16,7 @@ list(APPEND fuzz_core_sources src/store/memo_key.cpp src/store/fuzzy.cpp)
 add_library(tallyfox_fuzz_core STATIC ${fuzz_core_sources})
 target_include_directories(tallyfox_fuzz_core PUBLIC src)
 target_link_libraries(tallyfox_fuzz_core PUBLIC
-  PkgConfig::RE2 PkgConfig::UTF8PROC PkgConfig::HTTPLIB nlohmann_json::nlohmann_json fmt::fmt
-  OpenSSL::Crypto)
+  PkgConfig::RE2 PkgConfig::UTF8PROC nlohmann_json::nlohmann_json fmt::fmt OpenSSL::Crypto)
 
 set(fuzz_targets csv_reader values statement memo_key json_request multipart)
 foreach(target IN LISTS fuzz_targets)
@@ -25,3 +24,16 @@ foreach(target IN LISTS fuzz_targets)
   target_link_libraries(fuzz_${target} PRIVATE tallyfox_fuzz_core)
   target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer,address,undefined)
 endforeach()
+
+# The packaged httplib is built without the fuzzer's instrumentation, which leaves the form
+# parser a black box; given its source (fuzz/httplib-source), the multipart target builds it in.
+set(TALLYFOX_FUZZ_HTTPLIB_CC "" CACHE FILEPATH "httplib.cc written by fuzz/httplib-source")
+if(TALLYFOX_FUZZ_HTTPLIB_CC)
+  pkg_check_modules(HTTPLIB_DEPS REQUIRED IMPORTED_TARGET openssl zlib libbrotlidec libbrotlienc)
+  target_sources(fuzz_multipart PRIVATE ${TALLYFOX_FUZZ_HTTPLIB_CC})
+  target_compile_options(fuzz_multipart PRIVATE ${HTTPLIB_CFLAGS_OTHER})
+  target_link_libraries(fuzz_multipart PRIVATE PkgConfig::HTTPLIB_DEPS)
+else()
+  message(WARNING "fuzz_multipart links the uninstrumented httplib; see fuzz/httplib-source")
+  target_link_libraries(fuzz_multipart PRIVATE PkgConfig::HTTPLIB)
+endif()
