@@ -1,10 +1,11 @@
 # The README's commands: `make run` builds and runs with Debian's packages alone (the client
 # ships built, in web/release); `make test` also needs Node.js 20.19+ for the client's tests.
 BUILD_DIR ?= build
+FUZZ_SECONDS ?= 60
 VERSION := $(shell printf '%s.%s' "$$(date +%y.%m%d)" "$$(git rev-parse --short HEAD 2>/dev/null || echo dev)")
 DEB := $(BUILD_DIR)/tallyfox_$(VERSION)_amd64.deb
 
-.PHONY: all deps dev-deps web build run test package lint format bench clean
+.PHONY: all deps dev-deps web build run test package lint format bench sanitize fuzz clean
 
 all: build
 
@@ -60,5 +61,22 @@ bench:
 	./$(BUILD_DIR)/tallyfox_bench_import_history
 	./$(BUILD_DIR)/tallyfox_bench_http
 
+# The C++ tests once more, built with g++ under AddressSanitizer and UBSan in their own folder
+# (unoptimised: quicker to build, and assertions stay on).
+sanitize: deps
+	cmake -S . -B build-sanitize -G Ninja -DTALLYFOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build-sanitize
+	ctest --test-dir build-sanitize --output-on-failure -j2
+
+# Builds the fuzz targets with clang (installed by the fuzz step of install-deps.sh), the
+# multipart one with httplib's own source, and runs each for FUZZ_SECONDS; not part of the tests.
+fuzz:
+	bash scripts/install-deps.sh fuzz
+	bash fuzz/httplib-source build-fuzz/httplib
+	cmake -S . -B build-fuzz -G Ninja -DTALLYFOX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-16 \
+	  -DTALLYFOX_FUZZ_HTTPLIB_CC=$(CURDIR)/build-fuzz/httplib/httplib.cc
+	cmake --build build-fuzz
+	bash fuzz/run build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) web/dist
+	rm -rf $(BUILD_DIR) build-sanitize build-fuzz web/dist

@@ -2,15 +2,21 @@
 # Installs what Tallyfox needs on Debian 12; safe to run again.
 #   install-deps.sh       building and running the program: Debian's C++ packages alone
 #   install-deps.sh dev   also changing and testing it: Node.js 20.19+, Chromium, the npm packages
+#   install-deps.sh fuzz  the build packages and clang 16 with its fuzzer runtime (`make fuzz`)
 set -euo pipefail
 mode=${1:-build}
 
 packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev
   libsqlite3-dev libcpp-httplib-dev nlohmann-json3-dev libre2-dev libutf8proc-dev
-  libssl-dev libarchive-dev libfmt-dev libgtest-dev libgmock-dev
+  libssl-dev libarchive-dev libfmt-dev libgtest-dev libgmock-dev sqlite3
 )
-[ "$mode" = dev ] && packages+=(clang-format nodejs npm chromium sqlite3)
+case $mode in
+  build) ;;
+  dev) packages+=(clang-format nodejs npm chromium) ;;
+  fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
+  *) echo "usage: install-deps.sh [dev|fuzz]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -11,7 +11,8 @@ Result<std::optional<Record>> CsvReader::next() {
   if (atEnd()) return std::nullopt;
   Record record{{}, line_};
   for (;;) {
-    auto field = content_[pos_] == '"' ? readQuoted() : readUnquoted();
+    // A comma may end the input: the empty field after it is read without looking further.
+    auto field = !atEnd() && content_[pos_] == '"' ? readQuoted() : readUnquoted();
     if (!field) return std::unexpected(field.error());
     record.fields.push_back(std::move(*field));
     if (atEnd() || content_[pos_] != ',') break;

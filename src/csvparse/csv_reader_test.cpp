@@ -109,5 +109,14 @@ TEST(CsvReader, ReturnsRecordsBeforeTheFaultyOne) {
   EXPECT_EQ(second.error().message, "line 2, column 2: bare quote in unquoted field");
 }
 
+// Found by fuzzing: a comma ending the input made the reader look at the byte after it. Here
+// that byte is a quote, which would open a field that is never closed.
+TEST(CsvReader, ReadsNothingPastItsInput) {
+  const std::string bytes = "a,b,\"";
+  auto read = readAll(std::string_view(bytes).substr(0, bytes.size() - 1));
+  ASSERT_TRUE(read.has_value()) << read.error().message;
+  EXPECT_EQ(read->records, (std::vector<Fields>{{"a", "b", ""}}));
+}
+
 }  // namespace
 }  // namespace tallyfox::csvparse
