@@ -199,31 +199,12 @@ Round runRound(size_t rowCount, size_t ruleCount) {
     for (const auto& account : accounts)
       if (account["code"] == "1010") checking = account["id"];
 
-    router::Request preview{.method = "POST", .path = "/api/imports/preview"};
-    preview.headers.emplace_back("Content-Type", "multipart/form-data; boundary=bench");
-    preview.form = {{"format", "", "", "chase_checking"},
-                    {"account_id", "", "", std::to_string(checking)},
-                    {"file", "statement.csv", "text/csv", csv}};
     auto start = Clock::now();
-    auto shown = serve(app, std::move(preview));
+    auto shown = serve(app, statementPreview(csv, checking));
     round.preview = secondsSince(start);
     if (shown.status != 200) fail("preview: " + shown.body);
 
-    // The rows as the client sends them: every row, none categorized by hand.
-    const auto previewed = nlohmann::json::parse(shown.body);
-    nlohmann::json rows = nlohmann::json::array();
-    for (const auto& row : previewed["rows"])
-      rows.push_back({{"date", row["date"]},
-                      {"description", row["description"]},
-                      {"amount", row["amount"]},
-                      {"hash", row["hash"]},
-                      {"contra_account_id", nullptr},
-                      {"skip", false}});
-    nlohmann::json body = {{"format", "chase_checking"},
-                           {"account_id", checking},
-                           {"filename", "statement.csv"},
-                           {"rows", std::move(rows)}};
-    router::Request commit{.method = "POST", .path = "/api/imports/commit", .body = body.dump()};
+    router::Request commit = commitOfEveryRow(shown.body, checking);
     start = Clock::now();
     auto stored = serve(app, std::move(commit));
     round.commit = secondsSince(start);

@@ -99,27 +99,9 @@ void seedBook(const std::string& path, int imports) {
 
 // The statement's rows committed as the import screen sends them, none categorized.
 int64_t commitStatement(const app::App& app, const std::string& csv, int64_t checking) {
-  router::Request preview{.method = "POST", .path = "/api/imports/preview"};
-  preview.headers.emplace_back("Content-Type", "multipart/form-data; boundary=bench");
-  preview.form = {{"format", "", "", "chase_checking"},
-                  {"account_id", "", "", std::to_string(checking)},
-                  {"file", "statement.csv", "text/csv", csv}};
-  auto shown = serve(app, std::move(preview));
+  auto shown = serve(app, statementPreview(csv, checking));
   if (shown.status != 200) fail("preview: " + shown.body);
-  const auto previewed = nlohmann::json::parse(shown.body);
-  nlohmann::json rows = nlohmann::json::array();
-  for (const auto& row : previewed["rows"])
-    rows.push_back({{"date", row["date"]},
-                    {"description", row["description"]},
-                    {"amount", row["amount"]},
-                    {"hash", row["hash"]},
-                    {"contra_account_id", nullptr},
-                    {"skip", false}});
-  nlohmann::json body = {{"format", "chase_checking"},
-                         {"account_id", checking},
-                         {"filename", "statement.csv"},
-                         {"rows", std::move(rows)}};
-  auto stored = serve(app, {.method = "POST", .path = "/api/imports/commit", .body = body.dump()});
+  auto stored = serve(app, commitOfEveryRow(shown.body, checking));
   if (stored.status != 201) fail("commit: " + stored.body);
   return nlohmann::json::parse(stored.body)["id"];
 }
