@@ -4,11 +4,14 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -465,4 +468,95 @@ TEST_F(ServerWithTempFolder, ABackupThatFailsMidwayIsCutOffNotCompleted) {
   EXPECT_LT(Clock::now() - started, seconds(20)) << "the connection ends";
   EXPECT_GT(answer.size(), size_t{1} << 20) << "the archive was under way";
   EXPECT_FALSE(answer.ends_with("\r\n0\r\n\r\n")) << "no last chunk";
+}
+
+namespace {
+
+// The body of an answer sent in chunks, joined.
+std::string unchunked(const std::string& answer) {
+  std::string body;
+  size_t at = answer.find("\r\n\r\n") + 4;
+  for (;;) {
+    size_t lineEnd = answer.find("\r\n", at);
+    if (lineEnd == std::string::npos) break;
+    size_t size = std::stoul(answer.substr(at, lineEnd - at), nullptr, 16);
+    if (size == 0) break;
+    body += answer.substr(lineEnd + 2, size);
+    at = lineEnd + 2 + size + 2;
+  }
+  return body;
+}
+
+std::string scalar(const fs::path& book, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string value;
+  if (sqlite3_open_v2(book.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+}  // namespace
+
+TEST_F(Server, AFifoAsCopySourceIsRefusedAtOnceAndCreatesNothing) {
+  const fs::path fifo = scratch_.path() / "pipe.db";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto started = Clock::now();
+  auto answer =
+      exchange("POST", "/api/company/open", "Content-Type: application/json\r\n",
+               fmt::format(R"({{"path":"new.db","copy_accounts_from":"{}"}})", fifo.string()));
+  EXPECT_LT(Clock::now() - started, seconds(1));
+  EXPECT_EQ(statusOf(answer), 400) << answer;
+  EXPECT_EQ(bodyOf(answer),
+            fmt::format("{{\"error\":\"not a regular file: {}\"}}\n", fifo.string()));
+  EXPECT_FALSE(fs::exists(scratch_.path() / "new.db"));
+}
+
+// An imported entry deleted by hand leaves its statement row known: importing the same file
+// again flags it as a duplicate.
+TEST_F(Server, ADeletedImportedEntryIsStillFlaggedWhenItsStatementComesAgain) {
+  const std::string checking =
+      scalar(scratch_.path() / "book.db", "SELECT id FROM accounts WHERE code = '1010'");
+  const std::string csv =
+      "Details,Posting Date,Description,Amount,Type,Balance,Check or Slip #\n"
+      "DEBIT,10/01/2026,CARD AUTOPAY,-500.00,ACCT_XFER,4500.00,,\n"
+      "CREDIT,10/02/2026,PAYROLL DEPOSIT,3200.00,ACH,7700.00,,\n";
+  const std::string form =
+      "--X\r\nContent-Disposition: form-data; name=\"format\"\r\n\r\nchase_checking\r\n"
+      "--X\r\nContent-Disposition: form-data; name=\"account_id\"\r\n\r\n" +
+      checking +
+      "\r\n--X\r\nContent-Disposition: form-data; name=\"file\"; filename=\"s.csv\"\r\n"
+      "Content-Type: text/csv\r\n\r\n" +
+      csv + "\r\n--X--\r\n";
+  auto preview = [&] {
+    auto answer = exchange("POST", "/api/imports/preview",
+                           "Content-Type: multipart/form-data; boundary=X\r\n", form);
+    EXPECT_EQ(statusOf(answer), 200) << answer;
+    return nlohmann::json::parse(unchunked(answer), nullptr, false)["rows"];
+  };
+
+  auto rows = preview();
+  ASSERT_EQ(rows.size(), 2u);
+  for (auto& row : rows) {
+    EXPECT_EQ(row["duplicate"], false);
+    row["skip"] = false;
+  }
+  nlohmann::json commit = {{"format", "chase_checking"},
+                           {"account_id", std::stoll(checking)},
+                           {"filename", "s.csv"},
+                           {"rows", rows}};
+  ASSERT_EQ(statusOf(exchange("POST", "/api/imports/commit", "Content-Type: application/json\r\n",
+                              commit.dump())),
+            201);
+  const std::string first =
+      scalar(scratch_.path() / "book.db", "SELECT MIN(id) FROM journal_entries");
+  auto deleted = exchange("DELETE", "/api/journal-entries/" + first, "");
+  ASSERT_EQ(statusOf(deleted), 200) << deleted;
+
+  for (const auto& row : preview()) EXPECT_EQ(row["duplicate"], true) << row.dump();
 }
