@@ -22,7 +22,8 @@ for file in ./usr/bin/tallyfox ./usr/share/man/man1/tallyfox.1.gz \
 done
 
 root=$(mktemp -d)
-trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$root"' EXIT
+pid=
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 program=$root/usr/bin/tallyfox
 "$program" -h 2>&1 | grep -q -- "-addr" || fail "-h shows no options"
@@ -47,5 +48,5 @@ grep -q '"name":"book"' <<<"${company:-}" || fail "the installed program does no
 get / | grep -q '<div id="root">' || fail "the installed program does not serve the client"
 kill -TERM "$pid"
 wait "$pid" || fail "the installed program did not stop cleanly"
-pid=0
+pid=
 echo "package-test: ok, $(du -k "$deb" | cut -f1) KiB"
