@@ -1,9 +1,10 @@
-// What the benchmark drivers share: ending a run on failure, fixed data, medians, arguments.
+// What the benchmark drivers share: ending a run on failure, fixed data, timing, medians.
 #pragma once
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,11 @@ inline int64_t accountId(db::Connection& conn, const char* code) {
   auto stmt = check(conn.prepare("SELECT id FROM accounts WHERE code = ?"), "prepare");
   if (!check(stmt.bindAll(code).step(), "account")) fail(fmt::format("no account {}", code));
   return stmt.int64(0);
+}
+
+// Seconds of the steady clock since `start`.
+inline double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 inline double median(std::vector<double> values) {

@@ -28,10 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // A seeded book at `path`, closed again.
 void seedBook(const std::string& path, size_t ruleCount, std::vector<GeneratedRule>* rules) {
   auto db = db::Open(path);

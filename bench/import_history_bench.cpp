@@ -43,10 +43,6 @@ constexpr const char* kInsertHash =
     "INSERT INTO import_hashes (import_id, line_hash, journal_line_id) VALUES (?, ?, ?)";
 constexpr const char* kInsertRange = "INSERT INTO settings (key, value) VALUES (?, ?)";
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 template <class... Args>
 int64_t insertRow(db::Connection& conn, const char* sql, const Args&... args) {
   auto stmt = check(conn.prepare(sql), "prepare");

@@ -2,14 +2,17 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -168,5 +171,51 @@ inline bool waitForListening(int port) {
   }
   return false;
 }
+
+// A book opened directly with SQLite, as the program's next start would open it: a journal
+// left behind by a kill is rolled back on the first read.
+class Book {
+ public:
+  explicit Book(const fs::path& path, int flags = SQLITE_OPEN_READWRITE) {
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << "open " << path << ": " << sqlite3_errmsg(db_);
+    }
+  }
+  ~Book() { sqlite3_close(db_); }
+  Book(const Book&) = delete;
+  Book& operator=(const Book&) = delete;
+
+  void exec(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      ADD_FAILURE() << sql << ": " << error;
+      sqlite3_free(error);
+    }
+  }
+  // The first column of the first row, or the engine's error.
+  std::string text(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+      return std::string("error: ") + sqlite3_errmsg(db_);
+    std::string value;
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW && sqlite3_column_text(stmt, 0) != nullptr) {
+      value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      value = std::string("error: ") + sqlite3_errmsg(db_);
+    }
+    sqlite3_finalize(stmt);
+    return value;
+  }
+  int64_t number(const std::string& sql) {
+    std::string value = text(sql);
+    EXPECT_FALSE(value.starts_with("error: ")) << sql << ": " << value;
+    return std::atoll(value.c_str());
+  }
+  std::string integrity() { return text("PRAGMA integrity_check"); }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
 
 }  // namespace process_util

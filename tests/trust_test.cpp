@@ -437,11 +437,8 @@ TEST_F(ServerOnLatin1Book, ShowsOpensAndRemembersThePathByItsExactBytes) {
 // cut before the last chunk, so a browser marks the download failed.
 TEST_F(ServerWithTempFolder, ABackupThatFailsMidwayIsCutOffNotCompleted) {
   // Enough incompressible bytes that the answer waits on a full socket halfway through.
-  ASSERT_EQ(std::system(("sqlite3 " + (scratch_.path() / "book.db").string() +
-                         " \"INSERT INTO settings (key, value) VALUES ('filler', "
-                         "randomblob(48000000))\"")
-                            .c_str()),
-            0);
+  Book(scratch_.path() / "book.db")
+      .exec("INSERT INTO settings (key, value) VALUES ('filler', randomblob(48000000))");
   int s = connectTo(port_);
   ASSERT_GE(s, 0);
   sendAll(s, fmt::format("GET /api/company/backup HTTP/1.1\r\nHost: {}\r\n"
@@ -487,20 +484,6 @@ std::string unchunked(const std::string& answer) {
   return body;
 }
 
-std::string scalar(const fs::path& book, const std::string& sql) {
-  sqlite3* db = nullptr;
-  std::string value;
-  if (sqlite3_open_v2(book.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-      value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return value;
-}
-
 }  // namespace
 
 TEST_F(Server, AFifoAsCopySourceIsRefusedAtOnceAndCreatesNothing) {
@@ -520,8 +503,8 @@ TEST_F(Server, AFifoAsCopySourceIsRefusedAtOnceAndCreatesNothing) {
 // An imported entry deleted by hand leaves its statement row known: importing the same file
 // again flags it as a duplicate.
 TEST_F(Server, ADeletedImportedEntryIsStillFlaggedWhenItsStatementComesAgain) {
-  const std::string checking =
-      scalar(scratch_.path() / "book.db", "SELECT id FROM accounts WHERE code = '1010'");
+  Book book(scratch_.path() / "book.db", SQLITE_OPEN_READONLY);
+  const std::string checking = book.text("SELECT id FROM accounts WHERE code = '1010'");
   const std::string csv =
       "Details,Posting Date,Description,Amount,Type,Balance,Check or Slip #\n"
       "DEBIT,10/01/2026,CARD AUTOPAY,-500.00,ACCT_XFER,4500.00,,\n"
@@ -553,8 +536,7 @@ TEST_F(Server, ADeletedImportedEntryIsStillFlaggedWhenItsStatementComesAgain) {
   ASSERT_EQ(statusOf(exchange("POST", "/api/imports/commit", "Content-Type: application/json\r\n",
                               commit.dump())),
             201);
-  const std::string first =
-      scalar(scratch_.path() / "book.db", "SELECT MIN(id) FROM journal_entries");
+  const std::string first = book.text("SELECT MIN(id) FROM journal_entries");
   auto deleted = exchange("DELETE", "/api/journal-entries/" + first, "");
   ASSERT_EQ(statusOf(deleted), 200) << deleted;
 

@@ -108,10 +108,8 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size) {
   if (refused_) return -1;
   for (;;) {
     ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n >= 0 || errno == EINTR) {
-      if (n >= 0) return n;
-      continue;
-    }
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
     if (!ready(sock_, POLLOUT, timeouts_.read)) return -1;
   }
