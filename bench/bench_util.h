@@ -1,4 +1,4 @@
-// What the benchmark drivers share: ending a run on failure, fixed data, timing, medians.
+// What the benchmark drivers share: failing a run, fixed data, timing, medians, arguments.
 #pragma once
 
 #include <fmt/format.h>
