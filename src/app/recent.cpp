@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "app/paths.h"
+#include "model/company.h"
 #include "util/base64.h"
-#include "util/unicode.h"
 
 namespace tallyfox::app {
 namespace {
@@ -104,8 +104,8 @@ Status SaveRecent(const std::vector<RecentBook>& books) {
 
   auto list = nlohmann::ordered_json::array();
   for (const auto& book : books) {
-    nlohmann::ordered_json entry{{"path", book.path}};
-    if (!util::isValidUTF8(book.path)) entry["path_b64"] = util::toBase64(book.path);
+    auto entry = nlohmann::ordered_json::object();
+    model::putPath(entry, "path", book.path);
     entry["name"] = book.name;
     entry["opened_at"] = util::formatRFC3339(book.openedAt, true);
     list.push_back(std::move(entry));

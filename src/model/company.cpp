@@ -7,16 +7,11 @@
 #include "util/unicode.h"
 
 namespace tallyfox::model {
-namespace {
 
-// A path's text (bytes that are not UTF-8 read as U+FFFD when written) and, only for such a
-// path, "<key>_b64" with its exact bytes: a client can hand back the very file it was shown.
 void putPath(nlohmann::ordered_json& json, const std::string& key, const std::string& path) {
   json[key] = path;
   if (!util::isValidUTF8(path)) json[key + "_b64"] = util::toBase64(path);
 }
-
-}  // namespace
 
 nlohmann::ordered_json toJSON(const CompanyInfo& info) {
   nlohmann::ordered_json json = {{"name", info.name}};

@@ -42,6 +42,10 @@ struct BrowseResponse {
   std::vector<BrowseEntry> entries;  // the folders, then the book files
 };
 
+// Sets `key` to a path's text (bytes that are not UTF-8 read as U+FFFD when written) and, only
+// for such a path, "<key>_b64" to its exact bytes: a reader can name the very file it was given.
+void putPath(nlohmann::ordered_json& json, const std::string& key, const std::string& path);
+
 nlohmann::ordered_json toJSON(const CompanyInfo& info);
 nlohmann::ordered_json toJSON(const RecentBookEntry& entry);
 nlohmann::ordered_json toJSON(const BookFile& book);
