@@ -350,7 +350,10 @@ TEST(ImportTransfers, ATransferAlreadyInTheBookIsMarkedRecorded) {
     c.record(t);
     const std::string cardLine = t.book.text("SELECT id FROM journal_lines WHERE account_id = " +
                                              std::to_string(t.book.accountId("2100")));
-    const json rows = t.previewRows(kCardPayment);
+    auto shown = t.preview(kCardPayment);
+    EXPECT_NE(shown.raw.find(R"("confidence":"high","recorded":true}})"), std::string::npos)
+        << shown.raw;
+    const json rows = shown.body["rows"];
     ASSERT_TRUE(rows[0].contains("transfer")) << rows[0].dump();
     EXPECT_EQ(std::to_string(rows[0]["transfer"]["line_id"].get<int64_t>()), cardLine);
     EXPECT_EQ(rows[0]["transfer"]["confidence"], "high");

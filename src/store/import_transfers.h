@@ -21,10 +21,10 @@ namespace tallyfox::store {
 // How far apart, in days, the two statements may date one transfer.
 inline constexpr int kTransferDays = 5;
 
-// A line that may be the other half of a transfer. Its entry has exactly two lines and was
-// imported from the statement of the other line's account (an active-or-not asset or
-// liability that is no placeholder), whose import recorded that other line and was not
-// made while card amounts were read negated.
+// A line that may be the other half of a transfer. Its entry has exactly two lines; the other
+// line is on an asset or liability that is no placeholder, and was recorded by an import of
+// that account's statement not made while card amounts were read negated (or, for a recorded
+// half, the entry was made by hand).
 struct TransferHalf {
   int64_t lineId = 0;
   int64_t entryId = 0;
