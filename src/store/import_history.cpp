@@ -187,7 +187,7 @@ class ForeignKeysOff {
   db::Connection* conn_;
 };
 
-// Returns the transfer halves the import completed to the uncategorized account, deletes its
+// Moves the transfer halves the import completed back to the uncategorized account, deletes its
 // hash records, then each entry with its lines, its range key and its row; returns the number
 // of entries deleted. `entryIds` are read beforehand: the hash records that may name them go
 // first. No other import's record points at its entries: undoRefusal saw to that.
