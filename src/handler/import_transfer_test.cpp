@@ -211,6 +211,38 @@ TEST(ImportTransfers, TheSecondStatementCompletesTheFirstStatementsEntry) {
   }
 }
 
+TEST(ImportTransfers, LinesThatAreNoTransferHalfAreNotOffered) {
+  struct Case {
+    const char* name;
+    std::function<void(TransferBook&)> prepare;  // after the card statement's import
+  };
+  const Case kCases[] = {
+      {"the card import was read with the old card sign",
+       [](TransferBook& t) {
+         t.book.exec(
+             "INSERT OR REPLACE INTO settings (key, value) VALUES "
+             "('chase_credit_old_sign_through_import', (SELECT MAX(id) FROM imports))");
+       }},
+      {"the card is a placeholder",
+       [](TransferBook& t) {
+         t.book.exec("UPDATE accounts SET placeholder = 1 WHERE code = '2100'");
+       }},
+      {"the card's line is no longer recorded",
+       [](TransferBook& t) { t.book.exec("DELETE FROM import_hashes"); }},
+      {"the row is a duplicate",
+       [](TransferBook& t) { t.accept(kCheckingAutopay, Pairing::kNone); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TransferBook t;
+    t.accept(kCardPayment);
+    ASSERT_TRUE(t.previewRows(kCheckingAutopay)[0].contains("transfer"));
+    c.prepare(t);
+    const json row = t.previewRows(kCheckingAutopay)[0];
+    EXPECT_FALSE(row.contains("transfer")) << row.dump();
+  }
+}
+
 TEST(ImportTransfers, ThePreviewShowsTheOtherHalfWithItsKeysInOrder) {
   TransferBook t;
   t.accept(kCheckingAutopay);
