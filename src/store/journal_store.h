@@ -74,8 +74,9 @@ class JournalStore {
   // entry is reversed at most once: a reversal, or an entry a reversal already refers to, is a
   // conflict.
   Result<Checked<model::JournalEntry>> Reverse(int64_t id) const;
-  // Deletes the entry and its lines; refused when a line is reconciled or an import record
-  // refers to a line, and a conflict while a reversal refers to the entry.
+  // Deletes the entry and its lines, clearing the line link of every import record that points
+  // at one of them (a paired entry carries the records of both statements); refused when a
+  // line is reconciled, and a conflict while a reversal refers to the entry.
   Result<Checked<void>> Delete(int64_t id) const;
   // Moves one line to an active, postable account; nothing else of the line changes.
   Status UpdateLineAccount(int64_t lineId, int64_t accountId) const;
