@@ -1,24 +1,22 @@
 // Transfers between the business's own accounts: a card payment imported from both statements ends as one
 // entry between checking and the card, whether it is paired in the card's preview or merged later in the queue.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { nextRequest, pick, startApp } from "./harness.mjs";
 
-let app;
-// Account ids of the book by code.
-let ids;
-before(async () => {
-  app = await startApp();
-  ids = await app.accountIds();
-});
-after(() => app?.stop());
+// Each test on a book of its own: what one leaves in the queue must not change what the other sees.
+async function appFor(t) {
+  const app = await startApp();
+  t.after(() => app.stop());
+  return { app, ids: await app.accountIds() };
+}
 
 function statement(rows) {
   return ["Date,Description,Amount", ...rows.map((row) => row.join(","))].join("\n");
 }
 
 // Every line of the entries touching `accountId`, as [memo, account code, debit, credit], sorted.
-async function linesOf(accountId) {
+async function linesOf(app, accountId) {
   const { data } = await app.api("GET", `/journal-entries?account_id=${accountId}&per_page=500`);
   return data.flatMap((entry) => entry.lines.map((line) => [entry.memo, line.account_code, line.debit, line.credit])).sort();
 }
@@ -28,6 +26,7 @@ function previewRow(page, text) {
 }
 
 test("the card statement's payment pairs with the checking statement's autopay and posts no second entry", async (t) => {
+  const { app, ids } = await appFor(t);
   const card = ids["2100"];
   await app.importUncategorized([["2024-03-04", "CARD AUTOPAY", "-500.00"]]);
   const [uncategorized] = await app.api("GET", "/uncategorized");
@@ -75,7 +74,7 @@ test("the card statement's payment pairs with the checking statement's autopay a
   // Nothing is left to categorize, so the journal comes next.
   await page.waitForURL((url) => url.pathname === "/journal-entries");
 
-  assert.deepEqual(await linesOf(card), [
+  assert.deepEqual(await linesOf(app, card), [
     ["CARD AUTOPAY", "1010", 0, 50000],
     ["CARD AUTOPAY", "2100", 50000, 0],
     ["GAS STATION", "2100", 0, 4000],
@@ -85,6 +84,7 @@ test("the card statement's payment pairs with the checking statement's autopay a
 });
 
 test("both halves already in the queue are merged into one entry", async (t) => {
+  const { app, ids } = await appFor(t);
   const card = ids["2100"];
   await app.importUncategorized([["2024-04-04", "CARD AUTOPAY", "-250.00"]]);
   // The card statement goes in without its pairing, as before transfers were recognised.
@@ -129,8 +129,7 @@ test("both halves already in the queue are merged into one entry", async (t) => 
   assert.equal(await page.getByRole("alert").count(), 0);
   assert.equal((await app.api("GET", "/uncategorized/count")).count, 0);
 
-  const april = (await linesOf(card)).filter(([, , debit, credit]) => debit === 25000 || credit === 25000);
-  assert.deepEqual(april, [
+  assert.deepEqual(await linesOf(app, card), [
     ["CARD AUTOPAY", "1010", 0, 25000],
     ["CARD AUTOPAY", "2100", 25000, 0],
   ]);
