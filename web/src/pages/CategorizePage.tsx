@@ -179,7 +179,9 @@ export function CategorizePage() {
                     <td className="px-3 py-2 whitespace-nowrap">{transaction.date}</td>
                     <td className="px-3 py-2">
                       {transaction.memo}
-                      {hint && <p className="mt-1 text-xs text-teal-700">{transferHintText(transaction.amount, hint)}</p>}
+                      {hint && (
+                        <p className="mt-1 text-xs whitespace-nowrap text-teal-700">{transferHintText(transaction.amount, hint)}</p>
+                      )}
                     </td>
                     <td className="px-3 py-2">
                       <input

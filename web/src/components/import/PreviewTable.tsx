@@ -83,7 +83,7 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
             <th className={`${headClass} w-56`}>
               Category <span className="font-normal text-stone-400">(optional)</span>
             </th>
-            <th className={`${headClass} w-32`}>Status</th>
+            <th className={`${headClass} w-36`}>Status</th>
           </tr>
         </thead>
         <tbody>{shown}</tbody>
@@ -215,7 +215,7 @@ const badgeColours: Record<RowStatus["label"], string> = {
 
 function StatusBadge({ status }: { status: RowStatus }) {
   return (
-    <span title={status.tooltip} className={`rounded px-2 py-0.5 text-xs font-medium ${badgeColours[status.label]}`}>
+    <span title={status.tooltip} className={`rounded px-2 py-0.5 text-xs font-medium whitespace-nowrap ${badgeColours[status.label]}`}>
       {status.label}
     </span>
   );
