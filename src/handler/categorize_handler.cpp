@@ -37,7 +37,19 @@ void batchMove(const Request& req, Response& res, Move move) {
 }  // namespace
 
 void CategorizeHandler::List(const Request&, Response& res) const {
-  answerRead(res, store_->List());
+  answerRead(res, store_->ListWithTransferHints());
+}
+
+void CategorizeHandler::Pair(const Request& req, Response& res) const {
+  auto id = parseId(req);
+  if (!id) return writeError(res, 400, invalidId(req));
+  auto otherLine = model::parsePairRequest(req.body);
+  if (!otherLine) return writeError(res, 400, otherLine.error().message);
+  if (*otherLine == 0) return writeError(res, 400, "line_id is required");
+  auto paired = store_->PairTransfer(*id, *otherLine);
+  if (!paired) return writeError(res, 400, paired.error().message);
+  if (!*paired) return writeRefusal(res, paired->error());
+  writeOK(res);
 }
 
 void CategorizeHandler::Count(const Request&, Response& res) const {

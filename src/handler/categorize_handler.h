@@ -24,6 +24,9 @@ class CategorizeHandler {
   void BatchCategorize(const Request& req, Response& res) const;
   void Categorize(const Request& req, Response& res) const;
   void Split(const Request& req, Response& res) const;
+  // Merges the path's queue line with the transfer half named by {"line_id": L}: 200
+  // {"status": "ok"}, 409 when the two no longer pair.
+  void Pair(const Request& req, Response& res) const;
   void SearchLines(const Request& req, Response& res) const;
   void Recategorize(const Request& req, Response& res) const;
   void BatchRecategorize(const Request& req, Response& res) const;

@@ -135,7 +135,7 @@ TEST_F(CommitTest, PostsRowsBetweenTheAccountAndTheirCategory) {
   EXPECT_EQ(reply.raw, R"({"id":1,"filename":"jan.csv","account_id":)" + std::to_string(checking_) +
                            R"(,"format":"chase_checking","row_count":3,"imported_at":")" +
                            book_.text("SELECT imported_at FROM imports") +
-                           R"(","auto_categorized":0})"
+                           R"(","auto_categorized":0,"transfers_paired":0})"
                            "\n");
   EXPECT_EQ(book_.text("SELECT filename || ',' || account_id || ',' || format || ',' || row_count "
                        "FROM imports"),

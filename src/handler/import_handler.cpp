@@ -110,7 +110,8 @@ void ImportHandler::Commit(const Request& req, Response& res) const {
   if (!request) return writeError(res, 400, "invalid JSON");
   auto stored = imports_->Commit(*request);
   if (!stored) return writeError(res, 400, stored.error().message);
-  writeJSON(res, 201, model::toJSON(*stored));
+  if (!*stored) return writeRefusal(res, stored->error());
+  writeJSON(res, 201, model::toJSON(**stored));
 }
 
 void ImportHandler::List(const Request&, Response& res) const {

@@ -100,6 +100,7 @@ void addCategorizeRoutes(RouteTable& api, const std::shared_ptr<const Categorize
           kJson);
   api.add("PATCH", "/uncategorized/batch", bind(h, &CategorizeHandler::BatchCategorize), kJson);
   api.add("POST", "/uncategorized/{id}/split", bind(h, &CategorizeHandler::Split), kJson);
+  api.add("POST", "/uncategorized/{id}/pair", bind(h, &CategorizeHandler::Pair), kJson);
   api.add("PATCH", "/uncategorized/{id}", bind(h, &CategorizeHandler::Categorize), kJson);
   api.add("GET", "/journal-lines/search", bind(h, &CategorizeHandler::SearchLines));
   api.add("PATCH", "/journal-lines/batch-recategorize",

@@ -45,13 +45,21 @@ auto parseList(std::string_view body, std::string_view key, ReadOne readOne)
 }  // namespace
 
 ordered_json toJSON(const UncategorizedTransaction& row) {
-  return {{"line_id", row.lineId},
-          {"entry_id", row.entryId},
-          {"date", row.date},
-          {"memo", row.memo},
-          {"amount", row.amount},
-          {"bank_account", row.bankAccount},
-          {"bank_account_id", row.bankAccountId}};
+  ordered_json out{{"line_id", row.lineId},
+                   {"entry_id", row.entryId},
+                   {"date", row.date},
+                   {"memo", row.memo},
+                   {"amount", row.amount},
+                   {"bank_account", row.bankAccount},
+                   {"bank_account_id", row.bankAccountId}};
+  if (const auto& hint = row.transferHint) {
+    out["transfer_hint"] = {{"line_id", hint->lineId},
+                            {"entry_id", hint->entryId},
+                            {"account_id", hint->accountId},
+                            {"account_name", hint->accountName},
+                            {"date", hint->date}};
+  }
+  return out;
 }
 
 ordered_json toJSON(const std::vector<UncategorizedTransaction>& rows) { return listOf(rows); }
@@ -108,6 +116,15 @@ Result<CategorizeRequest> parseCategorizeRequest(std::string_view body) {
                             fields.text("memo").value_or("")};
   if (!fields.ok()) return fail("invalid JSON");
   return request;
+}
+
+Result<int64_t> parsePairRequest(std::string_view body) {
+  auto object = parseObject(body);
+  if (!object) return std::unexpected(object.error());
+  FieldReader fields(*object);
+  const int64_t lineId = fields.integer("line_id").value_or(0);
+  if (!fields.ok()) return fail("invalid JSON");
+  return lineId;
 }
 
 Result<std::vector<BatchCategorizeItem>> parseBatchCategorizeRequest(std::string_view body) {

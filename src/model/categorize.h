@@ -14,16 +14,29 @@
 
 namespace tallyfox::model {
 
+// The other half of a transfer a queue line may be merged with: a line of an entry imported
+// from the other account's statement, also waiting on the uncategorized account.
+struct TransferHint {
+  int64_t lineId = 0;
+  int64_t entryId = 0;
+  int64_t accountId = 0;  // the other statement's account
+  std::string accountName;
+  std::string date;  // the other entry's
+
+  bool operator==(const TransferHint&) const = default;
+};
+
 // One row of the uncategorized queue and of the line search. An entry with several other lines
 // gives one row per other line, each naming that line's account.
 struct UncategorizedTransaction {
   int64_t lineId = 0;
   int64_t entryId = 0;
   std::string date;
-  std::string memo;           // the entry's memo, not the line's
-  int64_t amount = 0;         // the credit when positive, else the negated debit
-  std::string bankAccount;    // '' when the entry has no other line
-  int64_t bankAccountId = 0;  // 0 when the entry has no other line
+  std::string memo;                          // the entry's memo, not the line's
+  int64_t amount = 0;                        // the credit when positive, else the negated debit
+  std::string bankAccount;                   // '' when the entry has no other line
+  int64_t bankAccountId = 0;                 // 0 when the entry has no other line
+  std::optional<TransferHint> transferHint;  // queue rows only
 
   bool operator==(const UncategorizedTransaction&) const = default;
 };
@@ -87,6 +100,7 @@ inline constexpr std::string_view kSourceRule = "rule";
 inline constexpr std::string_view kSourceHistory = "history";
 inline constexpr std::string_view kSourceFuzzy = "fuzzy";
 
+// The row's keys, then "transfer_hint", left out when there is none.
 nlohmann::ordered_json toJSON(const UncategorizedTransaction& row);
 nlohmann::ordered_json toJSON(const ApplyRulesResultItem& item);
 nlohmann::ordered_json toJSON(const ApplyRulesResult& result);
@@ -102,6 +116,8 @@ nlohmann::ordered_json toJSON(const std::unordered_map<std::string, FuzzySuggest
 // Each parses a request body; anything the record cannot hold fails with "invalid JSON".
 // Absent lists read as empty; the handler decides what an empty list answers.
 Result<CategorizeRequest> parseCategorizeRequest(std::string_view body);
+// {"line_id": L}: the line to merge with; 0 when absent.
+Result<int64_t> parsePairRequest(std::string_view body);
 Result<std::vector<BatchCategorizeItem>> parseBatchCategorizeRequest(std::string_view body);
 Result<std::vector<SplitLineItem>> parseSplitTransactionRequest(std::string_view body);
 Result<std::vector<SmartBatchApproval>> parseSmartBatchApproveRequest(std::string_view body);

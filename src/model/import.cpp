@@ -34,6 +34,18 @@ std::string currencyWarning(std::string_view currency) {
   return fmt::format("amounts are in {}; this book is kept in US dollars", util::toUpper(currency));
 }
 
+ordered_json toJSON(const ImportTransfer& transfer) {
+  ordered_json out{{"entry_id", transfer.entryId},
+                   {"line_id", transfer.lineId},
+                   {"account_id", transfer.accountId},
+                   {"account_name", transfer.accountName},
+                   {"date", transfer.date},
+                   {"memo", transfer.memo},
+                   {"confidence", transfer.confidence}};
+  if (transfer.recorded) out["recorded"] = true;
+  return out;
+}
+
 ordered_json toJSON(const ImportPreviewRow& row) {
   ordered_json out{{"date", row.date},
                    {"description", row.description},
@@ -50,6 +62,7 @@ ordered_json toJSON(const ImportPreviewRow& row) {
   if (!row.fuzzyCategory.empty()) out["fuzzy_category"] = row.fuzzyCategory;
   if (row.fuzzyScore != 0) out["fuzzy_score"] = row.fuzzyScore;
   if (!isBookCurrency(row.currency)) out["currency"] = row.currency;
+  if (row.transfer) out["transfer"] = toJSON(*row.transfer);
   return out;
 }
 
@@ -93,7 +106,8 @@ Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body) {
                            .gross = row.integer("gross").value_or(0),
                            .fee = row.integer("fee").value_or(0),
                            .noAutoRule = row.boolean("no_auto_rule").value_or(false),
-                           .currency = row.text("currency").value_or("")};
+                           .currency = row.text("currency").value_or(""),
+                           .pairLineId = row.integer("pair_line_id")};
   });
   if (!rows || !fields.ok()) return fail("invalid JSON");
   request.rows = std::move(*rows);
@@ -107,7 +121,8 @@ ordered_json toJSON(const Import& stored) {
           {"format", stored.format},
           {"row_count", stored.rowCount},
           {"imported_at", stored.importedAt},
-          {"auto_categorized", stored.autoCategorized}};
+          {"auto_categorized", stored.autoCategorized},
+          {"transfers_paired", stored.transfersPaired}};
 }
 
 ordered_json toJSON(const ImportListItem& item) {

@@ -32,8 +32,26 @@ bool isBookCurrency(std::string_view currency);
 // "amounts are in CHF; this book is kept in US dollars" for a currency that is not the book's.
 std::string currencyWarning(std::string_view currency);
 
-// One parsed statement row as the preview shows it, with its hash, duplicate flag and at
-// most one kind of suggestion (a rule's, else a fuzzy one).
+// The other half of a transfer a preview row completes: a line of an entry already in the book,
+// written when the other account's statement was imported (or entered by hand).
+struct ImportTransfer {
+  int64_t entryId = 0;
+  int64_t lineId = 0;     // the line the commit moves; with `recorded`, the line already there
+  int64_t accountId = 0;  // the other account
+  std::string accountName;
+  std::string date;        // the entry's
+  std::string memo;        // the entry's
+  std::string confidence;  // kTransferHigh or kTransferPossible
+  bool recorded = false;   // the transfer is in the book already: committing would count it twice
+
+  bool operator==(const ImportTransfer&) const = default;
+};
+
+inline constexpr const char* kTransferHigh = "high";
+inline constexpr const char* kTransferPossible = "possible";
+
+// One parsed statement row as the preview shows it, with its hash, duplicate flag, at
+// most one kind of suggestion (a rule's, else a fuzzy one) and the transfer it completes.
 struct ImportPreviewRow {
   std::string date;
   std::string description;
@@ -50,6 +68,7 @@ struct ImportPreviewRow {
   std::string fuzzyCategory;
   double fuzzyScore = 0;
   std::string currency;  // payout rows: lower case, as parsed
+  std::optional<ImportTransfer> transfer;
 
   bool operator==(const ImportPreviewRow&) const = default;
 };
@@ -80,8 +99,9 @@ struct ImportCommitRow {
   bool skip = false;                       // true leaves the row out entirely
   int64_t gross = 0;
   int64_t fee = 0;
-  bool noAutoRule = false;  // true keeps rules off the row
-  std::string currency;     // echoed from the preview; empty when it showed none
+  bool noAutoRule = false;            // true keeps rules off the row
+  std::string currency;               // echoed from the preview; empty when it showed none
+  std::optional<int64_t> pairLineId;  // the transfer's line to move here instead of a new entry
 };
 
 // POST /imports/commit: the reviewed rows of one statement file.
@@ -103,6 +123,7 @@ struct Import {
   int64_t rowCount = 0;    // rows not skipped
   std::string importedAt;  // YYYY-MM-DD HH:MM:SS, UTC, as the database wrote it
   int64_t autoCategorized = 0;
+  int64_t transfersPaired = 0;  // rows that completed an entry already in the book
 
   bool operator==(const Import&) const = default;
 };
@@ -128,8 +149,10 @@ struct ImportListItem {
 Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body);
 
 // A row's JSON leaves out gross, fee and category when zero or empty, every suggestion key
-// that is unset, false, empty or zero, and the currency when empty or the book's.
+// that is unset, false, empty or zero, the currency when empty or the book's, and the
+// transfer when there is none ("recorded" only when true).
 nlohmann::ordered_json toJSON(const ImportPreviewRow& row);
+nlohmann::ordered_json toJSON(const ImportTransfer& transfer);
 // {"rows": [...], "date_order_ambiguous": ..., "currency_warning": ...}, the last left out
 // when empty, encoded row by row into `emit` (which returns false to stop): a statement's
 // answer never stands whole, as a JSON tree or as text.

@@ -13,6 +13,7 @@
 #include "db/database.h"
 #include "model/categorize.h"
 #include "model/rule.h"
+#include "store/refusal.h"
 #include "store/rule_store.h"
 #include "util/result.h"
 
@@ -35,6 +36,18 @@ class CategorizeStore {
   // The queue newest first (entry date, then line id, descending), one row per other line of
   // the entry (or one row with no bank account when there is none).
   Result<std::vector<model::UncategorizedTransaction>> List() const;
+
+  // List, each row of a transfer half naming the half it merges with (queuedTransferHints).
+  Result<std::vector<model::UncategorizedTransaction>> ListWithTransferHints() const;
+
+  // Merges two halves of one transfer, in one transaction: queue line `lineId` moves to the
+  // account of `otherLineId`'s entry, every hash record of that entry's lines points at it
+  // instead, and that entry is deleted; then `lineId`'s entry memo learns a single rule to that
+  // account. A conflict, "line %d can no longer be paired" (the first line that fails), unless
+  // both lines are on the uncategorized account in two-line entries of different accounts,
+  // with one amount on opposite sides, and the other entry is an asset's or liability's, with
+  // no reconciled line and no reversal. Defined in categorize_pair.cpp.
+  Result<Checked<void>> PairTransfer(int64_t lineId, int64_t otherLineId) const;
 
   // Lines on the uncategorized account, each once.
   Result<int64_t> Count() const;

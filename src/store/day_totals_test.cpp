@@ -130,6 +130,37 @@ TEST_F(DayTotals, FollowEveryKindOfChange) {
                         importRow("2026-02-04", "LUNCH PLACE", -3000)}}};
          expectOK(book_.call("POST", "/api/imports/commit", body.dump()));
        }},
+      {"transfer paired at import",
+       [&] {
+         const int64_t card = book_.accountId("2100");
+         json row = {{"date", "2026-02-05"},
+                     {"description", "PAYMENT THANK YOU"},
+                     {"amount", 550},
+                     {"hash", computeHash(card, "2026-02-05", "PAYMENT THANK YOU", -550)},
+                     {"skip", false},
+                     {"pair_line_id", std::stoll(uncategorizedLine("COFFEE TWO%"))}};
+         json body = {{"format", "chase_credit"},
+                      {"account_id", card},
+                      {"filename", "card.csv"},
+                      {"rows", {row}}};
+         expectOK(book_.call("POST", "/api/imports/commit", body.dump()));
+       }},
+      {"transfer halves merged",
+       [&] {
+         const int64_t savings = book_.accountId("1020");
+         json body = {{"format", "chase_checking"},
+                      {"account_id", savings},
+                      {"filename", "savings.csv"},
+                      {"rows",
+                       {{{"date", "2026-02-06"},
+                         {"description", "TRANSFER FROM CHK"},
+                         {"amount", 3000},
+                         {"hash", computeHash(savings, "2026-02-06", "TRANSFER FROM CHK", 3000)},
+                         {"skip", false}}}}};
+         expectOK(book_.call("POST", "/api/imports/commit", body.dump()));
+         expectOK(book_.post("/api/uncategorized/" + uncategorizedLine("LUNCH PLACE%") + "/pair",
+                             {{"line_id", std::stoll(uncategorizedLine("TRANSFER FROM CHK%"))}}));
+       }},
       {"line categorized",
        [&] {
          expectOK(book_.patch("/api/uncategorized/" + uncategorizedLine("COFFEE ONE%"),

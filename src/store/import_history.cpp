@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "model/account.h"
 #include "store/query.h"
 #include "store/sql_parts.h"
 
@@ -73,11 +74,20 @@ constexpr const char* kSelectFirstReversal =
     "WHERE ref_entry_id IN (SELECT entry_id FROM undone) "
     "GROUP BY ref_entry_id ORDER BY ref_entry_id LIMIT 1";
 
-// Another import's record of the same row outlives the row's entry, as a single delete leaves
-// it, so the statement row is still known there.
-constexpr const char* kUnlinkOtherHashes =
-    "UPDATE import_hashes SET journal_line_id = NULL WHERE import_id <> ? AND journal_line_id IN "
-    "(SELECT id FROM journal_lines WHERE entry_id IN (SELECT entry_id FROM undone))";
+// The lowest entry of the import that completed a transfer of another import, with the lowest
+// such import: the other import moved a line into it or merged its own entry into it.
+constexpr const char* kSelectFirstPairing =
+    "SELECT jl.entry_id, MIN(h.import_id) FROM journal_lines jl "
+    "JOIN import_hashes h ON h.journal_line_id = jl.id "
+    "WHERE jl.entry_id IN (SELECT entry_id FROM undone) AND h.import_id <> ? "
+    "GROUP BY jl.entry_id ORDER BY jl.entry_id LIMIT 1";
+// Lines the import's records point at outside its own entries are the transfer halves it
+// completed; they go back to the uncategorized account, and their entries stay.
+constexpr const char* kUnpairLines =
+    "UPDATE journal_lines SET account_id = (SELECT id FROM accounts WHERE code = ?) "
+    "WHERE id IN (SELECT h.journal_line_id FROM import_hashes h "
+    "JOIN journal_lines jl ON jl.id = h.journal_line_id "
+    "WHERE h.import_id = ? AND jl.entry_id NOT IN (SELECT entry_id FROM undone))";
 constexpr const char* kDeleteHashes = "DELETE FROM import_hashes WHERE import_id = ?";
 constexpr const char* kDeleteEntryLines = "DELETE FROM journal_lines WHERE entry_id = ?";
 constexpr const char* kDeleteEntry = "DELETE FROM journal_entries WHERE id = ?";
@@ -136,6 +146,16 @@ Result<std::optional<Refusal>> undoRefusal(db::Connection& conn, int64_t importI
         Refusal::Kind::kConflict,
         fmt::format("entry {} of import {} was reversed by entry {}", entry, importId, reversedBy)};
   }
+  auto pairing =
+      selectOne(conn, overUndone(entries, kSelectFirstPairing), readPair, entries, importId);
+  if (!pairing) return std::unexpected(pairing.error());
+  if (*pairing) {
+    const auto [entry, other] = **pairing;
+    return Refusal{
+        Refusal::Kind::kConflict,
+        fmt::format("entry {} of import {} is paired with import {}; undo import {} first", entry,
+                    importId, other, other)};
+  }
   return std::nullopt;
 }
 
@@ -167,14 +187,16 @@ class ForeignKeysOff {
   db::Connection* conn_;
 };
 
-// Deletes the import's hash records after unlinking other imports' records of its lines, then
-// each entry with its lines, its range key and its row; returns the number of entries deleted.
-// `entryIds` are read beforehand: the hash records that may name them go first.
+// Returns the transfer halves the import completed to the uncategorized account, deletes its
+// hash records, then each entry with its lines, its range key and its row; returns the number
+// of entries deleted. `entryIds` are read beforehand: the hash records that may name them go
+// first. No other import's record points at its entries: undoRefusal saw to that.
 Result<int64_t> deleteImport(db::Connection& conn, int64_t importId, const SqlParts& entries,
                              const std::vector<int64_t>& entryIds) {
-  if (auto unlinked = execute(conn, overUndone(entries, kUnlinkOtherHashes), entries, importId);
-      !unlinked)
-    return std::unexpected(unlinked.error());
+  if (auto unpaired = execute(conn, overUndone(entries, kUnpairLines), entries,
+                              model::kUncategorizedCode, importId);
+      !unpaired)
+    return std::unexpected(unpaired.error());
   if (auto hashes = execute(conn, kDeleteHashes, importId); !hashes)
     return std::unexpected(hashes.error());
   for (const int64_t entry : entryIds) {

@@ -33,10 +33,13 @@ class ImportHistory {
 
   // Deletes the whole import in one transaction: its entries with all their lines (wherever
   // they were moved since), its hash records, its settings keys and its row; answers how many
-  // entries went. nullopt when no import has the id. A conflict, with nothing changed, when
-  // one of its lines is reconciled ("import %d has %d reconciled lines") or a reversal points
-  // at one of its entries ("entry %d of import %d was reversed by entry %d", the lowest such
-  // entry and its lowest reversal). Learned rules stay.
+  // entries went. Lines of other imports' entries that it paired with go back to the
+  // uncategorized account, their entries kept. nullopt when no import has the id. A conflict,
+  // with nothing changed, when one of its lines is reconciled ("import %d has %d reconciled
+  // lines"), a reversal points at one of its entries ("entry %d of import %d was reversed by
+  // entry %d", the lowest such entry and its lowest reversal), or another import paired with
+  // one of its entries ("entry %d of import %d is paired with import %d; undo import %d
+  // first", the lowest such entry and import). Learned rules stay.
   Result<std::optional<Checked<int64_t>>> Undo(int64_t importId) const;
 
  private:

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "store/categorize_store.h"
 #include "store/memo_key.h"
 
 namespace tallyfox::store {
@@ -62,8 +63,17 @@ void PreviewRows::suggest(RuleMatches matches, FuzzyMatches fuzzy) {
   fuzzy_ = std::move(fuzzy);
 }
 
+bool PreviewRows::mayPair(size_t i) const {
+  return !duplicate_[i] && rows_[i].fee == 0 && rows_[i].amount != 0;
+}
+
 model::ImportPreviewRow PreviewRows::take(size_t i) {
   auto& parsed = rows_[i];
+  const std::string& memo = memos_[memoOfRow_[i]];
+  std::optional<model::ImportTransfer> transfer;
+  if (mayPair(i))
+    transfer =
+        transfers_.take(parsed.date, parsed.description, parsed.amount, singleRule(matches_, memo));
   model::ImportPreviewRow row{.date = std::move(parsed.date),
                               .description = std::move(parsed.description),
                               .amount = parsed.amount,
@@ -72,8 +82,8 @@ model::ImportPreviewRow PreviewRows::take(size_t i) {
                               .gross = parsed.gross,
                               .fee = parsed.fee,
                               .category = std::move(parsed.category),
-                              .currency = std::move(parsed.currency)};
-  const std::string& memo = memos_[memoOfRow_[i]];
+                              .currency = std::move(parsed.currency),
+                              .transfer = std::move(transfer)};
   if (auto rule = matches_.find(memo); rule != matches_.end()) {
     suggestRule(rule->second, row);
   } else if (auto suggestion = fuzzy_.find(memo); suggestion != fuzzy_.end()) {

@@ -11,6 +11,7 @@
 
 #include "csvparse/records.h"
 #include "model/import.h"
+#include "store/import_transfers.h"
 #include "store/rule_store.h"
 
 namespace tallyfox::store {
@@ -30,8 +31,16 @@ class PreviewRows {
   // match.
   void suggest(RuleMatches matches, FuzzyMatches fuzzy);
 
+  // Whether row `i` may complete a transfer: not a duplicate, not a payout row with a fee.
+  bool mayPair(size_t i) const;
+  // The halves the rows that may pair are matched with, in order, as they are taken.
+  void pairWith(TransferFinder transfers) { transfers_ = std::move(transfers); }
+
   size_t size() const { return rows_.size(); }
-  // Row `i`'s preview. Its texts move out of the parsed row: each row is taken once.
+  // Row `i`'s date, until the row is taken.
+  std::string_view date(size_t i) const { return rows_[i].date; }
+  // Row `i`'s preview. Its texts move out of the parsed row: each row is taken once, in order,
+  // so that earlier rows take their transfer halves first.
   model::ImportPreviewRow take(size_t i);
   // The warning of the first row whose currency is not the book's; empty when none.
   std::string currencyWarning() const;
@@ -44,6 +53,7 @@ class PreviewRows {
   std::vector<uint32_t> memoOfRow_;  // index into memos_
   RuleMatches matches_;
   FuzzyMatches fuzzy_;
+  TransferFinder transfers_;
 };
 
 }  // namespace tallyfox::store

@@ -7,11 +7,13 @@
 #include "store/account_store.h"
 #include "store/import_history.h"
 #include "store/import_lines.h"
+#include "store/import_pairing.h"
 #include "store/journal_store.h"
 #include "store/memo_key.h"
 #include "store/query.h"
 #include "util/money.h"
 #include "util/quote.h"
+#include "util/time.h"
 #include "util/unicode.h"
 
 namespace tallyfox::store {
@@ -59,6 +61,13 @@ struct CommitContext {
   int64_t uncategorized = 0;
   int64_t feeAccount = 0;
   ImportAccounts accounts;
+  std::vector<std::optional<PairedLine>> paired;  // per row: the transfer line it completes
+};
+
+// What a commit wrote that is learned from once it has committed.
+struct Posted {
+  std::vector<std::string> usedRules;    // normalized memo of the rule behind each placed row
+  std::vector<LearnedChoice> transfers;  // each paired entry's memo, to the imported account
 };
 
 // How one row is posted, and the rule that placed it, if one did.
@@ -152,16 +161,27 @@ ImportLines layoutLines(const CommitContext& commit, const model::ImportCommitRo
 }
 
 // Posts every row not skipped and records its hash, then the range of the entries written;
-// returns the normalized memos of the rules used, one per row they placed, in row order.
-Result<std::vector<std::string>> postRows(CommitContext& commit, int64_t importId,
-                                          std::span<const std::string> memos) {
-  std::vector<std::string> used;
+// a row pairing with a transfer line moves that line instead and records its hash with it.
+// An import that only paired rows writes the empty range "0-0", so that its undo never takes
+// the entries it completed for its own.
+Result<Posted> postRows(CommitContext& commit, int64_t importId,
+                        std::span<const std::string> memos) {
+  Posted posted;
   int64_t firstEntry = 0;
   int64_t lastEntry = 0;
   const auto& rows = commit.request.rows;
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
     if (row.skip) continue;
+    if (const auto& pair = commit.paired[i]) {
+      if (auto moved = movePairedLine(commit.conn, pair->lineId, commit.request.accountId); !moved)
+        return std::unexpected(moved.error());
+      if (auto recorded = execute(commit.conn, kRecordHash, importId, row.hash, pair->lineId);
+          !recorded)
+        return std::unexpected(recorded.error());
+      posted.transfers.push_back({pair->entryMemo, commit.request.accountId});
+      continue;
+    }
     if (row.contraAccountId.value_or(0) != 0) {
       if (auto known = requireAccount(commit.conn, *row.contraAccountId); !known)
         return std::unexpected(known.error());
@@ -172,24 +192,24 @@ Result<std::vector<std::string>> postRows(CommitContext& commit, int64_t importI
       if (auto balanced = checkPayoutBalance(row); !balanced)
         return failWrapped(rowLabel(i, row), balanced.error());
     }
-    auto posted = JournalStore::createInTransaction(
+    auto created = JournalStore::createInTransaction(
         commit.conn, {row.date, row.description, model::kSourceImport, std::nullopt},
         layoutLines(commit, row, *layout));
-    if (!posted) return std::unexpected(posted.error());
-    if (firstEntry == 0) firstEntry = posted->entryId;
-    lastEntry = posted->entryId;
-    if (layout->rule != nullptr) used.push_back(layout->rule->normalizedMemo);
+    if (!created) return std::unexpected(created.error());
+    if (firstEntry == 0) firstEntry = created->entryId;
+    lastEntry = created->entryId;
+    if (layout->rule != nullptr) posted.usedRules.push_back(layout->rule->normalizedMemo);
     // The hash points at the row's first line, the one on the imported account.
-    if (auto recorded = execute(commit.conn, kRecordHash, importId, row.hash, posted->lineIds[0]);
+    if (auto recorded = execute(commit.conn, kRecordHash, importId, row.hash, created->lineIds[0]);
         !recorded)
       return std::unexpected(recorded.error());
   }
-  if (firstEntry != 0) {
+  if (firstEntry != 0 || !posted.transfers.empty()) {
     if (auto recorded = recordImportEntries(commit.conn, importId, firstEntry, lastEntry);
         !recorded)
       return std::unexpected(recorded.error());
   }
-  return used;
+  return posted;
 }
 
 model::Import importFromRow(const db::Statement& row) {
@@ -241,18 +261,40 @@ Result<PreviewRows> ImportStore::Preview(int64_t accountId, std::string_view for
   if (!recorded) return std::unexpected(recorded.error());
 
   PreviewRows preview(std::move(rows), std::move(hashes), *recorded);
+  auto transfers = findTransfers(accountId, preview);
+  if (!transfers) return std::unexpected(transfers.error());
   // Suggestions are a convenience: a failed lookup shows rows without them.
   RuleMatches matches = rules_->MatchRules(preview.memos()).value_or(RuleMatches{});
   FuzzyMatches fuzzy = rules_->FuzzyMatchRules(preview.unmatchedMemos(matches), kFuzzyMinScore)
                            .value_or(FuzzyMatches{});
   preview.suggest(std::move(matches), std::move(fuzzy));
+  transfers->useRules(rules_->MatchRules(transfers->memos()).value_or(RuleMatches{}));
+  preview.pairWith(std::move(*transfers));
   return preview;
 }
 
-Result<model::Import> ImportStore::Commit(const model::ImportCommitRequest& request) const {
+Result<TransferFinder> ImportStore::findTransfers(int64_t accountId,
+                                                  const PreviewRows& preview) const {
+  std::optional<std::chrono::sys_days> first, last;
+  for (size_t i = 0; i < preview.size(); ++i) {
+    if (!preview.mayPair(i)) continue;
+    auto day = util::parseDay(preview.date(i));
+    if (!day) continue;
+    if (!first || *day < *first) first = day;
+    if (!last || *day > *last) last = day;
+  }
+  if (!first) return TransferFinder();
+  return withConnection(*db_, [&](db::Connection& conn) {
+    return TransferFinder::load(conn, accountId, *first, *last);
+  });
+}
+
+Result<Checked<model::Import>> ImportStore::Commit(
+    const model::ImportCommitRequest& request) const {
+  using Outcome = Checked<model::Import>;
   if (auto postable = checkRowsPostable(request); !postable)
     return std::unexpected(postable.error());
-  return withConnection(*db_, [&](db::Connection& conn) -> Result<model::Import> {
+  return withConnection(*db_, [&](db::Connection& conn) -> Result<Outcome> {
     auto uncategorized = uncategorizedAccount(conn);
     if (!uncategorized) return std::unexpected(uncategorized.error());
 
@@ -268,28 +310,44 @@ Result<model::Import> ImportStore::Commit(const model::ImportCommitRequest& requ
     const RuleMatches rules = rules_->MatchRules(memos).value_or(RuleMatches{});
 
     int64_t importId = 0;
-    auto used = inTransaction(conn, [&]() -> Result<std::vector<std::string>> {
+    auto posted = inTransaction(conn, [&]() -> Result<Checked<Posted>> {
       if (auto known = checkNamedAccounts(conn, request); !known)
         return std::unexpected(known.error());
+      // Read before anything is written, so a refusal leaves nothing to roll back.
+      auto paired = readPairedLines(conn, request, *uncategorized);
+      if (!paired) return std::unexpected(paired.error());
+      if (!*paired) return Checked<Posted>(std::unexpected(std::move(paired->error())));
       auto inserted = insert(conn, kInsertImport, request.filename, request.accountId,
                              request.format, rowCount);
       if (!inserted) return std::unexpected(inserted.error());
       importId = *inserted;
       const int64_t feeAccount =
           request.feeAccountId.value_or(0) != 0 ? *request.feeAccountId : *uncategorized;
-      CommitContext commit{conn, request, rules, *uncategorized, feeAccount, ImportAccounts(conn)};
-      return postRows(commit, importId, memos);
+      CommitContext commit{conn,
+                           request,
+                           rules,
+                           *uncategorized,
+                           feeAccount,
+                           ImportAccounts(conn),
+                           std::move(**paired)};
+      auto rowsPosted = postRows(commit, importId, memos);
+      if (!rowsPosted) return std::unexpected(rowsPosted.error());
+      return Checked<Posted>(std::move(*rowsPosted));
     });
-    if (!used) return std::unexpected(used.error());
+    if (!posted) return std::unexpected(posted.error());
+    if (!*posted) return Outcome(std::unexpected(std::move(posted->error())));
 
-    // Hits count uses of rules; losing some never undoes the import.
-    (void)rules_->IncrementHitCounts(*used);
+    // Hits count uses of rules, and paired entries teach the next statement of their account
+    // where their memo goes; losing either never undoes the import.
+    (void)rules_->IncrementHitCounts((*posted)->usedRules);
+    (void)rules_->UpsertManyFromCategorize((*posted)->transfers);
     if (rowCount >= kOptimizeAfterRows) (void)conn.exec(kOptimize);
     auto stored = requireFound(selectOne(conn, kSelectImport, importFromRow, importId),
                                fmt::format("import {} not found", importId));
     if (!stored) return std::unexpected(stored.error());
-    stored->autoCategorized = static_cast<int64_t>(used->size());
-    return stored;
+    stored->autoCategorized = static_cast<int64_t>((*posted)->usedRules.size());
+    stored->transfersPaired = static_cast<int64_t>((*posted)->transfers.size());
+    return Outcome(std::move(*stored));
   });
 }
 

@@ -14,6 +14,7 @@
 #include "model/import.h"
 #include "store/import_preview.h"
 #include "store/in_list.h"
+#include "store/refusal.h"
 #include "store/rule_store.h"
 #include "util/result.h"
 
@@ -40,8 +41,11 @@ class ImportStore {
   // One preview row per parsed row of a `format` file, in order: its hash for `accountId`,
   // whether an earlier import recorded it, and a suggestion from an exact or vendor-key rule
   // (duplicates too) or, for other rows, from fuzzy matching. Fails only when the duplicate
-  // lookup fails; a failed rule lookup just leaves its suggestions out. The parsed rows move
-  // in and become preview rows one at a time as the answer is written.
+  // lookup or the transfer lookup fails; a failed rule lookup just leaves its suggestions out.
+  // Rows that are neither duplicates nor payout rows with a fee are matched, in file order,
+  // with the other halves of transfers (TransferFinder), found by one query over the rows'
+  // date window. The parsed rows move in and become preview rows one at a time as the answer
+  // is written.
   Result<PreviewRows> Preview(int64_t accountId, std::string_view format,
                               std::vector<csvparse::ParsedTransaction> rows) const;
 
@@ -58,9 +62,15 @@ class ImportStore {
   // would not balance (named in the message). Before anything is written, every row not
   // skipped is checked: "row %d (%s %q): amount is zero" ("gross is zero" for a payout row),
   // and, unless the request allows it, the currency warning for a row in another currency.
-  Result<model::Import> Commit(const model::ImportCommitRequest& request) const;
+  // A row naming `pair_line_id` writes no entry: that line moves to the imported account and
+  // records the row's hash (readPairedLines refuses, as a conflict, a line that no longer
+  // pairs); afterwards each paired entry's memo learns a single rule to the imported account.
+  Result<Checked<model::Import>> Commit(const model::ImportCommitRequest& request) const;
 
  private:
+  // The transfer halves for the rows of `preview` that may pair.
+  Result<TransferFinder> findTransfers(int64_t accountId, const PreviewRows& preview) const;
+
   std::shared_ptr<db::Database> db_;
   std::shared_ptr<const RuleStore> rules_;
   size_t hashBatchSize_;
