@@ -27,6 +27,24 @@ export interface ImportHeadersResponse {
   date_order_ambiguous: boolean;
 }
 
+// The other half of a transfer: a line the book already holds for the same money moving between the imported
+// account and another of the business's own accounts.
+export interface TransferMatch {
+  entry_id: number;
+  // The line the commit moves onto the imported account; for a recorded transfer, the line already on it.
+  line_id: number;
+  // The other account of the transfer.
+  account_id: number;
+  account_name: string;
+  // The entry's date and memo.
+  date: string;
+  memo: string;
+  // "possible" when only the amount and the date agree.
+  confidence: "high" | "possible";
+  // The book already records both halves: importing the row would count the transfer twice.
+  recorded?: true;
+}
+
 // One parsed row. Keys the server leaves out when empty are optional here.
 export interface ImportPreviewRow {
   date: string;
@@ -48,6 +66,7 @@ export interface ImportPreviewRow {
   fuzzy_score?: number;
   // A payout row's currency (lower case), when it is not US dollars.
   currency?: string;
+  transfer?: TransferMatch;
 }
 
 export interface ImportPreviewResponse {
@@ -80,6 +99,8 @@ export interface ImportCommitRow {
   no_auto_rule?: boolean;
   // Echoed from the preview row.
   currency?: string;
+  // The row completes the entry holding this line instead of posting one of its own.
+  pair_line_id?: number;
 }
 
 export interface ImportCommitRequest {
@@ -101,6 +122,8 @@ export interface Import {
   row_count: number;
   imported_at: string;
   auto_categorized: number;
+  // Rows that completed the other half of a transfer.
+  transfers_paired: number;
 }
 
 // One past import as the list shows it.

@@ -21,6 +21,17 @@ export interface UncategorizedTransaction {
   amount: number;
   bank_account: string;
   bank_account_id: number;
+  // Another queue line that is the other half of this transfer.
+  transfer_hint?: TransferHint;
+}
+
+// A queue line of the other account of a transfer, imported from that account's statement.
+export interface TransferHint {
+  line_id: number;
+  entry_id: number;
+  account_id: number;
+  account_name: string;
+  date: string;
 }
 
 // A rule whose memo resembles the row's, and how much.
@@ -137,6 +148,11 @@ export function splitTransaction(lineId: number, splits: SplitLineItem[]): Promi
   return request("POST", `/uncategorized/${lineId}/split`, { splits });
 }
 
+// Completes the line's entry with the other half of the transfer, whose own entry goes.
+export function pairTransfer(lineId: number, otherLineId: number): Promise<StatusAnswer> {
+  return request("POST", `/uncategorized/${lineId}/pair`, { line_id: otherLineId });
+}
+
 export function getSmartBatchGroups(): Promise<SmartBatchResponse> {
   return request("GET", "/uncategorized/smart-batch");
 }
@@ -188,5 +204,8 @@ export function useQueueMoves() {
       move({ lineIds: items.map((item) => item.line_id), send: () => batchCategorize(items), stale: categoryMoveKeys, onDone }),
     split: (lineId: number, splits: SplitLineItem[], onDone: () => void) =>
       move({ lineIds: [lineId], send: () => splitTransaction(lineId, splits), stale: categoryMoveKeys, onDone }),
+    // Both halves leave the queue: the line moves to the other account and the other half's entry goes.
+    mergeTransfer: (lineId: number, hint: TransferHint, onDone: () => void) =>
+      move({ lineIds: [lineId, hint.line_id], send: () => pairTransfer(lineId, hint.line_id), stale: categoryMoveKeys, onDone }),
   };
 }

@@ -7,6 +7,7 @@ import {
   rowKeys,
   rowSuggestion,
   sharedCategory,
+  transferHintText,
   wholePercent,
   withChoice,
   without,
@@ -127,5 +128,11 @@ describe("small texts and counts", () => {
     const rows = [{ line_id: 3 }, { line_id: 1 }, { line_id: 3 }];
     expect(distinctLineIds(rows)).toEqual([3, 1]);
     expect(rowKeys(rows)).toEqual(["3-0", "1-0", "3-1"]);
+  });
+
+  it("names the other account of a transfer by the way the money went", () => {
+    const hint = { line_id: 9, entry_id: 8, account_id: 3, account_name: "Checking", date: "2024-01-05" };
+    expect(transferHintText(50000, hint)).toBe("Transfer from Checking (2024-01-05)");
+    expect(transferHintText(-50000, hint)).toBe("Transfer with Checking (2024-01-05)");
   });
 });

@@ -1,5 +1,5 @@
 // What the categorizing screens work out for their rows before anything is sent.
-import type { CategorizeSuggestions, FuzzySuggestion } from "../api/uncategorized";
+import type { CategorizeSuggestions, FuzzySuggestion, TransferHint } from "../api/uncategorized";
 import { memoKey } from "./memo";
 
 export interface RowSuggestion {
@@ -27,6 +27,11 @@ export function rowSuggestion(
 // The user's choice when there is one, clearing included; else what the row started with.
 export function chosenAccount<K>(choices: ReadonlyMap<K, number>, key: K, preselected: number): number {
   return choices.get(key) ?? preselected;
+}
+
+// Where the other half of a queue line's transfer is: money in came from the other account, money out went to it.
+export function transferHintText(amount: number, hint: TransferHint): string {
+  return `Transfer ${amount > 0 ? "from" : "with"} ${hint.account_name} (${hint.date})`;
 }
 
 // The word for a count: "1 transaction", "2 transactions".

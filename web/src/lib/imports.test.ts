@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ColumnMapping, ImportPreviewRow } from "../api/imports";
+import type { ColumnMapping, ImportPreviewRow, TransferMatch } from "../api/imports";
 import {
   commitRows,
   importCounts,
@@ -18,6 +18,7 @@ import {
   withCategories,
   withCategory,
   withIncluded,
+  withPaired,
 } from "./imports";
 
 function row(fields: Partial<ImportPreviewRow> = {}): ImportPreviewRow {
@@ -31,6 +32,28 @@ const bankRows = [
   row({ description: "split rule", auto_split: true, auto_category: "Auto-split" }),
   row({ description: "fuzzy", fuzzy_account_id: 52, fuzzy_category: "Meals", fuzzy_score: 0.6667 }),
   row({ description: "seen before", duplicate: true, auto_account_id: 41 }),
+];
+
+function transfer(fields: Partial<TransferMatch>): TransferMatch {
+  return {
+    entry_id: 7,
+    line_id: 71,
+    account_id: 3,
+    account_name: "Checking",
+    date: "2024-01-03",
+    memo: "CARD AUTOPAY",
+    confidence: "high",
+    ...fields,
+  };
+}
+
+// A card statement: a sure transfer that a rule would also place, a possible one, one the book already
+// records in full, and a plain purchase.
+const cardRows = [
+  row({ description: "PAYMENT THANK YOU", amount: 50000, auto_account_id: 41, transfer: transfer({}) }),
+  row({ description: "REFUND", amount: 2000, transfer: transfer({ line_id: 72, confidence: "possible" }) }),
+  row({ description: "AUTOPAY", amount: 30000, transfer: transfer({ line_id: 73, recorded: true }) }),
+  row({ description: "FUEL", amount: -4000 }),
 ];
 
 describe("initial choices", () => {
@@ -70,8 +93,9 @@ describe("initial choices", () => {
     const bank = [row(), row({ amount: 0 }), row({ amount: 0, duplicate: true })];
     const choices = initialChoices(bank, () => 0);
     expect([...choices.included]).toEqual([1, 0, 0]);
-    expect(rowStatus(bank[1]!, false, choices.postable[1] === 1)?.label).toBe("Zero amount");
-    expect(rowStatus(bank[2]!, false, choices.postable[2] === 1)?.label).toBe("Zero amount");
+    const marks = (i: number) => ({ postable: choices.postable[i] === 1, autoSplit: false, paired: false });
+    expect(rowStatus(bank[1]!, marks(1))?.label).toBe("Zero amount");
+    expect(rowStatus(bank[2]!, marks(2))?.label).toBe("Zero amount");
     expect([...withIncluded(withIncluded(choices, 0, 3, false), 0, 3, true).included]).toEqual([1, 0, 0]);
     expect(inclusionOf(choices, 0, 3)).toBe("all");
     expect(importCounts(bank, choices)).toMatchObject({ included: 1, zero: 2 });
@@ -80,6 +104,48 @@ describe("initial choices", () => {
     // A payout row posts its gross: one of no gross is left out even with a net.
     const payout = [row({ gross: 1000, fee: 30, amount: 970 }), row({ amount: -15, fee: 15 })];
     expect([...initialChoices(payout, () => 0, true).included]).toEqual([1, 0]);
+  });
+});
+
+describe("transfers", () => {
+  const start = initialChoices(cardRows, (r) => suggestedCategory(r, 0));
+
+  it("a sure match starts paired, a possible one unpaired, a recorded one excluded; the summary counts them", () => {
+    expect([...start.paired]).toEqual([1, 0, 0, 0]);
+    expect([...start.included]).toEqual([1, 1, 0, 1]);
+    // The pairing takes the row a rule matched too, so it is not counted as auto-categorized.
+    expect(importCounts(cardRows, start)).toMatchObject({ included: 3, transfers: 1, recordedTransfers: 1, autoCategorized: 0 });
+
+    const swapped = withPaired(withPaired(start, 0, false), 1, true);
+    expect([...swapped.paired]).toEqual([0, 1, 0, 0]);
+    expect([...start.paired]).toEqual([1, 0, 0, 0]);
+    expect(importCounts(cardRows, swapped)).toMatchObject({ transfers: 1, autoCategorized: 1 });
+    // An excluded pairing is no transfer of this import.
+    expect(importCounts(cardRows, withIncluded(start, 0, 1, false))).toMatchObject({ transfers: 0 });
+  });
+
+  it("a paired row names the line it completes and no category; an unpaired or recorded one posts as usual", () => {
+    const chosen = withCategory(withPaired(start, 1, true), 1, 9);
+    const sent = commitRows(cardRows, withIncluded(chosen, 2, 3, true), false);
+    expect(sent.map(({ contra_account_id, pair_line_id, skip }) => ({ contra_account_id, pair_line_id, skip }))).toEqual([
+      { contra_account_id: null, pair_line_id: 71, skip: false },
+      { contra_account_id: null, pair_line_id: 72, skip: false },
+      { contra_account_id: null, pair_line_id: undefined, skip: false },
+      { contra_account_id: null, pair_line_id: undefined, skip: false },
+    ]);
+    expect(sent[2]).not.toHaveProperty("pair_line_id");
+
+    // Un-paired, the row takes its category again.
+    const unpaired = commitRows(cardRows, withPaired(start, 0, false), false);
+    expect(unpaired[0]).toMatchObject({ contra_account_id: 41, skip: false });
+    expect(unpaired[0]).not.toHaveProperty("pair_line_id");
+  });
+
+  it("paired rows leave nothing to categorize", () => {
+    const categorized = withCategory(withCategory(start, 1, 9), 3, 9);
+    expect(leavesUncategorized(commitRows(cardRows, categorized, false))).toBe(false);
+    expect(leavesUncategorized(commitRows(cardRows, withPaired(categorized, 0, false), false))).toBe(false);
+    expect(leavesUncategorized(commitRows(cardRows, withCategory(withPaired(categorized, 0, false), 0, 0), false))).toBe(true);
   });
 });
 
@@ -149,6 +215,8 @@ describe("importCounts", () => {
       zero: 0,
       autoCategorized: 2,
       fuzzySuggested: 1,
+      transfers: 0,
+      recordedTransfers: 0,
     });
   });
 
@@ -180,10 +248,31 @@ describe("rowStatus", () => {
     { name: "split rule turned down", row: bankRows[2]!, marked: false, status: null },
     { name: "fuzzy", row: bankRows[3]!, marked: false, status: { label: "Fuzzy", tooltip: "Meals (~67% match)" } },
     { name: "duplicate wins over its rule", row: bankRows[4]!, marked: false, status: { label: "Duplicate" } },
+    {
+      name: "paired transfer wins over its rule",
+      row: cardRows[0]!,
+      marked: false,
+      paired: true,
+      status: { label: "Transfer", tooltip: "Pairs with CARD AUTOPAY on Checking (2024-01-03)" },
+    },
+    {
+      name: "un-paired transfer shows its rule",
+      row: cardRows[0]!,
+      marked: false,
+      status: { label: "Auto", tooltip: "Auto-categorized" },
+    },
+    { name: "possible transfer not paired", row: cardRows[1]!, marked: false, status: null },
+    {
+      name: "recorded transfer",
+      row: cardRows[2]!,
+      marked: false,
+      status: { label: "Transfer recorded", tooltip: "Pairs with CARD AUTOPAY on Checking (2024-01-03)" },
+    },
+    { name: "pairing marked on a row without a transfer", row: bankRows[0]!, marked: false, paired: true, status: null },
   ];
   for (const c of cases) {
     it(c.name, () => {
-      expect(rowStatus(c.row, c.marked)).toEqual(c.status);
+      expect(rowStatus(c.row, { postable: true, autoSplit: c.marked, paired: c.paired ?? false })).toEqual(c.status);
     });
   }
 });

@@ -1,5 +1,5 @@
 // The user's review of an import preview: which rows go in, with which category, and what is sent at the end.
-import type { ColumnMapping, ImportCommitRow, ImportPreviewRow, StatementFormat } from "../api/imports";
+import type { ColumnMapping, ImportCommitRow, ImportPreviewRow, StatementFormat, TransferMatch } from "../api/imports";
 
 export const previewPageSize = 100;
 
@@ -28,6 +28,8 @@ export interface RowChoices {
   readonly autoSplit: Uint8Array;
   // 1 once the user turned a split rule down: the server must not apply rules to the row.
   readonly noAutoRule: Uint8Array;
+  // 1 when the row completes the other half of its transfer instead of posting an entry of its own.
+  readonly paired: Uint8Array;
 }
 
 // Which account a row starts with; 0 for none.
@@ -66,7 +68,12 @@ export function suggestedCategory(row: ImportPreviewRow, setAll: number): number
   return setAll || row.auto_account_id || row.fuzzy_account_id || 0;
 }
 
-// Rows imported before, and rows of no amount, start excluded.
+// Whether a row starts paired with its other half: only when the match is sure; a possible one is offered instead.
+function startsPaired(transfer: TransferMatch | undefined): boolean {
+  return transfer !== undefined && transfer.confidence === "high" && !transfer.recorded;
+}
+
+// Rows imported before, transfers the book already records, and rows of no amount start excluded.
 export function initialChoices(rows: readonly ImportPreviewRow[], categoryOf: CategoryOf, payout = false): RowChoices {
   const n = rows.length;
   const choices = {
@@ -75,12 +82,14 @@ export function initialChoices(rows: readonly ImportPreviewRow[], categoryOf: Ca
     category: new Float64Array(n),
     autoSplit: new Uint8Array(n),
     noAutoRule: new Uint8Array(n),
+    paired: new Uint8Array(n),
   };
   rows.forEach((row, i) => {
     choices.postable[i] = isZeroRow(row, payout) ? 0 : 1;
-    choices.included[i] = row.duplicate ? 0 : choices.postable[i]!;
+    choices.included[i] = row.duplicate || row.transfer?.recorded ? 0 : choices.postable[i]!;
     choices.category[i] = categoryOf(row);
     choices.autoSplit[i] = row.auto_split ? 1 : 0;
+    choices.paired[i] = startsPaired(row.transfer) ? 1 : 0;
   });
   return choices;
 }
@@ -115,6 +124,13 @@ export function withAutoSplitDismissed(choices: RowChoices, index: number): RowC
   return { ...choices, autoSplit, noAutoRule };
 }
 
+// Pairs a row with the other half of its transfer, or takes the pairing back so the row posts an entry of its own.
+export function withPaired(choices: RowChoices, index: number, pair: boolean): RowChoices {
+  const paired = choices.paired.slice();
+  paired[index] = pair ? 1 : 0;
+  return { ...choices, paired };
+}
+
 // Whether the rows from `from` up to `to` that can be imported are all, some or none included: the state of the
 // heading tick box.
 export function inclusionOf(choices: RowChoices, from: number, to: number): "all" | "some" | "none" {
@@ -138,24 +154,52 @@ export interface ImportCounts {
   autoCategorized: number;
   // Included rows without a rule but with a fuzzy match.
   fuzzySuggested: number;
+  // Included rows paired with the other half of their transfer.
+  transfers: number;
+  // Rows whose transfer the book already records in full.
+  recordedTransfers: number;
 }
 
 export function importCounts(rows: readonly ImportPreviewRow[], choices: RowChoices): ImportCounts {
-  const counts = { rows: rows.length, included: 0, duplicates: 0, zero: 0, autoCategorized: 0, fuzzySuggested: 0 };
+  const counts = {
+    rows: rows.length,
+    included: 0,
+    duplicates: 0,
+    zero: 0,
+    autoCategorized: 0,
+    fuzzySuggested: 0,
+    transfers: 0,
+    recordedTransfers: 0,
+  };
   rows.forEach((row, i) => {
     if (row.duplicate) counts.duplicates++;
+    if (row.transfer?.recorded) counts.recordedTransfers++;
     if (!choices.postable[i]) counts.zero++;
     if (!choices.included[i]) return;
     counts.included++;
-    if (row.auto_account_id !== undefined || choices.autoSplit[i]) counts.autoCategorized++;
+    // The pairing takes the row whatever a rule says of it.
+    if (choices.paired[i]) counts.transfers++;
+    else if (row.auto_account_id !== undefined || choices.autoSplit[i]) counts.autoCategorized++;
     else if (row.fuzzy_account_id !== undefined) counts.fuzzySuggested++;
   });
   return counts;
 }
 
 export interface RowStatus {
-  label: "Zero amount" | "Duplicate" | "Auto-split" | "Auto" | "Fuzzy";
+  label: "Zero amount" | "Duplicate" | "Transfer recorded" | "Transfer" | "Auto-split" | "Auto" | "Fuzzy";
   tooltip?: string;
+}
+
+// What the row's choices mark it with.
+export interface RowMarks {
+  postable: boolean;
+  autoSplit: boolean;
+  paired: boolean;
+}
+
+// Where the other half of a transfer is, for the pairing's tooltips.
+export function transferDescription(transfer: TransferMatch): string {
+  return `Pairs with ${transfer.memo} on ${transfer.account_name} (${transfer.date})`;
 }
 
 // A score of 0 to 1 as whole per cent: 0.666 reads 67.
@@ -164,10 +208,12 @@ export function wholePercent(score: number): number {
 }
 
 // What the preview says about where a row came from or will go; null when there is nothing to say.
-export function rowStatus(row: ImportPreviewRow, autoSplitMarked: boolean, postable = true): RowStatus | null {
-  if (!postable) return { label: "Zero amount", tooltip: "Posts nothing, so it is not imported" };
+export function rowStatus(row: ImportPreviewRow, marks: RowMarks): RowStatus | null {
+  if (!marks.postable) return { label: "Zero amount", tooltip: "Posts nothing, so it is not imported" };
   if (row.duplicate) return { label: "Duplicate" };
-  if (autoSplitMarked) return { label: "Auto-split", tooltip: row.auto_category || "Auto-categorized" };
+  if (row.transfer?.recorded) return { label: "Transfer recorded", tooltip: transferDescription(row.transfer) };
+  if (marks.paired && row.transfer) return { label: "Transfer", tooltip: transferDescription(row.transfer) };
+  if (marks.autoSplit) return { label: "Auto-split", tooltip: row.auto_category || "Auto-categorized" };
   if (row.auto_account_id !== undefined) return { label: "Auto", tooltip: row.auto_category || "Auto-categorized" };
   if (row.fuzzy_account_id !== undefined) {
     return { label: "Fuzzy", tooltip: `${row.fuzzy_category ?? ""} (~${wholePercent(row.fuzzy_score ?? 0)}% match)` };
@@ -219,15 +265,17 @@ export function payoutSummary(rows: readonly ImportPreviewRow[], choices: RowCho
   return { lines, total };
 }
 
-// Every previewed row, included or not, as the commit takes it.
+// Every previewed row, included or not, as the commit takes it. A paired row names the line it completes and no
+// category: the other half's entry already holds the other account.
 export function commitRows(rows: readonly ImportPreviewRow[], choices: RowChoices, payout: boolean): ImportCommitRow[] {
   return rows.map((row, i) => {
+    const pairLineId = choices.paired[i] ? row.transfer?.line_id : undefined;
     const commit: ImportCommitRow = {
       date: row.date,
       description: row.description,
       amount: row.amount,
       hash: row.hash,
-      contra_account_id: choices.category[i] || null,
+      contra_account_id: pairLineId === undefined ? choices.category[i] || null : null,
       skip: !choices.included[i],
     };
     if (payout) {
@@ -235,14 +283,16 @@ export function commitRows(rows: readonly ImportPreviewRow[], choices: RowChoice
       commit.fee = row.fee ?? 0;
     }
     if (row.currency) commit.currency = row.currency;
+    if (pairLineId !== undefined) commit.pair_line_id = pairLineId;
     if (choices.noAutoRule[i]) commit.no_auto_rule = true;
     return commit;
   });
 }
 
-// Whether the commit imports a row without a category, so the user has categorizing to do next.
+// Whether the commit imports a row without a category, so the user has categorizing to do next. A paired row has
+// none to choose: its other account is known.
 export function leavesUncategorized(rows: readonly ImportCommitRow[]): boolean {
-  return rows.some((row) => !row.skip && row.contra_account_id === null);
+  return rows.some((row) => !row.skip && row.contra_account_id === null && row.pair_line_id === undefined);
 }
 
 // A generic file's amounts are in one signed column or in a debit and a credit column.

@@ -10,6 +10,7 @@ import {
   useQueueMoves,
   type ApplyRulesResult,
   type SplitLineItem,
+  type TransferHint,
   type UncategorizedTransaction,
 } from "../api/uncategorized";
 import { BulkBar } from "../components/BulkBar";
@@ -29,6 +30,7 @@ import {
   plural,
   rowKeys,
   rowSuggestion,
+  transferHintText,
   wholePercent,
   withChoice,
   without,
@@ -115,6 +117,11 @@ export function CategorizePage() {
     moves.categorizeBatch(items, () => forget(ready));
   }
 
+  // The other half's line leaves the queue with this one: its entry is merged into this line's.
+  function mergeTransfer(lineId: number, hint: TransferHint) {
+    moves.mergeTransfer(lineId, hint, () => forget([lineId, hint.line_id]));
+  }
+
   function saveSplit(lineId: number, shares: SplitLineItem[]) {
     moves.split(lineId, shares, () => {
       setSplit(null);
@@ -164,12 +171,18 @@ export function CategorizePage() {
               const { transaction } = row;
               const lineId = transaction.line_id;
               const splitting = split?.rowKey === row.key ? split : null;
+              const hint = transaction.transfer_hint;
               return (
                 <Fragment key={row.key}>
                   <tr className="border-b border-stone-100 align-top">
                     <TickCell ticks={ticks} line={transaction} />
                     <td className="px-3 py-2 whitespace-nowrap">{transaction.date}</td>
-                    <td className="px-3 py-2">{transaction.memo}</td>
+                    <td className="px-3 py-2">
+                      {transaction.memo}
+                      {hint && (
+                        <p className="mt-1 text-xs whitespace-nowrap text-teal-700">{transferHintText(transaction.amount, hint)}</p>
+                      )}
+                    </td>
                     <td className="px-3 py-2">
                       <input
                         type="text"
@@ -199,6 +212,11 @@ export function CategorizePage() {
                       )}
                     </td>
                     <RowButtons canSave={categoryOf(lineId) !== 0} onSave={splitting ? undefined : () => saveOne(lineId)}>
+                      {hint && !splitting && (
+                        <button type="button" onClick={() => mergeTransfer(lineId, hint)} className={smallButton}>
+                          Merge transfer
+                        </button>
+                      )}
                       <button
                         type="button"
                         onClick={() => setSplit(splitting ? null : { rowKey: row.key, rows: newSplit })}

@@ -11,6 +11,7 @@ import { PayoutSummary } from "../components/import/PayoutSummary";
 import { PreviewTable } from "../components/import/PreviewTable";
 import { PageHeading } from "../components/PageHeading";
 import { PageSteps } from "../components/Pager";
+import { plural } from "../lib/categorize";
 import {
   importCounts,
   pageBounds,
@@ -20,6 +21,7 @@ import {
   withAutoSplitDismissed,
   withCategory,
   withIncluded,
+  withPaired,
   type RowChoices,
 } from "../lib/imports";
 import { needsDateOrder, useImportWizard, type Preview } from "./useImportWizard";
@@ -213,6 +215,7 @@ function Review(props: ReviewProps) {
   );
   const onCategory = useCallback((index: number, accountId: number) => onChoices((c) => withCategory(c, index, accountId)), [onChoices]);
   const onDismissSplit = useCallback((index: number) => onChoices((c) => withAutoSplitDismissed(c, index)), [onChoices]);
+  const onPair = useCallback((index: number, pair: boolean) => onChoices((c) => withPaired(c, index, pair)), [onChoices]);
   const includeRange = (start: number, end: number, include: boolean) => onChoices((c) => withIncluded(c, start, end, include));
 
   return (
@@ -255,6 +258,18 @@ function Review(props: ReviewProps) {
         {counts.zero > 0 && <span className="text-stone-500"> ({counts.zero} of zero amount, left out)</span>}
         {counts.autoCategorized > 0 && <span className="text-green-700"> ({counts.autoCategorized} auto-categorized)</span>}
         {counts.fuzzySuggested > 0 && <span className="text-sky-700"> ({counts.fuzzySuggested} fuzzy-suggested)</span>}
+        {counts.transfers > 0 && (
+          <span className="text-teal-700">
+            {" "}
+            ({counts.transfers} {plural(counts.transfers, "transfer")} paired)
+          </span>
+        )}
+        {counts.recordedTransfers > 0 && (
+          <span className="text-amber-700">
+            {" "}
+            ({counts.recordedTransfers} {plural(counts.recordedTransfers, "transfer")} already recorded)
+          </span>
+        )}
       </p>
 
       <PreviewTable
@@ -268,6 +283,7 @@ function Review(props: ReviewProps) {
         onInclude={onInclude}
         onCategory={onCategory}
         onDismissSplit={onDismissSplit}
+        onPair={onPair}
       />
       <PageSteps page={page} pages={pages} onPage={props.onPage} previous="Previous" note={`(${rows.length} rows)`} />
 

@@ -1,12 +1,13 @@
-// One page of previewed statement rows, each with its tick box, category and status.
+// One page of previewed statement rows, each with its tick box, category (or transfer pairing) and status.
 // Only the page's rows are drawn, and each row redraws only when its own choices change,
 // so a statement of thousands of rows stays quick to review.
 import { memo } from "react";
 import { X } from "lucide-react";
 import type { Account } from "../../api/accounts";
-import type { ImportPreviewRow } from "../../api/imports";
-import { inclusionOf, rowStatus, type RowChoices, type RowStatus } from "../../lib/imports";
+import type { ImportPreviewRow, TransferMatch } from "../../api/imports";
+import { inclusionOf, rowStatus, transferDescription, type RowChoices, type RowStatus } from "../../lib/imports";
 import { AccountSelect } from "../AccountSelect";
+import { DismissButton } from "../DismissButton";
 import { HeadTick } from "../HeadTick";
 import { Money } from "../Money";
 
@@ -18,6 +19,7 @@ export interface RowActions {
   onInclude: (index: number, include: boolean) => void;
   onCategory: (index: number, accountId: number) => void;
   onDismissSplit: (index: number) => void;
+  onPair: (index: number, pair: boolean) => void;
 }
 
 interface Props extends RowActions {
@@ -44,6 +46,7 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
         postable={choices.postable[i] === 1}
         category={choices.category[i]!}
         autoSplit={choices.autoSplit[i] === 1}
+        paired={choices.paired[i] === 1}
         payout={payout}
         categories={categories}
         {...actions}
@@ -80,7 +83,7 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
             <th className={`${headClass} w-56`}>
               Category <span className="font-normal text-stone-400">(optional)</span>
             </th>
-            <th className={`${headClass} w-24`}>Status</th>
+            <th className={`${headClass} w-36`}>Status</th>
           </tr>
         </thead>
         <tbody>{shown}</tbody>
@@ -96,13 +99,16 @@ interface RowProps extends RowActions {
   postable: boolean;
   category: number;
   autoSplit: boolean;
+  paired: boolean;
   payout: boolean;
   categories: readonly Account[];
 }
 
 const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
-  const { index, row, included, postable, category, autoSplit, payout, categories } = props;
-  const status = rowStatus(row, autoSplit, postable);
+  const { index, row, included, postable, category, autoSplit, paired, payout, categories } = props;
+  const status = rowStatus(row, { postable, autoSplit, paired });
+  // A possible transfer, or one the user un-paired, is offered for pairing; a recorded one is not.
+  const offer = row.transfer && !row.transfer.recorded && !paired ? row.transfer : null;
   // Dimming the text cells alone: a colour set on the row would restyle every entry of its category choice.
   const text = `${cellClass} ${included ? "" : "text-stone-400"}`;
   return (
@@ -143,7 +149,9 @@ const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
         </td>
       )}
       <td className={cellClass}>
-        {autoSplit && category === 0 ? (
+        {paired && row.transfer ? (
+          <TransferPairing transfer={row.transfer} onUnpair={() => props.onPair(index, false)} />
+        ) : autoSplit && category === 0 ? (
           <span className="flex items-center gap-2">
             <span className="text-violet-700">Auto-split</span>
             <button
@@ -166,15 +174,40 @@ const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
             className="w-full rounded border border-stone-300 bg-white px-1 py-0.5 text-sm disabled:opacity-50"
           />
         )}
+        {offer && (
+          <button
+            type="button"
+            title={transferDescription(offer)}
+            disabled={!included}
+            onClick={() => props.onPair(index, true)}
+            className="mt-1 text-xs text-teal-700 hover:underline disabled:opacity-50"
+          >
+            Pair as transfer ↔ {offer.account_name}
+          </button>
+        )}
       </td>
       <td className={cellClass}>{status && <StatusBadge status={status} />}</td>
     </tr>
   );
 });
 
+// The row completes the other half of its transfer: the other account is shown in place of a category.
+function TransferPairing({ transfer, onUnpair }: { transfer: TransferMatch; onUnpair: () => void }) {
+  return (
+    <span className="flex items-center gap-2">
+      <span title={transferDescription(transfer)} className="truncate text-teal-700">
+        Transfer ↔ {transfer.account_name}
+      </span>
+      <DismissButton title="Un-pair and import as a transaction of its own" onClick={onUnpair} />
+    </span>
+  );
+}
+
 const badgeColours: Record<RowStatus["label"], string> = {
   "Zero amount": "bg-stone-100 text-stone-600",
   Duplicate: "bg-amber-100 text-amber-800",
+  "Transfer recorded": "bg-amber-100 text-amber-800",
+  Transfer: "bg-teal-100 text-teal-800",
   "Auto-split": "bg-violet-100 text-violet-800",
   Auto: "bg-green-100 text-green-800",
   Fuzzy: "bg-sky-100 text-sky-800",
@@ -182,7 +215,7 @@ const badgeColours: Record<RowStatus["label"], string> = {
 
 function StatusBadge({ status }: { status: RowStatus }) {
   return (
-    <span title={status.tooltip} className={`rounded px-2 py-0.5 text-xs font-medium ${badgeColours[status.label]}`}>
+    <span title={status.tooltip} className={`rounded px-2 py-0.5 text-xs font-medium whitespace-nowrap ${badgeColours[status.label]}`}>
       {status.label}
     </span>
   );
