@@ -110,7 +110,7 @@ test("both halves already in the queue are merged into one entry", async (t) => 
   const page = await app.newPage(t);
   await page.goto("/categorize");
   const autopay = page.locator("tbody tr").filter({ hasText: "CARD AUTOPAY" });
-  await autopay.getByText("Transfer with Credit Card (2024-04-06)", { exact: true }).waitFor();
+  await autopay.getByText("Transfer to Credit Card (2024-04-06)", { exact: true }).waitFor();
   await page
     .locator("tbody tr")
     .filter({ hasText: "PAYMENT THANK YOU" })

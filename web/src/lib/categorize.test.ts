@@ -133,6 +133,6 @@ describe("small texts and counts", () => {
   it("names the other account of a transfer by the way the money went", () => {
     const hint = { line_id: 9, entry_id: 8, account_id: 3, account_name: "Checking", date: "2024-01-05" };
     expect(transferHintText(50000, hint)).toBe("Transfer from Checking (2024-01-05)");
-    expect(transferHintText(-50000, hint)).toBe("Transfer with Checking (2024-01-05)");
+    expect(transferHintText(-50000, hint)).toBe("Transfer to Checking (2024-01-05)");
   });
 });

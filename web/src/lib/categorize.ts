@@ -31,7 +31,7 @@ export function chosenAccount<K>(choices: ReadonlyMap<K, number>, key: K, presel
 
 // Where the other half of a queue line's transfer is: money in came from the other account, money out went to it.
 export function transferHintText(amount: number, hint: TransferHint): string {
-  return `Transfer ${amount > 0 ? "from" : "with"} ${hint.account_name} (${hint.date})`;
+  return `Transfer ${amount > 0 ? "from" : "to"} ${hint.account_name} (${hint.date})`;
 }
 
 // The word for a count: "1 transaction", "2 transactions".
