@@ -34,8 +34,10 @@ const std::string kSelectHalves =
     "WHERE oa.account_type IN ('asset', 'liability') AND oa.placeholder = 0 "
     "AND (SELECT COUNT(*) FROM journal_lines c WHERE c.entry_id = je.id) = 2 ";
 
+// The unary pluses keep SQLite from driving the join's index search by every linked line
+// (once per candidate line: hours on a large book); the set is built once and probed instead.
 const std::string kImportedHalf =
-    "je.source = 'import' AND (o.id, o.account_id) IN (SELECT line_id, account_id FROM linked)";
+    "je.source = 'import' AND (+o.id, +o.account_id) IN (SELECT line_id, account_id FROM linked)";
 
 // Binds: the uncategorized code, the window's first and last day, the imported account twice.
 const std::string kSelectRowHalves =
