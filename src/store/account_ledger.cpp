@@ -39,21 +39,54 @@ constexpr const char* kSelectDays =
     "SELECT day, debit, credit, lines, typeof(debit) = 'integer' AND typeof(credit) = 'integer'"
     " FROM account_day_totals t WHERE t.account_id = ? AND t.lines > 0";
 constexpr const char* kDaysOrder = " ORDER BY t.day";
-// The account's lines from one day on, the days taken from its totals so that days without its
-// lines are never visited: each entry of those days (date index, in id order) and its lines
-// (entry index, in id order) come in the ledger's order, so no sort is needed.
-constexpr const char* kDayLines =
+// Two ways to read the account's lines from one day on, both in the ledger's order. Each binds
+// the account, the first day, the date filter and the LIMIT.
+struct LineRead {
+  const char* lines;  // FROM and WHERE
+  const char* from;   // the date filter's fragments
+  const char* to;
+  const char* startOldestFirst;  // the first day's fragment and the order, by direction
+  const char* startNewestFirst;
+  const char* oldestFirst;
+  const char* newestFirst;
+};
+
+// By the days of the account's totals, so that days without its lines are never visited: each
+// entry of those days (date index, in id order) and its lines (entry index, in id order) come in
+// the ledger's order, so nothing is sorted and the read stops at the page's end. Its cost is
+// the book's lines on the page's days.
+constexpr LineRead kByDays{
     " FROM account_day_totals t CROSS JOIN journal_entries je ON je.date = t.day"
     " CROSS JOIN journal_lines jl ON jl.entry_id = je.id"
-    " WHERE t.account_id = ? AND t.lines > 0 AND jl.account_id = t.account_id";
-constexpr const char* kDaysOldestFirst = " ORDER BY t.day ASC, je.id ASC, jl.id ASC LIMIT ?";
-constexpr const char* kDaysNewestFirst = " ORDER BY t.day DESC, je.id DESC, jl.id DESC LIMIT ?";
+    " WHERE t.account_id = ? AND t.lines > 0 AND jl.account_id = t.account_id",
+    "t.day >= ?",
+    "t.day <= ?",
+    " AND t.day >= ?",
+    " AND t.day <= ?",
+    " ORDER BY t.day ASC, je.id ASC, jl.id ASC LIMIT ?",
+    " ORDER BY t.day DESC, je.id DESC, jl.id DESC LIMIT ?"};
 
-// The date filter on the days of the account's totals.
-SqlParts dayFilter(const LedgerQuery& query) {
+// By the account's own lines (account index), sorted: its cost is the account's lines, which
+// beats the days' when the page holds a good share of them (a whole register).
+constexpr LineRead kByAccount{
+    " FROM journal_lines jl CROSS JOIN journal_entries je ON je.id = jl.entry_id"
+    " WHERE jl.account_id = ?",
+    "je.date >= ?",
+    "je.date <= ?",
+    " AND je.date >= ?",
+    " AND je.date <= ?",
+    " ORDER BY je.date ASC, je.id ASC, jl.id ASC LIMIT ?",
+    " ORDER BY je.date DESC, je.id DESC, jl.id DESC LIMIT ?"};
+
+// The account's own lines are read when the page (with the lines of its first day it skips)
+// holds at least this share of them: 1 in kAccountReadShare.
+constexpr int64_t kAccountReadShare = 4;
+
+// The date filter, in the fragments of `read`.
+SqlParts dateFilter(const LedgerQuery& query, const LineRead& read) {
   SqlParts filter;
-  if (!query.from.empty()) filter.add("t.day >= ?", {query.from});
-  if (!query.to.empty()) filter.add("t.day <= ?", {query.to});
+  if (!query.from.empty()) filter.add(read.from, {query.from});
+  if (!query.to.empty()) filter.add(read.to, {query.to});
   return filter;
 }
 
@@ -173,7 +206,7 @@ Result<AccountDays> readAccountDays(db::Connection& conn, const LedgerQuery& que
   AccountDays account;
   bool integers = true;
   bool inRange = true;
-  const SqlParts dates = dayFilter(query);
+  const SqlParts dates = dateFilter(query, kByDays);
   auto read = selectEach(
       conn, kSelectDays + andAll(dates) + kDaysOrder,
       [&](const db::Statement& row) {
@@ -198,11 +231,13 @@ struct DayRows {
 };
 
 Result<DayRows> readRowsFrom(db::Connection& conn, const LedgerQuery& query, const PageStart& start,
-                             int64_t pageRows) {
-  const SqlParts dates = dayFilter(query);
-  const std::string sql = std::string(kSelectRows) + kDayLines +
-                          (query.descending ? " AND t.day <= ?" : " AND t.day >= ?") +
-                          andAll(dates) + (query.descending ? kDaysNewestFirst : kDaysOldestFirst);
+                             int64_t pageRows, int64_t accountLines) {
+  const int64_t limit = start.skipInDay + pageRows;
+  const LineRead& by = limit >= accountLines / kAccountReadShare ? kByAccount : kByDays;
+  const SqlParts dates = dateFilter(query, by);
+  const std::string sql = std::string(kSelectRows) + by.lines +
+                          (query.descending ? by.startNewestFirst : by.startOldestFirst) +
+                          andAll(dates) + (query.descending ? by.newestFirst : by.oldestFirst);
   DayRows out;
   int64_t toSkip = start.skipInDay;
   bool inRange = true;
@@ -216,7 +251,7 @@ Result<DayRows> readRowsFrom(db::Connection& conn, const LedgerQuery& query, con
         --toSkip;
         inRange = inRange && util::addWithin64Bits(out.skippedRaw, row.int64(5) - row.int64(6));
       },
-      query.accountId, start.day, dates, start.skipInDay + pageRows);
+      query.accountId, start.day, dates, limit);
   if (!read) return std::unexpected(read.error());
   if (!inRange) return std::unexpected(accountTotalOutOfRange(conn, query.accountId));
   return out;
@@ -234,7 +269,8 @@ Result<LedgerPage> readLedgerByDays(db::Connection& conn, const LedgerQuery& que
   if (!start) return page;
   auto outOfRange = [&] { return std::unexpected(accountTotalOutOfRange(conn, query.accountId)); };
   if (!start->rawInRange) return outOfRange();
-  auto read = readRowsFrom(conn, query, *start, std::min(query.page.perPage, page.total - skipped));
+  auto read = readRowsFrom(conn, query, *start, std::min(query.page.perPage, page.total - skipped),
+                           page.total);
   if (!read) return std::unexpected(read.error());
   // Oldest first the lines before the page are the earlier days and the skipped ones of its day;
   // newest first they are everything but the later days and the skipped (newer) ones.

@@ -121,7 +121,8 @@ TEST_F(LedgerPages, EveryPageMatchesThePlainWalkOverTheLines) {
     for (auto [account, sign] :
          {std::pair{asset_, int64_t{1}}, std::pair{liability_, int64_t{-1}}}) {
       for (bool descending : {false, true}) {
-        // Page sizes 1 to 5 cut the shared days at every place; the last page runs past the end.
+        // Page sizes 1 to 5 cut the shared days at every place, small pages reading by days and
+        // larger ones by the account's lines; the last page runs past the end.
         for (int64_t perPage = 1; perPage <= 5; ++perPage) {
           for (int64_t page = 1; page <= 15 / perPage + 1; ++page) {
             LedgerQuery query{account,
