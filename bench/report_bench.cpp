@@ -286,6 +286,7 @@ double msSince(Clock::time_point start) {
 
 struct Served {
   double medianMs = 0;
+  double firstMs = 0;  // the first run's, before anything the program keeps between requests
   int status = 0;
   size_t bytes = 0;
 };
@@ -458,16 +459,17 @@ int main(int argc, char** argv) {
       rawTimes.push_back(timeRaw(*conn, probe.queries));
     }
     served.medianMs = median(servedTimes);
+    served.firstMs = servedTimes.front();
     timings.emplace_back(served, median(rawTimes));
   }
   std::printf("\nmedian of %d runs\n", runs);
-  std::printf("%-56s %6s %9s %10s %10s %7s\n", "endpoint", "status", "bytes", "served ms",
-              "raw SQL ms", "ratio");
+  std::printf("%-56s %6s %9s %10s %10s %10s %7s\n", "endpoint", "status", "bytes", "first ms",
+              "served ms", "raw SQL ms", "ratio");
   for (size_t i = 0; i < probes.size(); ++i) {
     const auto& [served, rawMs] = timings[i];
-    std::printf("%-56s %6d %9zu %10.1f %10.1f %7.2f\n",
+    std::printf("%-56s %6d %9zu %10.1f %10.1f %10.1f %7.2f\n",
                 ("GET " + targetOf(probes[i].path, probes[i].query)).c_str(), served.status,
-                served.bytes, served.medianMs, rawMs, served.medianMs / rawMs);
+                served.bytes, served.firstMs, served.medianMs, rawMs, served.medianMs / rawMs);
   }
   raw->close();
   app.Close();
