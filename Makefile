@@ -5,7 +5,8 @@ FUZZ_SECONDS ?= 60
 VERSION := $(shell printf '%s.%s' "$$(date +%y.%m%d)" "$$(git rev-parse --short HEAD 2>/dev/null || echo dev)")
 DEB := $(BUILD_DIR)/tallyfox_$(VERSION)_amd64.deb
 
-.PHONY: all deps dev-deps web build run test package lint format bench sanitize fuzz clean
+.PHONY: all deps dev-deps web build run test package lint format bench bench-10m bench-paint \
+  sanitize fuzz clean
 
 all: build
 
@@ -60,6 +61,23 @@ bench:
 	./$(BUILD_DIR)/tallyfox_bench_reports
 	./$(BUILD_DIR)/tallyfox_bench_import_history
 	./$(BUILD_DIR)/tallyfox_bench_http
+
+# The report benchmark on a 10M-line book, kept in the build folder: the first run builds it
+# (about 22 minutes on 2 cores), later runs reuse it.
+bench-10m:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DTALLYFOX_BENCH=ON
+	cmake --build $(BUILD_DIR) --target tallyfox_bench_reports
+	./$(BUILD_DIR)/tallyfox_bench_reports 10000000 3 $(BUILD_DIR)/bench-10m.db
+
+# The dashboard screen's paint in Chromium on the report benchmark's 1M-line book (kept in the
+# build folder); installs e2e's packages for the browser driver, so it needs Node.js.
+bench-paint:
+	cd e2e && npm ci
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DTALLYFOX_BENCH=ON
+	cmake --build $(BUILD_DIR) --target tallyfox tallyfox_bench_reports
+	test -f $(BUILD_DIR)/bench-1m.db || \
+	  ./$(BUILD_DIR)/tallyfox_bench_reports 1000000 1 $(BUILD_DIR)/bench-1m.db
+	node bench/dashboard_paint.mjs $(BUILD_DIR)/bench-1m.db
 
 # The C++ tests once more, built with g++ under AddressSanitizer and UBSan in their own folder
 # (unoptimised: quicker to build, and assertions stay on).

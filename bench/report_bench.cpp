@@ -1,9 +1,13 @@
-// Times the chart of accounts, the reports, the dashboard, the forecast and ledger pages on a
-// book of a million journal lines, served through App::serve, next to the same SQL (or, for the
-// ledger, the plain page read) run straight on a connection; then the opening of that book
+// Times the chart of accounts, the reports, the dashboard, the forecast, ledger pages and a whole
+// register on a book of a million journal lines (or as many as asked), served through App::serve,
+// next to the same SQL (or, for the ledger, the plain page read) run straight on a connection;
+// then the commit rate of a statement import into a copy of that book, and the opening of a copy
 // once its account day totals are gone.
 //
-//   tallyfox_bench_reports [lines=1000000] [runs=5]
+//   tallyfox_bench_reports [lines=1000000] [runs=5] [book]
+//
+// With `book`, the generated book is kept at that path and a later run with the same path reuses
+// it (a 10M-line book takes minutes to build); the totals' rebuild is then timed on a copy.
 #include <fmt/format.h>
 #include <stdlib.h>
 
@@ -21,10 +25,12 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench_serve.h"
 #include "bench_util.h"
 #include "db/open.h"
 #include "model/account.h"
 #include "seed/chart_of_accounts.h"
+#include "statement_gen.h"
 #include "store/dashboard.h"
 #include "store/report_sql.h"
 #include "testutil/temp_dir.h"
@@ -45,6 +51,10 @@ constexpr const char* kYearFrom = "2026-01-01";
 constexpr const char* kMonthFrom = "2026-12-01";
 constexpr const char* kAllFrom = "2000-01-01";
 constexpr int64_t kPerPage = 50;  // the ledger's default page
+// The whole register of the card account in one answer (about 100,000 lines at 1M).
+constexpr int64_t kRegisterPerPage = 1000000;
+
+constexpr size_t kImportRows = 10000;  // the statement imported into a copy of the book
 
 constexpr const char* kInsertEntry =
     "INSERT INTO journal_entries (date, memo, source) VALUES (?, ?, ?)";
@@ -276,6 +286,7 @@ double msSince(Clock::time_point start) {
 
 struct Served {
   double medianMs = 0;
+  double firstMs = 0;  // the first run's, before anything the program keeps between requests
   int status = 0;
   size_t bytes = 0;
 };
@@ -328,6 +339,31 @@ double timeRebuildingTotals(const std::string& book) {
   return ms;
 }
 
+// Previews and commits a generated statement of kImportRows rows into the checking account of
+// the book at `copy`; answers the commit's rows per second.
+double importRate(const std::string& copy) {
+  app::App app(router::RouterOptions{});
+  check(app.Open(copy), "open copy");
+  int64_t checking = 0;
+  {
+    auto db = db::Database::create(copy);
+    {
+      auto conn = check(db->acquire(), "acquire");
+      checking = accountId(*conn, "1010");
+    }
+    db->close();
+  }
+  auto shown = serve(app, statementPreview(generateStatement({}, kImportRows), checking));
+  if (shown.status != 200) fail("preview: " + shown.body);
+  router::Request commit = commitOfEveryRow(shown.body, checking);
+  const auto start = Clock::now();
+  auto stored = serve(app, std::move(commit));
+  const double seconds = msSince(start) / 1000;
+  if (stored.status != 201) fail("commit: " + stored.body);
+  app.Close();
+  return static_cast<double>(kImportRows) / seconds;
+}
+
 double timeRaw(db::Connection& conn, const std::function<void(db::Connection&)>& queries) {
   const auto start = Clock::now();
   queries(conn);
@@ -346,13 +382,17 @@ int main(int argc, char** argv) {
   testutil::TempDir dir;
   // The application records opened books in the user's configuration folder; keep it here.
   ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-  const std::string book = dir.file("book.db");
-  const auto buildStart = Clock::now();
-  const BookSize size = buildBook(book, lineTarget);
-  std::printf("book: %lld entries (%lld imported), %lld lines, %s to %s (built in %.0f ms)\n",
-              static_cast<long long>(size.entries), static_cast<long long>(size.imported),
-              static_cast<long long>(size.lines), dayText(sys_days{kFirstDay}).c_str(), kToday,
-              msSince(buildStart));
+  const std::string book = argc > 3 ? argv[3] : dir.file("book.db");
+  if (fs::exists(book)) {
+    std::printf("book: %s, kept from an earlier run\n", book.c_str());
+  } else {
+    const auto buildStart = Clock::now();
+    const BookSize size = buildBook(book, lineTarget);
+    std::printf("book: %lld entries (%lld imported), %lld lines, %s to %s (built in %.0f ms)\n",
+                static_cast<long long>(size.entries), static_cast<long long>(size.imported),
+                static_cast<long long>(size.lines), dayText(sys_days{kFirstDay}).c_str(), kToday,
+                msSince(buildStart));
+  }
 
   util::pinTodayForTesting(kToday);
   app::App app(router::RouterOptions{});
@@ -368,10 +408,11 @@ int main(int argc, char** argv) {
     return
         [from](db::Connection& conn) { stepAll(conn, store::report_sql::kPnLSums, from, kToday); };
   };
-  int64_t checking = 0, checkingLines = 0;
+  int64_t checking = 0, checkingLines = 0, card = 0;
   {
     auto conn = check(raw->acquire(), "acquire");
     checking = accountId(*conn, "1010");
+    card = accountId(*conn, "2100");
     auto stmt =
         check(conn->prepare("SELECT COUNT(*) FROM journal_lines WHERE account_id = ?"), "prepare");
     check(stmt.bindAll(checking).step(), "count");
@@ -401,6 +442,11 @@ int main(int argc, char** argv) {
                         }});
     }
   }
+  probes.push_back({fmt::format("/api/accounts/{}/ledger", card),
+                    {{"per_page", std::to_string(kRegisterPerPage)}},
+                    [card](db::Connection& conn) {
+                      stepAll(conn, kLedgerPage, card, kRegisterPerPage, int64_t{0});
+                    }});
   // Timed first and shown after: each served request writes its line of the request log. The
   // served and the raw runs take turns, so a machine that slows down meanwhile slows both.
   std::vector<std::pair<Served, double>> timings;
@@ -413,21 +459,29 @@ int main(int argc, char** argv) {
       rawTimes.push_back(timeRaw(*conn, probe.queries));
     }
     served.medianMs = median(servedTimes);
+    served.firstMs = servedTimes.front();
     timings.emplace_back(served, median(rawTimes));
   }
   std::printf("\nmedian of %d runs\n", runs);
-  std::printf("%-56s %6s %9s %10s %10s %7s\n", "endpoint", "status", "bytes", "served ms",
-              "raw SQL ms", "ratio");
+  std::printf("%-56s %6s %9s %10s %10s %10s %7s\n", "endpoint", "status", "bytes", "first ms",
+              "served ms", "raw SQL ms", "ratio");
   for (size_t i = 0; i < probes.size(); ++i) {
     const auto& [served, rawMs] = timings[i];
-    std::printf("%-56s %6d %9zu %10.1f %10.1f %7.2f\n",
+    std::printf("%-56s %6d %9zu %10.1f %10.1f %10.1f %7.2f\n",
                 ("GET " + targetOf(probes[i].path, probes[i].query)).c_str(), served.status,
-                served.bytes, served.medianMs, rawMs, served.medianMs / rawMs);
+                served.bytes, served.firstMs, served.medianMs, rawMs, served.medianMs / rawMs);
   }
   raw->close();
   app.Close();
+  const std::string imported = dir.file("imported.db");
+  fs::copy_file(book, imported);
+  std::printf("\nimport commit of %zu rows into the book: %.0f rows/s\n", kImportRows,
+              importRate(imported));
+  fs::remove(imported);
+  const std::string copy = dir.file("rebuilt.db");
+  fs::copy_file(book, copy);
   std::printf("\nopening the book without its account day totals: %.0f ms\n",
-              timeRebuildingTotals(book));
+              timeRebuildingTotals(copy));
   util::pinTodayForTesting(std::nullopt);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,39 @@ TEST(Database, ClosingGathersPlannerStatistics) {
   EXPECT_EQ(testutil::queryColumn(*reopened, "SELECT DISTINCT tbl FROM sqlite_stat1"),
             std::vector<std::string>{"accounts"});
   reopened->close();
+}
+
+TEST(Connection, CommitCounterFollowsEveryCommitOfAnyConnection) {
+  testutil::TempDir dir;
+  const std::string path = dir.file("book.db");
+  auto db = Open(path);
+  ASSERT_TRUE(db.has_value());
+  auto reader = (*db)->acquire();
+  ASSERT_TRUE(reader.has_value());
+  auto counterNow = [&]() -> std::optional<uint32_t> {
+    EXPECT_TRUE((*reader)->exec("BEGIN; SELECT COUNT(*) FROM accounts"));
+    auto counter = (*reader)->commitCounter();
+    EXPECT_TRUE((*reader)->exec("COMMIT"));
+    EXPECT_TRUE(counter.has_value()) << counter.error().message;
+    return counter.value_or(std::nullopt);
+  };
+  const auto first = counterNow();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(counterNow(), first) << "reads commit nothing";
+
+  // Another program's connection, outside the pool.
+  auto other = Connection::open(path, false);
+  ASSERT_TRUE(other.has_value());
+  ASSERT_TRUE((*other)->exec("INSERT INTO settings (key, value) VALUES ('k', 'v')"));
+  const auto second = counterNow();
+  EXPECT_NE(second, first);
+  ASSERT_TRUE((*reader)->exec("UPDATE settings SET value = 'w'"));
+  EXPECT_NE(counterNow(), second) << "this connection's own commit";
+
+  // WAL mode keeps no counter in the header.
+  ASSERT_TRUE((*other)->exec("PRAGMA journal_mode=WAL"));
+  EXPECT_EQ(counterNow(), std::nullopt);
+  (*db)->close();
 }
 
 }  // namespace

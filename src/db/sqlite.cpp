@@ -118,6 +118,22 @@ Status Connection::exec(std::string_view sql) {
   return {};
 }
 
+Result<std::optional<uint32_t>> Connection::commitCounter() {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(handle_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      file == nullptr || file->pMethods == nullptr)
+    return std::unexpected(Error{"read commit counter: no book file"});
+  // Bytes 18 and 19 are 1 in rollback-journal mode and 2 in WAL mode; 24 to 27 the counter,
+  // big-endian.
+  unsigned char header[28];
+  const int read = file->pMethods->xRead(file, header, sizeof header, 0);
+  if (read == SQLITE_IOERR_SHORT_READ) return std::nullopt;
+  if (read != SQLITE_OK) return std::unexpected(Error{"read commit counter: cannot read the book"});
+  if (header[18] != 1 || header[19] != 1) return std::nullopt;
+  return uint32_t{header[24]} << 24 | uint32_t{header[25]} << 16 | uint32_t{header[26]} << 8 |
+         uint32_t{header[27]};
+}
+
 Result<Statement> Connection::prepare(std::string_view sql) {
   auto found = cache_.find(sql);
   if (found != cache_.end()) return Statement(*this, found->second);

@@ -96,6 +96,11 @@ class Connection {
   std::string errorMessage() const;
   // The engine's latest failure as an error value, marked busy when the book stayed locked.
   Error lastError() const;
+  // The book's commit counter (the change counter of its file header): every commit by any
+  // connection or program changes it. Valid only inside a read transaction that has read the
+  // book, whose shared lock keeps it still. nullopt for a book in WAL mode, which does not keep
+  // it, and for a book not yet written.
+  Result<std::optional<uint32_t>> commitCounter();
 
  private:
   explicit Connection(sqlite3* handle) : handle_(handle) {}

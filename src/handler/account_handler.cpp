@@ -1,13 +1,33 @@
 #include "handler/account_handler.h"
 
+#include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "model/json_list.h"
+#include "util/json_writer.h"
 
 namespace tallyfox::handler {
 namespace {
 
 constexpr const char* kAccountNotFound = "account not found";
+
+// {"data", "filtered_balance", "pagination"}, each row encoded straight into the text: a whole
+// register holds a hundred thousand rows.
+std::string ledgerAnswer(const store::LedgerPage& page, const model::PageRequest& request) {
+  std::string body;
+  body.reserve(page.rows.size() * 192 + 128);
+  body += "{\"data\":[";
+  for (const auto& row : page.rows) {
+    if (&row != &page.rows.front()) body += ',';
+    model::appendJSON(body, row);
+  }
+  body += fmt::format("],\"filtered_balance\":{},\"pagination\":", page.filteredBalance);
+  util::appendJSON(body, model::paginationJSON(request, page.total));
+  body += '}';
+  return body;
+}
 
 }  // namespace
 
@@ -65,10 +85,7 @@ void AccountHandler::Ledger(const Request& req, Response& res) const {
   auto page = store_->Ledger(query);
   if (!page) return writeError(res, 500, page.error().message);
 
-  writeJSON(res, 200,
-            {{"data", model::listOf(page->rows)},
-             {"filtered_balance", page->filteredBalance},
-             {"pagination", model::paginationJSON(query.page, page->total)}});
+  writeJSONText(res, 200, ledgerAnswer(*page, query.page));
 }
 
 }  // namespace tallyfox::handler

@@ -1,12 +1,31 @@
 #include "model/account.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "model/json_list.h"
 #include "model/json_reader.h"
+#include "util/json_writer.h"
 
 namespace tallyfox::model {
+namespace {
+
+// Appends `text` as a JSON string: printable ASCII without a character the encoding escapes is
+// copied as it is; anything else goes through the one encoder.
+void appendString(std::string& out, const std::string& text) {
+  const bool plain = std::ranges::all_of(text, [](char c) {
+    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  });
+  if (!plain) return util::appendJSON(out, nlohmann::ordered_json(text));
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+}  // namespace
 
 std::optional<AccountType> parseAccountType(std::string_view text) {
   auto found = std::ranges::find(kAccountTypes, text);
@@ -78,6 +97,20 @@ nlohmann::ordered_json toJSON(const LedgerRow& row) {
           {"credit", row.credit},
           {"balance", row.balance},
           {"recon_status", row.reconStatus}};
+}
+
+void appendJSON(std::string& out, const LedgerRow& row) {
+  fmt::format_to(std::back_inserter(out), R"({{"line_id":{},"entry_id":{},"date":)", row.lineId,
+                 row.entryId);
+  appendString(out, row.date);
+  out += ",\"entry_memo\":";
+  appendString(out, row.entryMemo);
+  out += ",\"line_memo\":";
+  appendString(out, row.lineMemo);
+  fmt::format_to(std::back_inserter(out), R"(,"debit":{},"credit":{},"balance":{},"recon_status":)",
+                 row.debit, row.credit, row.balance);
+  appendString(out, row.reconStatus);
+  out += '}';
 }
 
 }  // namespace tallyfox::model

@@ -116,5 +116,8 @@ nlohmann::ordered_json toJSON(const Account& account);
 // Always an array, [] when empty.
 nlohmann::ordered_json toJSON(const std::vector<Account>& accounts);
 nlohmann::ordered_json toJSON(const LedgerRow& row);
+// Appends the same text util::encodeJSON(toJSON(row)) gives, without building the JSON value:
+// a whole register holds a hundred thousand rows.
+void appendJSON(std::string& out, const LedgerRow& row);
 
 }  // namespace tallyfox::model

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "util/json_writer.h"
+
 namespace tallyfox::model {
 namespace {
 
@@ -45,6 +50,30 @@ TEST(AccountType, OtherWordsAreNoTypeAndMeanNothing) {
     EXPECT_FALSE(isCreditNormal(word)) << "an unknown word is debit-normal";
     EXPECT_FALSE(isIncome(word));
     EXPECT_FALSE(isProfitAndLoss(word));
+  }
+}
+
+TEST(LedgerRowJSON, AppendedTextIsTheOneEncodingOfTheRecord) {
+  struct Case {
+    const char* name;
+    std::string memo;
+  };
+  const Case kCases[] = {
+      {"plain", "RENT PAYMENT 03/01"},
+      {"empty", ""},
+      {"quote and backslash", "say \"hi\" \\ there"},
+      {"characters escaped for pages", "<b> & </b>"},
+      {"line and paragraph separators", "a\u2028b\u2029c"},
+      {"control characters and delete", "tab\there\x01\x7f"},
+      {"accents", "Caf\u00e9 cr\u00e8me"},
+      {"invalid UTF-8", std::string("bad \xff\xfe end")},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const LedgerRow row{7, -3, "2026-01-05", c.memo, c.memo, 123456789012, 0, -5, "cleared"};
+    std::string appended = "prefix";
+    appendJSON(appended, row);
+    EXPECT_EQ(appended, "prefix" + util::encodeJSON(toJSON(row)));
   }
 }
 

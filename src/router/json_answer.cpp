@@ -14,6 +14,13 @@ void writeJSON(Response& res, int status, const nlohmann::ordered_json& value) {
   res.body += '\n';
 }
 
+void writeJSONText(Response& res, int status, std::string json) {
+  res.status = status;
+  res.setHeader("Content-Type", "application/json");
+  res.body = std::move(json);
+  res.body += '\n';
+}
+
 void writeJSONPieces(Response& res, int status, JSONPieces pieces) {
   res.status = status;
   res.setHeader("Content-Type", "application/json");

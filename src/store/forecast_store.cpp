@@ -14,6 +14,9 @@
 namespace tallyfox::store {
 namespace {
 
+constexpr const char* kFirstSchemaRow =
+    "SELECT COUNT(*) FROM (SELECT 1 FROM sqlite_master LIMIT 1)";
+
 // One projected occurrence of a recurring transaction.
 struct FutureEvent {
   std::chrono::sys_days date;
@@ -83,15 +86,39 @@ Result<model::ForecastData> ForecastStore::Forecast(int days) const {
 }
 
 Result<std::vector<model::RecurringTransaction>> ForecastStore::detectRecurring() const {
+  // One read transaction: the counter then stays still while the history is read, so the answer
+  // kept belongs to the counter kept with it.
+  return withTransaction(
+      *db_,
+      [&](db::Connection& conn) -> Result<std::vector<model::RecurringTransaction>> {
+        // The first read takes the shared lock that makes the counter trustworthy.
+        if (auto locked = selectOne(conn, kFirstSchemaRow, firstInt64); !locked)
+          return std::unexpected(locked.error());
+        auto counter = conn.commitCounter();
+        if (!counter) return std::unexpected(counter.error());
+        if (*counter) {
+          std::lock_guard lock(foundMu_);
+          if (found_ && found_->commitCounter == **counter) return found_->recurring;
+        }
+        auto recurring = readRecurring(conn);
+        if (recurring && *counter) {
+          std::lock_guard lock(foundMu_);
+          found_ = Found{**counter, *recurring};
+        }
+        return recurring;
+      },
+      db::Transaction::Mode::kDeferred);
+}
+
+Result<std::vector<model::RecurringTransaction>> ForecastStore::readRecurring(
+    db::Connection& conn) const {
   RecurringFinder finder;
   auto add = [&](const db::Statement& row) {
     finder.add({row.textView(0), row.textView(1), row.int64(2), row.int64(3), row.textView(4),
                 row.textView(5)});
   };
-  auto read = withConnection(*db_, [&](db::Connection& conn) {
-    return selectEach(conn, report_sql::kHistory, add, model::kUncategorizedCode);
-  });
-  if (!read) return std::unexpected(read.error());
+  if (auto read = selectEach(conn, report_sql::kHistory, add, model::kUncategorizedCode); !read)
+    return std::unexpected(read.error());
   return finder.found();
 }
 

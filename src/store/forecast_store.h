@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "db/database.h"
@@ -28,13 +30,23 @@ class ForecastStore {
   // the cash accounts (readCashAccounts).
   Result<model::ForecastData> Forecast(int days) const;
 
-  // The recurring transactions among the entries that statement imports wrote.
+  // The recurring transactions among the entries that statement imports wrote. The answer is
+  // kept with the book's commit counter and given again while no commit (by this program or
+  // another) has changed the book: the history pass reads every imported entry.
   Result<std::vector<model::RecurringTransaction>> detectRecurring() const;
 
  private:
+  struct Found {
+    uint32_t commitCounter;
+    std::vector<model::RecurringTransaction> recurring;
+  };
+
+  Result<std::vector<model::RecurringTransaction>> readRecurring(db::Connection& conn) const;
   Result<int64_t> currentBalance() const;
 
   std::shared_ptr<db::Database> db_;
+  mutable std::mutex foundMu_;
+  mutable std::optional<Found> found_;  // guarded by foundMu_
 };
 
 }  // namespace tallyfox::store

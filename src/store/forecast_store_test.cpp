@@ -253,5 +253,35 @@ TEST_F(ForecastStoreTest, CurrentBalanceCountsOnlyCashAccounts) {
   EXPECT_EQ(data->currentBalance, 4);
 }
 
+TEST_F(ForecastStoreTest, AnotherProgramsWritesAreSeenAfterAnAnswerWasKept) {
+  for (const auto* date : {"2024-03-10", "2024-04-10", "2024-05-10"}) {
+    imported(date, "ZEN GYM", gym_, -3000);
+  }
+  auto before = store_.detectRecurring();
+  ASSERT_TRUE(before) << before.error().message;
+  ASSERT_EQ(before->size(), 1u);
+  EXPECT_EQ((*before)[0].avgAmount, -3000);
+  auto again = store_.detectRecurring();
+  ASSERT_TRUE(again);
+  EXPECT_EQ((*again)[0].avgAmount, -3000);
+
+  // Another program changes amounts only: no entry comes or goes.
+  auto other = db::Connection::open(book_.path(), false);
+  ASSERT_TRUE(other.has_value());
+  ASSERT_TRUE((*other)->exec("UPDATE journal_lines SET debit = debit * 2, credit = credit * 2"));
+  auto after = store_.detectRecurring();
+  ASSERT_TRUE(after) << after.error().message;
+  ASSERT_EQ(after->size(), 1u);
+  EXPECT_EQ((*after)[0].avgAmount, -6000);
+
+  // And this program's own writes.
+  imported("2024-06-10", "ZEN GYM", gym_, -3000);
+  auto latest = store_.detectRecurring();
+  ASSERT_TRUE(latest);
+  ASSERT_EQ(latest->size(), 1u);
+  EXPECT_EQ((*latest)[0].occurrences, 4);
+  EXPECT_EQ((*latest)[0].avgAmount, -5250);
+}
+
 }  // namespace
 }  // namespace tallyfox::store

@@ -1,0 +1,95 @@
+// Times the dashboard screen in Chromium: from navigation to the type cards and the income chart
+// painted, on a book the report benchmark keeps (a fresh browser context per run, so nothing is
+// cached). Needs e2e's packages (cd e2e && npm ci) and a built program.
+//
+//   node bench/dashboard_paint.mjs <book> [runs=7]
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import { createRequire } from "node:module";
+import { mkdtemp, rm } from "node:fs/promises";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+// playwright-core is e2e's package; the benchmark borrows it from there.
+const { chromium } = createRequire(new URL("../e2e/package.json", import.meta.url))("playwright-core");
+
+const binary = fileURLToPath(new URL("../build/tallyfox", import.meta.url));
+const [book, runsText = "7"] = process.argv.slice(2);
+if (!book) {
+  console.error("usage: node bench/dashboard_paint.mjs <book> [runs]");
+  process.exit(2);
+}
+const runs = Number(runsText);
+
+// Resolves, in the page, with the time since navigation began at which the five type cards and
+// the income chart stood in the document and a frame was painted after them.
+const paintedScript = () =>
+  new Promise((resolve) => {
+    const ready = () =>
+      document.querySelector('svg[aria-label="Income vs Expenses"]') !== null &&
+      ["Assets", "Liabilities", "Equity", "Income", "Expenses"].every((label) =>
+        document.querySelector(`[role="group"][aria-label="${label}"]`)?.textContent.includes("$"),
+      );
+    const check = () => {
+      if (!ready()) return requestAnimationFrame(check);
+      // The frame after the one that drew them is the first in which they are on screen.
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now())));
+    };
+    check();
+  });
+
+async function freePort() {
+  const probe = net.createServer();
+  probe.listen(0, "127.0.0.1");
+  await once(probe, "listening");
+  const { port } = probe.address();
+  probe.close();
+  await once(probe, "close");
+  return port;
+}
+
+async function waitForServer(baseURL) {
+  for (let i = 0; i < 300; i++) {
+    try {
+      if ((await fetch(`${baseURL}/api/company`)).ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error("the program did not start");
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const dir = await mkdtemp(path.join(os.tmpdir(), "tallyfox-paint-"));
+const port = await freePort();
+const server = spawn(binary, ["-addr", `127.0.0.1:${port}`, "-db", book], {
+  env: { ...process.env, XDG_CONFIG_HOME: path.join(dir, "config"), HOME: dir },
+  stdio: "ignore",
+});
+const baseURL = `http://127.0.0.1:${port}`;
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
+});
+try {
+  await waitForServer(baseURL);
+  const times = [];
+  for (let run = 0; run < runs; run++) {
+    const context = await browser.newContext({ baseURL });
+    const page = await context.newPage();
+    await page.goto("/", { waitUntil: "commit" });
+    times.push(await page.evaluate(paintedScript));
+    await context.close();
+  }
+  console.log(`dashboard painted after navigation: ${times.map((t) => t.toFixed(0)).join(", ")} ms`);
+  console.log(`median of ${runs} runs: ${median(times).toFixed(0)} ms`);
+} finally {
+  await browser.close();
+  server.kill("SIGTERM");
+  await once(server, "exit");
+  await rm(dir, { recursive: true, force: true });
+}
