@@ -4,6 +4,7 @@
 #include "model/account.h"
 #include "store/categorize_store.h"
 #include "store/import_transfers.h"
+#include "store/journal_store.h"
 #include "store/query.h"
 
 namespace tallyfox::store {
@@ -23,13 +24,10 @@ constexpr const char* kSelectHalf =
     "(SELECT COUNT(*) FROM journal_entries v WHERE v.ref_entry_id = jl.entry_id) "
     "FROM journal_lines jl JOIN accounts a ON a.id = jl.account_id "
     "JOIN journal_entries je ON je.id = jl.entry_id WHERE jl.id = ?";
-constexpr const char* kMoveLine = "UPDATE journal_lines SET account_id = ? WHERE id = ?";
 // The other statement's records now point at the line that carries its row.
 constexpr const char* kRepointHashes =
     "UPDATE import_hashes SET journal_line_id = ? "
     "WHERE journal_line_id IN (SELECT id FROM journal_lines WHERE entry_id = ?)";
-constexpr const char* kDeleteEntryLines = "DELETE FROM journal_lines WHERE entry_id = ?";
-constexpr const char* kDeleteEntry = "DELETE FROM journal_entries WHERE id = ?";
 
 struct Half {
   std::string accountCode;
@@ -64,10 +62,10 @@ bool stillMerge(const Half& kept, const Half& merged) {
 // Moves the kept line to the other account, hands it the other statement's records and
 // deletes the other entry.
 Status merge(db::Connection& conn, int64_t keptLine, int64_t otherAccount, int64_t gone) {
-  if (auto moved = execute(conn, kMoveLine, otherAccount, keptLine); !moved) return moved;
+  if (auto moved = JournalStore::moveLineInTransaction(conn, keptLine, otherAccount); !moved)
+    return moved;
   if (auto repointed = execute(conn, kRepointHashes, keptLine, gone); !repointed) return repointed;
-  if (auto lines = execute(conn, kDeleteEntryLines, gone); !lines) return lines;
-  return execute(conn, kDeleteEntry, gone);
+  return JournalStore::deleteEntryInTransaction(conn, gone);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/account.h"
+#include "store/journal_store.h"
 #include "store/query.h"
 #include "store/sql_parts.h"
 
@@ -89,8 +90,6 @@ constexpr const char* kUnpairLines =
     "JOIN journal_lines jl ON jl.id = h.journal_line_id "
     "WHERE h.import_id = ? AND jl.entry_id NOT IN (SELECT entry_id FROM undone))";
 constexpr const char* kDeleteHashes = "DELETE FROM import_hashes WHERE import_id = ?";
-constexpr const char* kDeleteEntryLines = "DELETE FROM journal_lines WHERE entry_id = ?";
-constexpr const char* kDeleteEntry = "DELETE FROM journal_entries WHERE id = ?";
 constexpr const char* kDeleteSetting = "DELETE FROM settings WHERE key = ?";
 constexpr const char* kDeleteImport = "DELETE FROM imports WHERE id = ?";
 
@@ -200,9 +199,7 @@ Result<int64_t> deleteImport(db::Connection& conn, int64_t importId, const SqlPa
   if (auto hashes = execute(conn, kDeleteHashes, importId); !hashes)
     return std::unexpected(hashes.error());
   for (const int64_t entry : entryIds) {
-    if (auto lines = execute(conn, kDeleteEntryLines, entry); !lines)
-      return std::unexpected(lines.error());
-    if (auto deleted = execute(conn, kDeleteEntry, entry); !deleted)
+    if (auto deleted = JournalStore::deleteEntryInTransaction(conn, entry); !deleted)
       return std::unexpected(deleted.error());
   }
   if (auto key = execute(conn, kDeleteSetting, entriesKey(importId)); !key)

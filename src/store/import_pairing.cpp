@@ -13,7 +13,6 @@ namespace {
 constexpr const char* kSelectPairable =
     "SELECT jl.account_id, jl.debit, jl.credit, je.source, je.memo FROM journal_lines jl "
     "JOIN journal_entries je ON je.id = jl.entry_id WHERE jl.id = ?";
-constexpr const char* kMoveLine = "UPDATE journal_lines SET account_id = ? WHERE id = ?";
 
 struct Pairable {
   int64_t accountId = 0;
@@ -54,10 +53,6 @@ Result<Checked<std::vector<std::optional<PairedLine>>>> readPairedLines(
     lines[i] = PairedLine{lineId, std::move((*line)->entryMemo)};
   }
   return Checked<Lines>(std::move(lines));
-}
-
-Status movePairedLine(db::Connection& conn, int64_t lineId, int64_t accountId) {
-  return execute(conn, kMoveLine, accountId, lineId);
 }
 
 }  // namespace tallyfox::store

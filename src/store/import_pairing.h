@@ -29,7 +29,4 @@ struct PairedLine {
 Result<Checked<std::vector<std::optional<PairedLine>>>> readPairedLines(
     db::Connection& conn, const model::ImportCommitRequest& request, int64_t uncategorized);
 
-// Moves the line to `accountId`, keeping its amount, side, memo and status.
-Status movePairedLine(db::Connection& conn, int64_t lineId, int64_t accountId);
-
 }  // namespace tallyfox::store

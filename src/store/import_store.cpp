@@ -174,7 +174,9 @@ Result<Posted> postRows(CommitContext& commit, int64_t importId,
     const auto& row = rows[i];
     if (row.skip) continue;
     if (const auto& pair = commit.paired[i]) {
-      if (auto moved = movePairedLine(commit.conn, pair->lineId, commit.request.accountId); !moved)
+      if (auto moved = JournalStore::moveLineInTransaction(commit.conn, pair->lineId,
+                                                           commit.request.accountId);
+          !moved)
         return std::unexpected(moved.error());
       if (auto recorded = execute(commit.conn, kRecordHash, importId, row.hash, pair->lineId);
           !recorded)

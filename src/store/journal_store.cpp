@@ -271,6 +271,16 @@ Result<Checked<void>> JournalStore::Delete(int64_t id) const {
   });
 }
 
+Status JournalStore::moveLineInTransaction(db::Connection& conn, int64_t lineId,
+                                           int64_t accountId) {
+  return execute(conn, kMoveLine, accountId, lineId);
+}
+
+Status JournalStore::deleteEntryInTransaction(db::Connection& conn, int64_t entryId) {
+  if (auto lines = execute(conn, kDeleteEntryLines, entryId); !lines) return lines;
+  return execute(conn, kDeleteEntry, entryId);
+}
+
 Status JournalStore::UpdateLineAccount(int64_t lineId, int64_t accountId) const {
   return withConnection(*db_, [&](db::Connection& conn) -> Status {
     if (auto target = requirePostable(conn, accountId, kMoveRefusals); !target) return target;

@@ -95,6 +95,10 @@ class JournalStore {
   // "<refusal>: debits=<sum> credits=<sum>".
   static Status checkBalancedInTransaction(db::Connection& conn, int64_t entryId,
                                            std::string_view refusal);
+  // Moves one line to `accountId`; its amount, side, memo and status stay.
+  static Status moveLineInTransaction(db::Connection& conn, int64_t lineId, int64_t accountId);
+  // Deletes the entry's lines, then the entry.
+  static Status deleteEntryInTransaction(db::Connection& conn, int64_t entryId);
   // The entry with its lines (account name and code filled); nullopt when absent.
   static Result<std::optional<model::JournalEntry>> readEntry(db::Connection& conn, int64_t id);
   // One line with its account's name and code; nullopt when absent.
