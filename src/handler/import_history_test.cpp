@@ -120,16 +120,6 @@ class ImportingBook {
       byCode[account["code"]] = account["balance"];
     return byCode;
   }
-  // Entries, lines and accounts, then the imports, hash records, settings and rules.
-  std::string state() const {
-    return book.bookState() + "|" +
-           book.text(
-               "SELECT (SELECT group_concat(id || ',' || filename, ';') FROM imports) || '|' || "
-               "(SELECT group_concat(import_id || ',' || line_hash || ',' || "
-               "COALESCE(journal_line_id, ''), ';') FROM import_hashes) || '|' || "
-               "(SELECT group_concat(key || '=' || value, ';') FROM settings) || '|' || "
-               "(SELECT COALESCE(group_concat(normalized_memo, ';'), '') FROM categorize_rules)");
-  }
   std::string count(const std::string& table) const {
     return book.text("SELECT COUNT(*) FROM " + table);
   }
@@ -326,11 +316,11 @@ TEST(ImportHistoryApi, RefusalsComeInOrderAndLeaveTheBookUnchanged) {
     ImportingBook t;
     const int64_t id = t.importStatement(checkingStatement(), "checking.csv");
     const Target target = c.arrange(t, id);
-    const std::string state = t.state();
+    const std::string state = t.book.wholeBookState();
     auto refused = t.undo(target.id);
     EXPECT_EQ(refused.status, c.status) << refused.raw;
     EXPECT_EQ(refused.body, (json{{"error", target.error}}));
-    EXPECT_EQ(t.state(), state);
+    EXPECT_EQ(t.book.wholeBookState(), state);
   }
 }
 

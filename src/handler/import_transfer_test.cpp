@@ -136,16 +136,6 @@ class TransferBook {
         "WHERE jl.account_id = " +
         std::to_string(book.accountId("9000")) + " AND je.memo = '" + memo + "'"));
   }
-  std::string state() const {
-    return book.bookState() + "|" +
-           book.text(
-               "SELECT COALESCE((SELECT group_concat(id, ',') FROM imports), '') || '|' || "
-               "COALESCE((SELECT group_concat(import_id || ':' || COALESCE(journal_line_id, ''), "
-               "',') FROM import_hashes), '') || '|' || COALESCE((SELECT group_concat(key || '=' "
-               "|| value, ',') FROM settings), '') || '|' || COALESCE((SELECT "
-               "group_concat(normalized_memo || '>' || account_id, ',') FROM categorize_rules), "
-               "'')");
-  }
 
   ServedBook book;
 };
@@ -450,14 +440,14 @@ TEST(ImportTransfers, ALineThatNoLongerPairsFailsTheWholeCommit) {
     json body = t.commitBody(statement, t.previewRows(statement), Pairing::kAll);
     ASSERT_TRUE(body["rows"][1].contains("pair_line_id"));
     c.spoil(t, body);
-    const std::string before = t.state();
+    const std::string before = t.book.wholeBookState();
     auto refused = t.commit(body);
     EXPECT_EQ(refused.status, 409) << refused.raw;
     const int64_t line = body["rows"][c.row - 1]["pair_line_id"];
     EXPECT_EQ(
         refused.body,
         (json{{"error", fmt::format("row {}: line {} can no longer be paired", c.row, line)}}));
-    EXPECT_EQ(t.state(), before);
+    EXPECT_EQ(t.book.wholeBookState(), before);
   }
 }
 
@@ -596,12 +586,12 @@ TEST(ImportTransfers, MergeRefusesHalvesThatNoLongerMatch) {
       t.book.exec(
           "UPDATE journal_lines SET account_id = " + std::to_string(t.book.accountId("6500")) +
           " WHERE id = " + std::to_string(payment));
-    const std::string before = t.state();
+    const std::string before = t.book.wholeBookState();
     auto refused = t.book.post("/api/uncategorized/" + std::to_string(autopay) + "/pair",
                                {{"line_id", payment}});
     EXPECT_EQ(refused.status, 409) << refused.raw;
     EXPECT_EQ(refused.body["error"], fmt::format("line {} can no longer be paired", payment));
-    EXPECT_EQ(t.state(), before);
+    EXPECT_EQ(t.book.wholeBookState(), before);
   }
 }
 

@@ -116,6 +116,20 @@ class TempBook {
         "updated_at, ';') FROM accounts)");
   }
 
+  // bookState, then the imports, their hash records, the settings and the learned rules: all a
+  // refused import, undo or pairing must leave as it found them.
+  std::string wholeBookState() const {
+    return bookState() + "|" +
+           text(
+               "SELECT COALESCE((SELECT group_concat(id || ',' || filename, ';') FROM imports), "
+               "'') "
+               "|| '|' || COALESCE((SELECT group_concat(import_id || ',' || line_hash || ',' || "
+               "COALESCE(journal_line_id, ''), ';') FROM import_hashes), '') || '|' || "
+               "COALESCE((SELECT group_concat(key || '=' || value, ';') FROM settings), '') || "
+               "'|' || COALESCE((SELECT group_concat(normalized_memo || '>' || account_id, ';') "
+               "FROM categorize_rules), '')");
+  }
+
  private:
   static void expectOK(const Status& status) {
     if (!status) ADD_FAILURE() << status.error().message;
