@@ -92,7 +92,7 @@ TEST(ImportEndpoints, HeadersProposeAMapping) {
   EXPECT_EQ(reply.raw, R"({"headers":["Posted Date","Payee","Withdrawal","Deposit","Payee"],)"
                        R"("mapping":{"date_col":"Posted Date","desc_col":"Payee","amount_col":"",)"
                        R"("debit_col":"Withdrawal","credit_col":"Deposit"},)"
-                       R"("date_order_ambiguous":false})"
+                       R"("date_order_ambiguous":false,"saved_mapping":null})"
                        "\n");
 
   // The guessed date column's slashed dates fit either order.
