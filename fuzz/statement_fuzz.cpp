@@ -1,6 +1,7 @@
-// Fuzz target: the four statement parsers and the generic format's header reading, column guess,
-// date-order guess and mapped parse. The first byte chooses the parser and the date order; for
-// the mapped parse the next five bytes pick each mapped column among the header cells (or none).
+// Fuzz target: the five statement parsers (the bank download among them) and the generic format's
+// header reading, column guess, date-order guess and mapped parse. The first byte chooses the
+// parser and the date order; for the mapped parse the next five bytes pick each mapped column among
+// the header cells (or none).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +16,8 @@ namespace {
 
 using namespace tallyfox::csvparse;
 
-constexpr std::array<std::string_view, 5> kFormats = {"chase_checking", "chase_credit",
-                                                      "stripe_payout", "generic", "mapped"};
+constexpr std::array<std::string_view, 6> kFormats = {
+    "chase_checking", "chase_credit", "stripe_payout", "generic", "ofx", "mapped"};
 constexpr std::array<std::optional<DateOrder>, 4> kOrders = {
     std::nullopt, DateOrder::kMonthFirst, DateOrder::kDayFirst, DateOrder::kYearFirst};
 constexpr size_t kMappedColumns = 5;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,28 @@ struct ParsedTransaction {
   int64_t fee = 0;
   std::string category;  // trimmed
   std::string currency;  // lower case; empty when the file has no currency column
+  std::string fitid;     // a download's transaction id; empty for other formats
 
   bool operator==(const ParsedTransaction&) const = default;
+};
+
+// The balance a statement states: raw cents as written (debit minus credit), and its date.
+struct LedgerBalance {
+  int64_t amount = 0;
+  std::string date;  // YYYY-MM-DD
+
+  bool operator==(const LedgerBalance&) const = default;
+};
+
+// One statement of a bank download, as the user chooses among them.
+struct StatementSummary {
+  int64_t index = 0;     // 0-based, in the file
+  std::string type;      // "bank" or "credit_card"
+  std::string account;   // "…" and the last 4 characters of the account id
+  std::string currency;  // as the file writes it; empty when absent
+  int64_t rows = 0;
+
+  bool operator==(const StatementSummary&) const = default;
 };
 
 // The rows of one statement file, and what the parse learned about the file as a whole.
@@ -28,6 +49,10 @@ struct ParsedStatement {
   // The file's slashed dates fit both month-first and day-first order (or neither decides);
   // they were read month first and the user should choose.
   bool dateOrderAmbiguous = false;
+  // A bank download's statements, every one; empty for other formats. `rows` are the chosen
+  // statement's, none when the file has no statement of the chosen index.
+  std::vector<StatementSummary> statements;
+  std::optional<LedgerBalance> ledgerBalance;  // the chosen statement's, when it states one
 };
 
 // Header names (trimmed, as written in the file) of a generic statement's columns; an empty name

@@ -4,6 +4,7 @@
 
 #include "csvparse/chase.h"
 #include "csvparse/generic.h"
+#include "csvparse/ofx.h"
 #include "csvparse/stripe.h"
 
 namespace tallyfox::csvparse {
@@ -34,7 +35,44 @@ Result<ParsedStatement> parseGeneric(std::string_view bytes, const StatementOpti
   return statementOf(std::move(rows), guess.ambiguous);
 }
 
+// "…" and the last four characters of `accountId`, never cutting a UTF-8 sequence.
+std::string maskedAccount(std::string_view accountId) {
+  size_t start = accountId.size();
+  for (int kept = 0; kept < 4 && start > 0;) {
+    --start;
+    const bool continuation = (static_cast<unsigned char>(accountId[start]) & 0xC0) == 0x80;
+    if (!continuation) ++kept;
+  }
+  return "\u2026" + std::string(accountId.substr(start));
+}
+
+// Every statement of the download listed, the chosen one's rows and balance taken.
+Result<ParsedStatement> parseDownload(std::string_view bytes, int64_t chosen) {
+  auto statements = ParseOfx(bytes);
+  if (!statements) return std::unexpected(statements.error());
+  ParsedStatement parsed;
+  for (size_t i = 0; i < statements->size(); ++i) {
+    OfxStatement& statement = (*statements)[i];
+    parsed.statements.push_back(
+        {.index = static_cast<int64_t>(i),
+         .type = statement.type == OfxStatementType::kBank ? "bank" : "credit_card",
+         .account = maskedAccount(statement.accountId),
+         .currency = statement.currency,
+         .rows = static_cast<int64_t>(statement.rows.size())});
+    if (static_cast<int64_t>(i) == chosen) {
+      parsed.rows = std::move(statement.rows);
+      parsed.ledgerBalance = statement.ledgerBalance;
+    }
+  }
+  return parsed;
+}
+
 }  // namespace
+
+bool hasStatement(const ParsedStatement& parsed, int64_t index) {
+  if (parsed.statements.empty()) return true;
+  return index >= 0 && index < static_cast<int64_t>(parsed.statements.size());
+}
 
 Result<std::optional<DateOrder>> parseDateFormat(std::string_view code) {
   if (code.empty() || code == "auto") return std::nullopt;
@@ -51,6 +89,7 @@ std::optional<Result<ParsedStatement>> parseStatement(std::string_view format,
   if (format == "chase_credit") return statementOf(ParseChaseCredit(bytes));
   if (format == "stripe_payout") return statementOf(ParseStripePayout(bytes));
   if (format == "generic") return parseGeneric(bytes, options);
+  if (format == "ofx") return parseDownload(bytes, options.statement);
   return std::nullopt;
 }
 

@@ -19,6 +19,8 @@ struct StatementOptions {
   // The generic format's date order; unset, it is guessed from the file's dates. The other
   // formats always read month first.
   std::optional<DateOrder> dateOrder;
+  // The 0-based statement of a bank download to read.
+  int64_t statement = 0;
 };
 
 // The date order a `date_format` code chooses: "mdy", "dmy" or "ymd"; "auto" and the empty
@@ -26,10 +28,13 @@ struct StatementOptions {
 Result<std::optional<DateOrder>> parseDateFormat(std::string_view code);
 
 // The statement `bytes` read by the parser the format code names ("chase_checking",
-// "chase_credit", "stripe_payout" or "generic"), or that parser's error; nullopt when `format`
-// names no parser.
+// "chase_credit", "stripe_payout", "generic" or "ofx"), or that parser's error; nullopt when
+// `format` names no parser.
 std::optional<Result<ParsedStatement>> parseStatement(std::string_view format,
                                                       std::string_view bytes,
                                                       const StatementOptions& options);
+
+// Whether `parsed` holds the chosen statement: always for a file with no statement list.
+bool hasStatement(const ParsedStatement& parsed, int64_t index);
 
 }  // namespace tallyfox::csvparse

@@ -342,7 +342,7 @@ TEST_F(CommitTest, RefusedRowsLeaveTheBookUnchanged) {
     EXPECT_EQ(hits("Comcast"), "0");
   }
 
-  auto format = commit(json::array({kComcast}), {{"format", "ofx"}});
+  auto format = commit(json::array({kComcast}), {{"format", "qif"}});
   EXPECT_EQ(format.status, 400);
   EXPECT_EQ(format.body, (json{{"error", "could not save: imports.format is invalid"}}));
   EXPECT_EQ(count("imports"), 0);

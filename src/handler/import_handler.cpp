@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "csvparse/generic.h"
+#include "csvparse/ofx.h"
 #include "csvparse/statement.h"
 #include "model/import.h"
 
@@ -49,7 +50,8 @@ int64_t leadingInteger(std::string_view text) {
   return ec == std::errc() ? value : 0;
 }
 
-// The uploader's choices beside the file: the generic format's column names and date order.
+// The uploader's choices beside the file: the generic format's column names and date order,
+// and the statement of a bank download.
 Result<csvparse::StatementOptions> statementOptions(const Request& req) {
   auto dateOrder = csvparse::parseDateFormat(formValue(req, "date_format"));
   if (!dateOrder) return std::unexpected(dateOrder.error());
@@ -57,7 +59,14 @@ Result<csvparse::StatementOptions> statementOptions(const Request& req) {
       .mapping = {formValue(req, "date_col"), formValue(req, "desc_col"),
                   formValue(req, "amount_col"), formValue(req, "debit_col"),
                   formValue(req, "credit_col")},
-      .dateOrder = *dateOrder};
+      .dateOrder = *dateOrder,
+      .statement = leadingInteger(formValue(req, "statement"))};
+}
+
+// Only a generic CSV has columns to map: not another format, nor a bank download.
+bool headersReadable(const Request& req, const FormPart& file) {
+  const std::string format = formValue(req, "format");
+  return (format.empty() || format == "generic") && !csvparse::looksLikeOfx(file.content);
 }
 
 }  // namespace
@@ -67,11 +76,15 @@ void ImportHandler::Headers(const Request& req, Response& res) const {
     return writeError(res, 400, "failed to parse form: " + problem);
   const FormPart* file = formFile(req, "file");
   if (file == nullptr) return writeError(res, 400, "file is required");
+  if (!headersReadable(req, *file))
+    return writeError(res, 400, "headers are only read for generic files");
   auto headers = csvparse::ReadHeaders(file->content);
   if (!headers) return writeError(res, 400, "parse error: " + headers.error().message);
+  auto saved = imports_->FindSavedMapping(*headers);
+  if (!saved) return writeError(res, 500, saved.error().message);
   auto mapping = csvparse::DetectMapping(*headers);
   const bool ambiguous = csvparse::GuessDateOrder(file->content, mapping.dateCol).ambiguous;
-  model::ImportHeadersResponse answer{*headers, std::move(mapping), ambiguous};
+  model::ImportHeadersResponse answer{*headers, std::move(mapping), ambiguous, std::move(*saved)};
   writeJSON(res, 200, model::toJSON(answer));
 }
 
@@ -92,15 +105,20 @@ void ImportHandler::Preview(const Request& req, Response& res) const {
   auto statement = csvparse::parseStatement(format, file->content, *options);
   if (!statement) return writeError(res, 400, "unknown format: " + format);
   if (!*statement) return writeError(res, 400, "parse error: " + statement->error().message);
-  const bool dateOrderAmbiguous = (*statement)->dateOrderAmbiguous;
-  auto rows = imports_->Preview(accountId, format, std::move((*statement)->rows));
+  auto& parsed = **statement;
+  if (!csvparse::hasStatement(parsed, options->statement))
+    return writeError(res, 400, fmt::format("statement {} not found", options->statement));
+  auto rows = imports_->Preview(accountId, format, std::move(parsed.rows));
   if (!rows) return writeError(res, 500, rows.error().message);
   auto preview = std::make_shared<store::PreviewRows>(std::move(*rows));
-  router::writeJSONPieces(res, 200, [preview, dateOrderAmbiguous](const router::JSONEmitter& emit) {
+  auto whole = std::make_shared<csvparse::ParsedStatement>(std::move(parsed));
+  router::writeJSONPieces(res, 200, [preview, whole](const router::JSONEmitter& emit) {
     model::encodePreview({.rowCount = preview->size(),
                           .rowAt = [&](size_t i) { return preview->take(i); },
-                          .dateOrderAmbiguous = dateOrderAmbiguous,
-                          .currencyWarning = preview->currencyWarning()},
+                          .dateOrderAmbiguous = whole->dateOrderAmbiguous,
+                          .currencyWarning = preview->currencyWarning(),
+                          .statements = whole->statements,
+                          .statementBalance = whole->ledgerBalance},
                          emit);
   });
 }

@@ -18,9 +18,11 @@ class ImportHandler {
                 std::shared_ptr<const store::ImportHistory> history)
       : imports_(std::move(imports)), history_(std::move(history)) {}
 
-  // The header cells of a generic statement and the proposed column mapping.
+  // The header cells of a generic statement, the proposed column mapping and the one saved by
+  // the last commit of the same header row; refused for other formats and bank downloads.
   void Headers(const Request& req, Response& res) const;
-  // The parsed rows with hashes, duplicate flags and suggestions; nothing is stored.
+  // The parsed rows with hashes, duplicate flags and suggestions; nothing is stored. For a
+  // bank download, the file's statements and the chosen one's stated balance.
   void Preview(const Request& req, Response& res) const;
   // Writes the reviewed rows as one import; 201 with the stored import, any failure 400.
   void Commit(const Request& req, Response& res) const;

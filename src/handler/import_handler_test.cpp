@@ -50,7 +50,7 @@ TEST(ImportEndpoints, CheckTheFormInTheirOrder) {
        makeFormRequest("/api/imports/preview", {field("format", "generic"), file(chase)}),
        "format and account_id are required"},
       {"bad format, no file",
-       makeFormRequest("/api/imports/preview", {field("format", "ofx"), field("account_id", "3")}),
+       makeFormRequest("/api/imports/preview", {field("format", "qif"), field("account_id", "3")}),
        "file is required"},
       {"file sent as a text field",
        makeFormRequest("/api/imports/preview", {field("format", "chase_checking"),
@@ -58,8 +58,8 @@ TEST(ImportEndpoints, CheckTheFormInTheirOrder) {
        "file is required"},
       {"unknown format",
        makeFormRequest("/api/imports/preview",
-                       {field("format", "ofx"), field("account_id", "3"), file(chase)}),
-       "unknown format: ofx"},
+                       {field("format", "qif"), field("account_id", "3"), file(chase)}),
+       "unknown format: qif"},
       {"empty file",
        makeFormRequest("/api/imports/preview",
                        {field("format", "chase_checking"), field("account_id", "3"), file("")}),
@@ -92,7 +92,7 @@ TEST(ImportEndpoints, HeadersProposeAMapping) {
   EXPECT_EQ(reply.raw, R"({"headers":["Posted Date","Payee","Withdrawal","Deposit","Payee"],)"
                        R"("mapping":{"date_col":"Posted Date","desc_col":"Payee","amount_col":"",)"
                        R"("debit_col":"Withdrawal","credit_col":"Deposit"},)"
-                       R"("date_order_ambiguous":false})"
+                       R"("date_order_ambiguous":false,"saved_mapping":null})"
                        "\n");
 
   // The guessed date column's slashed dates fit either order.

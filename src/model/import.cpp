@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/json_list.h"
+#include "model/json_reader.h"
 #include "util/json_writer.h"
 #include "util/unicode.h"
 
@@ -20,10 +21,33 @@ ordered_json toJSON(const csvparse::ColumnMapping& mapping) {
           {"credit_col", mapping.creditCol}};
 }
 
+ordered_json toJSON(const SavedMapping& saved) {
+  ordered_json out{{"account_id", saved.accountId}};
+  out.update(toJSON(saved.mapping));
+  out["date_format"] = saved.dateFormat;
+  return out;
+}
+
+std::optional<SavedMapping> parseSavedMapping(std::string_view stored) {
+  auto object = parseObject(stored);
+  if (!object || !object->is_object()) return std::nullopt;
+  FieldReader fields(*object);
+  SavedMapping saved{
+      .accountId = fields.integer("account_id").value_or(0),
+      .mapping = {fields.text("date_col").value_or(""), fields.text("desc_col").value_or(""),
+                  fields.text("amount_col").value_or(""), fields.text("debit_col").value_or(""),
+                  fields.text("credit_col").value_or("")},
+      .dateFormat = fields.text("date_format").value_or("")};
+  if (!fields.ok()) return std::nullopt;
+  return saved;
+}
+
 ordered_json toJSON(const ImportHeadersResponse& response) {
   return {{"headers", response.headers},
           {"mapping", toJSON(response.mapping)},
-          {"date_order_ambiguous", response.dateOrderAmbiguous}};
+          {"date_order_ambiguous", response.dateOrderAmbiguous},
+          {"saved_mapping",
+           response.savedMapping ? toJSON(*response.savedMapping) : ordered_json(nullptr)}};
 }
 
 bool isBookCurrency(std::string_view currency) {
@@ -63,7 +87,16 @@ ordered_json toJSON(const ImportPreviewRow& row) {
   if (row.fuzzyScore != 0) out["fuzzy_score"] = row.fuzzyScore;
   if (!isBookCurrency(row.currency)) out["currency"] = row.currency;
   if (row.transfer) out["transfer"] = toJSON(*row.transfer);
+  if (!row.fitid.empty()) out["fitid"] = row.fitid;
   return out;
+}
+
+ordered_json toJSON(const csvparse::StatementSummary& statement) {
+  return {{"index", statement.index},
+          {"type", statement.type},
+          {"account", statement.account},
+          {"currency", statement.currency},
+          {"rows", statement.rows}};
 }
 
 void encodePreview(const ImportPreviewResponse& response,
@@ -82,9 +115,46 @@ void encodePreview(const ImportPreviewResponse& response,
     piece += R"(,"currency_warning":)";
     util::appendJSON(piece, response.currencyWarning);
   }
+  if (!response.statements.empty()) {
+    piece += R"(,"statements":)";
+    ordered_json statements = ordered_json::array();
+    for (const auto& statement : response.statements) statements.push_back(toJSON(statement));
+    util::appendJSON(piece, statements);
+  }
+  if (response.statementBalance) {
+    piece += R"(,"statement_balance":)";
+    util::appendJSON(piece, response.statementBalance->amount);
+    piece += R"(,"statement_date":)";
+    util::appendJSON(piece, response.statementBalance->date);
+  }
   piece += '}';
   emit(piece);
 }
+
+namespace {
+
+// The commit's "mapping" member: absent or null reads as none; nullopt when malformed.
+std::optional<std::optional<CommitMapping>> readCommitMapping(const nlohmann::json& request) {
+  auto member = request.find("mapping");
+  if (member == request.end() || member->is_null()) return std::optional<CommitMapping>();
+  if (!member->is_object()) return std::nullopt;
+  FieldReader fields(*member);
+  CommitMapping mapping{
+      .mapping = {fields.text("date_col").value_or(""), fields.text("desc_col").value_or(""),
+                  fields.text("amount_col").value_or(""), fields.text("debit_col").value_or(""),
+                  fields.text("credit_col").value_or("")},
+      .dateFormat = fields.text("date_format").value_or("")};
+  if (const auto* headers = fields.array("headers")) {
+    for (const auto& header : *headers) {
+      if (!header.is_string()) return std::nullopt;
+      mapping.headers.push_back(header.get<std::string>());
+    }
+  }
+  if (!fields.ok()) return std::nullopt;
+  return std::optional<CommitMapping>(std::move(mapping));
+}
+
+}  // namespace
 
 Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body) {
   auto object = parseObject(body);
@@ -107,10 +177,13 @@ Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body) {
                            .fee = row.integer("fee").value_or(0),
                            .noAutoRule = row.boolean("no_auto_rule").value_or(false),
                            .currency = row.text("currency").value_or(""),
-                           .pairLineId = row.integer("pair_line_id")};
+                           .pairLineId = row.integer("pair_line_id"),
+                           .fitid = row.text("fitid").value_or("")};
   });
-  if (!rows || !fields.ok()) return fail("invalid JSON");
+  auto mapping = readCommitMapping(*object);
+  if (!rows || !mapping || !fields.ok()) return fail("invalid JSON");
   request.rows = std::move(*rows);
+  request.mapping = std::move(*mapping);
   return request;
 }
 

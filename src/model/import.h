@@ -15,12 +15,30 @@
 
 namespace tallyfox::model {
 
-// The generic format's header cells, the proposed column mapping, and whether the proposed
-// date column's slashed dates leave their order open.
+// The columns, date format and account of the last commit of one header row, offered when a
+// file with the same header row comes again.
+struct SavedMapping {
+  int64_t accountId = 0;
+  csvparse::ColumnMapping mapping;
+  std::string dateFormat;
+
+  bool operator==(const SavedMapping&) const = default;
+};
+
+// The mapping a generic commit carries: the header row it was made for and its choices.
+struct CommitMapping {
+  std::vector<std::string> headers;
+  csvparse::ColumnMapping mapping;
+  std::string dateFormat;
+};
+
+// The generic format's header cells, the proposed column mapping, whether the proposed
+// date column's slashed dates leave their order open, and the mapping saved for this header row.
 struct ImportHeadersResponse {
   std::vector<std::string> headers;
   csvparse::ColumnMapping mapping;
   bool dateOrderAmbiguous = false;
+  std::optional<SavedMapping> savedMapping;
 };
 
 // The currency every book is kept in, as statement files write it.
@@ -69,6 +87,7 @@ struct ImportPreviewRow {
   double fuzzyScore = 0;
   std::string currency;  // payout rows: lower case, as parsed
   std::optional<ImportTransfer> transfer;
+  std::string fitid;  // bank download rows only
 
   bool operator==(const ImportPreviewRow&) const = default;
 };
@@ -81,12 +100,18 @@ struct ImportPreviewResponse {
   std::function<ImportPreviewRow(size_t)> rowAt;
   bool dateOrderAmbiguous = false;
   std::string currencyWarning;  // empty when every row is in the book's currency
+  std::vector<csvparse::StatementSummary> statements;  // bank downloads only
+  std::optional<csvparse::LedgerBalance> statementBalance;
 };
 
 // What a preview row shows for a matching split rule.
 inline constexpr const char* kAutoSplitCategory = "Auto-split";
 
 nlohmann::ordered_json toJSON(const csvparse::ColumnMapping& mapping);
+// {"account_id", "date_col", "desc_col", "amount_col", "debit_col", "credit_col", "date_format"}
+nlohmann::ordered_json toJSON(const SavedMapping& saved);
+// The saved mapping stored as toJSON wrote it; nullopt for any other text.
+std::optional<SavedMapping> parseSavedMapping(std::string_view stored);
 nlohmann::ordered_json toJSON(const ImportHeadersResponse& response);
 // One reviewed row sent to the commit. Amounts in cents; for a payout row `amount` is the net
 // and `gross` and `fee` are set.
@@ -102,6 +127,7 @@ struct ImportCommitRow {
   bool noAutoRule = false;            // true keeps rules off the row
   std::string currency;               // echoed from the preview; empty when it showed none
   std::optional<int64_t> pairLineId;  // the transfer's line to move here instead of a new entry
+  std::string fitid;                  // echoed from a bank download's preview; empty when none
 };
 
 // POST /imports/commit: the reviewed rows of one statement file.
@@ -110,9 +136,13 @@ struct ImportCommitRequest {
   int64_t accountId = 0;  // the imported account
   std::string filename;
   std::vector<ImportCommitRow> rows;
-  std::optional<int64_t> feeAccountId;  // payout fees; absent or 0: the uncategorized account
-  bool allowCurrency = false;           // the user accepts rows in another currency as dollars
+  std::optional<int64_t> feeAccountId;   // payout fees; absent or 0: the uncategorized account
+  bool allowCurrency = false;            // the user accepts rows in another currency as dollars
+  std::optional<CommitMapping> mapping;  // a generic file's columns, remembered for next time
 };
+
+// A bank download is committed under this format code and recorded as generic.
+inline constexpr std::string_view kDownloadFormat = "ofx";
 
 // One stored import, with the number of rows a rule placed.
 struct Import {
@@ -149,13 +179,16 @@ struct ImportListItem {
 Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body);
 
 // A row's JSON leaves out gross, fee and category when zero or empty, every suggestion key
-// that is unset, false, empty or zero, the currency when empty or the book's, and the
-// transfer when there is none ("recorded" only when true).
+// that is unset, false, empty or zero, the currency when empty or the book's, the
+// transfer when there is none ("recorded" only when true), and the fitid when empty.
 nlohmann::ordered_json toJSON(const ImportPreviewRow& row);
 nlohmann::ordered_json toJSON(const ImportTransfer& transfer);
-// {"rows": [...], "date_order_ambiguous": ..., "currency_warning": ...}, the last left out
-// when empty, encoded row by row into `emit` (which returns false to stop): a statement's
-// answer never stands whole, as a JSON tree or as text.
+nlohmann::ordered_json toJSON(const csvparse::StatementSummary& statement);
+// {"rows": [...], "date_order_ambiguous": ..., "currency_warning": ..., "statements": [...],
+// "statement_balance": ..., "statement_date": ...}: the currency warning left out when empty,
+// the statements when there are none, the balance and its date without one; encoded row by row into
+// `emit` (which returns false to stop): a statement's answer never stands whole, as a JSON tree or
+// as text.
 void encodePreview(const ImportPreviewResponse& response,
                    const std::function<bool(std::string_view)>& emit);
 nlohmann::ordered_json toJSON(const Import& stored);

@@ -1,7 +1,10 @@
 #include "store/import_history.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
+#include <ranges>
 #include <string>
 #include <utility>
 
@@ -15,6 +18,8 @@ namespace {
 
 // Settings key "import_entries:<import id>", value "<first entry id>-<last entry id>".
 constexpr const char* kEntriesKeyPrefix = "import_entries:";
+// Settings key "ofx_fitids:<import id>", value the download transaction ids one per line.
+constexpr const char* kFitidsKeyPrefix = "ofx_fitids:";
 // Card imports up to this import id were made while card amounts were read negated.
 constexpr const char* kOldCardSignKey = "chase_credit_old_sign_through_import";
 
@@ -47,13 +52,19 @@ const std::string kSelectImports =
     "SELECT import_id, COUNT(*), SUM((SELECT COUNT(*) FROM journal_lines jl "
     "WHERE jl.entry_id = held.entry_id AND jl.recon_status = 'reconciled')) "
     "FROM held GROUP BY import_id) "
-    "SELECT i.id, i.filename, i.account_id, COALESCE(a.name, ''), i.format, i.row_count, "
+    "SELECT i.id, i.filename, i.account_id, COALESCE(a.name, ''), "
+    "CASE WHEN EXISTS (SELECT 1 FROM settings WHERE key = 'ofx_fitids:' || i.id) "
+    "THEN 'ofx' ELSE i.format END, i.row_count, "
     "i.imported_at, COALESCE(c.entries, 0), COALESCE(c.reconciled, 0), "
     "i.format = 'chase_credit' AND i.id <= COALESCE((SELECT CAST(value AS INTEGER) "
     "FROM settings WHERE key = ? AND value <> ''), 0) "
     "FROM imports i LEFT JOIN accounts a ON a.id = i.account_id "
     "LEFT JOIN counted c ON c.import_id = i.id "
     "ORDER BY i.imported_at DESC, i.id DESC";
+
+constexpr const char* kSelectAccountFitids =
+    "SELECT s.value FROM imports i JOIN settings s ON s.key = 'ofx_fitids:' || i.id "
+    "WHERE i.account_id = ?";
 
 constexpr const char* kSelectImportId = "SELECT id FROM imports WHERE id = ?";
 const std::string kSelectRange = "SELECT " + kRangeColumns + " FROM settings WHERE key = ?";
@@ -96,6 +107,8 @@ constexpr const char* kDeleteImport = "DELETE FROM imports WHERE id = ?";
 std::string entriesKey(int64_t importId) {
   return fmt::format("{}{}", kEntriesKeyPrefix, importId);
 }
+
+std::string fitidsKey(int64_t importId) { return fmt::format("{}{}", kFitidsKeyPrefix, importId); }
 
 model::ImportListItem listItemFromRow(const db::Statement& row) {
   return {.id = row.int64(0),
@@ -202,8 +215,10 @@ Result<int64_t> deleteImport(db::Connection& conn, int64_t importId, const SqlPa
     if (auto deleted = JournalStore::deleteEntryInTransaction(conn, entry); !deleted)
       return std::unexpected(deleted.error());
   }
-  if (auto key = execute(conn, kDeleteSetting, entriesKey(importId)); !key)
-    return std::unexpected(key.error());
+  for (const std::string& key : {entriesKey(importId), fitidsKey(importId)}) {
+    if (auto deleted = execute(conn, kDeleteSetting, key); !deleted)
+      return std::unexpected(deleted.error());
+  }
   if (auto row = execute(conn, kDeleteImport, importId); !row) return std::unexpected(row.error());
   return static_cast<int64_t>(entryIds.size());
 }
@@ -214,6 +229,29 @@ Status recordImportEntries(db::Connection& conn, int64_t importId, int64_t first
                            int64_t lastEntryId) {
   return execute(conn, kRecordRange, entriesKey(importId),
                  fmt::format("{}-{}", firstEntryId, lastEntryId));
+}
+
+Status recordImportFitids(db::Connection& conn, int64_t importId, std::vector<std::string> fitids) {
+  if (fitids.empty()) return {};
+  std::ranges::sort(fitids);
+  fitids.erase(std::unique(fitids.begin(), fitids.end()), fitids.end());
+  return execute(conn, kRecordRange, fitidsKey(importId),
+                 fmt::format("{}", fmt::join(fitids, "\n")));
+}
+
+Result<std::unordered_set<std::string>> importedFitids(db::Connection& conn, int64_t accountId) {
+  std::unordered_set<std::string> seen;
+  auto read = selectEach(
+      conn, kSelectAccountFitids,
+      [&](const db::Statement& row) -> Status {
+        const std::string value = row.text(0);
+        for (auto line : std::views::split(std::string_view(value), '\n'))
+          seen.emplace(line.begin(), line.end());
+        return {};
+      },
+      accountId);
+  if (!read) return std::unexpected(read.error());
+  return seen;
 }
 
 Result<std::vector<model::ImportListItem>> ImportHistory::List() const {

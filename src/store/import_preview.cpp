@@ -25,10 +25,16 @@ void suggestRule(const model::Rule& rule, model::ImportPreviewRow& row) {
 
 PreviewRows::PreviewRows(std::vector<csvparse::ParsedTransaction> rows,
                          std::vector<std::string> hashes,
-                         const std::unordered_set<std::string>& recorded)
+                         const std::unordered_set<std::string>& recorded,
+                         const std::unordered_set<std::string>& seenFitids)
     : rows_(std::move(rows)), hashes_(std::move(hashes)) {
   duplicate_.reserve(hashes_.size());
-  for (const auto& hash : hashes_) duplicate_.push_back(recorded.contains(hash));
+  for (size_t i = 0; i < hashes_.size(); ++i) {
+    // A bank keeps a transaction's id when it rewrites the description of a re-download.
+    const std::string& fitid = rows_[i].fitid;
+    duplicate_.push_back(recorded.contains(hashes_[i]) ||
+                         (!fitid.empty() && seenFitids.contains(fitid)));
+  }
 
   // A statement repeats its memos; each distinct one is kept and looked up once.
   memos_.reserve(rows_.size());  // never reallocated while `seen` views its texts
@@ -83,7 +89,8 @@ model::ImportPreviewRow PreviewRows::take(size_t i) {
                               .fee = parsed.fee,
                               .category = std::move(parsed.category),
                               .currency = std::move(parsed.currency),
-                              .transfer = std::move(transfer)};
+                              .transfer = std::move(transfer),
+                              .fitid = std::move(parsed.fitid)};
   if (auto rule = matches_.find(memo); rule != matches_.end()) {
     suggestRule(rule->second, row);
   } else if (auto suggestion = fuzzy_.find(memo); suggestion != fuzzy_.end()) {

@@ -18,9 +18,12 @@ namespace tallyfox::store {
 
 class PreviewRows {
  public:
-  // `hashes` holds each row's hash, in order; `recorded` the hashes earlier imports recorded.
+  // `hashes` holds each row's hash, in order; `recorded` the hashes earlier imports recorded
+  // and `seenFitids` the download transaction ids they posted to the account. A row is a
+  // duplicate when either knows it.
   PreviewRows(std::vector<csvparse::ParsedTransaction> rows, std::vector<std::string> hashes,
-              const std::unordered_set<std::string>& recorded);
+              const std::unordered_set<std::string>& recorded,
+              const std::unordered_set<std::string>& seenFitids);
 
   // The rows' normalized memos, each distinct text once, in first-seen order.
   std::span<const std::string> memos() const { return memos_; }

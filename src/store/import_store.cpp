@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
 #include "model/account.h"
 #include "store/account_store.h"
 #include "store/import_history.h"
@@ -11,6 +14,7 @@
 #include "store/journal_store.h"
 #include "store/memo_key.h"
 #include "store/query.h"
+#include "util/json_writer.h"
 #include "util/money.h"
 #include "util/quote.h"
 #include "util/time.h"
@@ -34,7 +38,11 @@ constexpr const char* kSelectImport =
 constexpr const char* kOptimize = "PRAGMA optimize";
 constexpr int64_t kOptimizeAfterRows = 1000;
 
+constexpr const char* kSaveMapping = "INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)";
+constexpr const char* kSelectMapping = "SELECT value FROM settings WHERE key = ?";
+
 constexpr const char* kPayoutFormat = "stripe_payout";
+constexpr const char* kGenericFormat = "generic";
 constexpr const char* kCardFormat = "chase_credit";
 
 // The id of the account every import falls back to, found by its code.
@@ -99,6 +107,9 @@ Status checkRowPostable(const model::ImportCommitRequest& request, size_t index)
     return fail(fmt::format("{}: {} is zero", rowLabel(index, row), payout ? "gross" : "amount"));
   if (!request.allowCurrency && !model::isBookCurrency(row.currency))
     return fail(model::currencyWarning(row.currency));
+  // Recorded ids are kept one per line.
+  if (row.fitid.find('\n') != std::string::npos)
+    return fail(fmt::format("{}: fitid contains a line break", rowLabel(index, row)));
   return {};
 }
 
@@ -214,6 +225,45 @@ Result<Posted> postRows(CommitContext& commit, int64_t importId,
   return posted;
 }
 
+// The download transaction ids of the rows posted.
+std::vector<std::string> postedFitids(const model::ImportCommitRequest& request) {
+  std::vector<std::string> fitids;
+  for (const auto& row : request.rows) {
+    if (!row.skip && !row.fitid.empty()) fitids.push_back(row.fitid);
+  }
+  return fitids;
+}
+
+std::string sha256Hex(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  // SHA-256 over memory cannot fail short of the process running out of memory.
+  EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
+  return fmt::format("{:02x}", fmt::join(digest, digest + size, ""));
+}
+
+// Settings key "csv_mapping:<SHA-256 of the trimmed header cells joined by newlines>".
+std::string mappingKey(std::span<const std::string> headers) {
+  std::string joined;
+  for (size_t i = 0; i < headers.size(); ++i) {
+    if (i > 0) joined += '\n';
+    joined += util::trimSpace(headers[i]);
+  }
+  return "csv_mapping:" + sha256Hex(joined);
+}
+
+// A generic commit's mapping, kept for the next file with its header row; the newest wins.
+Status saveMapping(db::Connection& conn, const model::ImportCommitRequest& request) {
+  if (request.format != kGenericFormat || !request.mapping || request.mapping->headers.empty())
+    return {};
+  const model::SavedMapping saved{.accountId = request.accountId,
+                                  .mapping = request.mapping->mapping,
+                                  .dateFormat = request.mapping->dateFormat};
+  std::string value;
+  util::appendJSON(value, model::toJSON(saved));
+  return execute(conn, kSaveMapping, mappingKey(request.mapping->headers), value);
+}
+
 model::Import importFromRow(const db::Statement& row) {
   return {.id = row.int64(0),
           .filename = row.text(1),
@@ -227,13 +277,18 @@ model::Import importFromRow(const db::Statement& row) {
 
 std::string computeHash(int64_t accountId, std::string_view date, std::string_view description,
                         int64_t amount) {
-  const std::string text =
-      fmt::format("{}|{}|{}|{}", accountId, date, util::trimSpace(description), amount);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  // SHA-256 over memory cannot fail short of the process running out of memory.
-  EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
-  return fmt::format("{:02x}", fmt::join(digest, digest + size, ""));
+  return sha256Hex(
+      fmt::format("{}|{}|{}|{}", accountId, date, util::trimSpace(description), amount));
+}
+
+Result<std::optional<model::SavedMapping>> ImportStore::FindSavedMapping(
+    std::span<const std::string> headers) const {
+  auto stored = withConnection(*db_, [&](db::Connection& conn) {
+    return selectOne(conn, kSelectMapping, firstText, mappingKey(headers));
+  });
+  if (!stored) return std::unexpected(stored.error());
+  if (!*stored) return std::nullopt;
+  return model::parseSavedMapping(**stored);
 }
 
 Result<std::unordered_set<std::string>> ImportStore::CheckDuplicates(
@@ -261,8 +316,10 @@ Result<PreviewRows> ImportStore::Preview(int64_t accountId, std::string_view for
   }
   auto recorded = CheckDuplicates(hashes);
   if (!recorded) return std::unexpected(recorded.error());
+  auto fitids = seenFitids(accountId, rows);
+  if (!fitids) return std::unexpected(fitids.error());
 
-  PreviewRows preview(std::move(rows), std::move(hashes), *recorded);
+  PreviewRows preview(std::move(rows), std::move(hashes), *recorded, *fitids);
   auto transfers = findTransfers(accountId, preview);
   if (!transfers) return std::unexpected(transfers.error());
   // Suggestions are a convenience: a failed lookup shows rows without them.
@@ -273,6 +330,14 @@ Result<PreviewRows> ImportStore::Preview(int64_t accountId, std::string_view for
   transfers->useRules(rules_->MatchRules(transfers->memos()).value_or(RuleMatches{}));
   preview.pairWith(std::move(*transfers));
   return preview;
+}
+
+Result<std::unordered_set<std::string>> ImportStore::seenFitids(
+    int64_t accountId, std::span<const csvparse::ParsedTransaction> rows) const {
+  if (std::ranges::all_of(rows, [](const auto& row) { return row.fitid.empty(); }))
+    return std::unordered_set<std::string>();
+  return withConnection(*db_,
+                        [&](db::Connection& conn) { return importedFitids(conn, accountId); });
 }
 
 Result<TransferFinder> ImportStore::findTransfers(int64_t accountId,
@@ -319,8 +384,12 @@ Result<Checked<model::Import>> ImportStore::Commit(
       auto paired = readPairedLines(conn, request, *uncategorized);
       if (!paired) return std::unexpected(paired.error());
       if (!*paired) return Checked<Posted>(std::unexpected(std::move(paired->error())));
-      auto inserted = insert(conn, kInsertImport, request.filename, request.accountId,
-                             request.format, rowCount);
+      // The imports table takes four format codes: a download is recorded as generic, and
+      // its transaction ids mark it as a download.
+      const std::string format =
+          request.format == model::kDownloadFormat ? kGenericFormat : request.format;
+      auto inserted =
+          insert(conn, kInsertImport, request.filename, request.accountId, format, rowCount);
       if (!inserted) return std::unexpected(inserted.error());
       importId = *inserted;
       const int64_t feeAccount =
@@ -334,6 +403,9 @@ Result<Checked<model::Import>> ImportStore::Commit(
                            std::move(**paired)};
       auto rowsPosted = postRows(commit, importId, memos);
       if (!rowsPosted) return std::unexpected(rowsPosted.error());
+      if (auto kept = recordImportFitids(conn, importId, postedFitids(request)); !kept)
+        return std::unexpected(kept.error());
+      if (auto saved = saveMapping(conn, request); !saved) return std::unexpected(saved.error());
       return Checked<Posted>(std::move(*rowsPosted));
     });
     if (!posted) return std::unexpected(posted.error());
@@ -349,6 +421,7 @@ Result<Checked<model::Import>> ImportStore::Commit(
     if (!stored) return std::unexpected(stored.error());
     stored->autoCategorized = static_cast<int64_t>((*posted)->usedRules.size());
     stored->transfersPaired = static_cast<int64_t>((*posted)->transfers.size());
+    if (!postedFitids(request).empty()) stored->format = model::kDownloadFormat;
     return Outcome(std::move(*stored));
   });
 }

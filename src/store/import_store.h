@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,7 +40,8 @@ class ImportStore {
       std::span<const std::string> hashes) const;
 
   // One preview row per parsed row of a `format` file, in order: its hash for `accountId`,
-  // whether an earlier import recorded it, and a suggestion from an exact or vendor-key rule
+  // whether an earlier import recorded it (by hash, or by download transaction id among the
+  // imports into `accountId`), and a suggestion from an exact or vendor-key rule
   // (duplicates too) or, for other rows, from fuzzy matching. Fails only when the duplicate
   // lookup or the transfer lookup fails; a failed rule lookup just leaves its suggestions out.
   // Rows that are neither duplicates nor payout rows with a fee are matched, in file order,
@@ -48,6 +50,11 @@ class ImportStore {
   // is written.
   Result<PreviewRows> Preview(int64_t accountId, std::string_view format,
                               std::vector<csvparse::ParsedTransaction> rows) const;
+
+  // The mapping the last generic commit of the header row `headers` saved; nullopt when none
+  // was saved, or the stored text is not one.
+  Result<std::optional<model::SavedMapping>> FindSavedMapping(
+      std::span<const std::string> headers) const;
 
   // Writes the rows not skipped in one transaction: the `imports` record, one "import" entry
   // per row, the row's hash (kept as first recorded when an earlier row has it) and, when
@@ -65,9 +72,18 @@ class ImportStore {
   // A row naming `pair_line_id` writes no entry: that line moves to the imported account and
   // records the row's hash (readPairedLines refuses, as a conflict, a line that no longer
   // pairs); afterwards each paired entry's memo learns a single rule to the imported account.
+  // A download ("ofx") is recorded as "generic"; the download transaction ids of the rows
+  // posted are kept in the same transaction (recordImportFitids; an id with a line break
+  // fails "row %d (%s %q): fitid contains a line break" before anything is written) and the
+  // answer shows the format "ofx" when there were any. A generic commit's `mapping` is saved
+  // for its header row in the same transaction.
   Result<Checked<model::Import>> Commit(const model::ImportCommitRequest& request) const;
 
  private:
+  // The download transaction ids earlier imports into `accountId` posted; none are read when
+  // no row has one.
+  Result<std::unordered_set<std::string>> seenFitids(
+      int64_t accountId, std::span<const csvparse::ParsedTransaction> rows) const;
   // The transfer halves for the rows of `preview` that may pair.
   Result<TransferFinder> findTransfers(int64_t accountId, const PreviewRows& preview) const;
 
