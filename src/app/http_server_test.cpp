@@ -89,7 +89,7 @@ TEST(HttpServer, PostedBodiesReachTheEndpoints) {
       {"multipart form", post("/api/imports/headers", "multipart/form-data; boundary=XX", form),
        200,
        R"({"headers":["Date","Memo","Amount"],"mapping":{"date_col":"Date","desc_col":"Memo",)"
-       R"("amount_col":"Amount","debit_col":"","credit_col":""},"date_order_ambiguous":false})"},
+       R"("amount_col":"Amount","debit_col":"","credit_col":""},"date_order_ambiguous":false,"saved_mapping":null})"},
       {"malformed multipart",
        post("/api/imports/headers", "multipart/form-data; boundary=XX", "not a form"), 400,
        R"({"error":"failed to parse form: malformed multipart body"})"},
