@@ -192,7 +192,14 @@ export function getImportHeaders(file: File): Promise<ImportHeadersResponse> {
   return postForm("/imports/headers", form);
 }
 
-export function previewImport({ file, format, accountId, columns = {}, dateFormat, statement }: PreviewRequest): Promise<ImportPreviewResponse> {
+export function previewImport({
+  file,
+  format,
+  accountId,
+  columns = {},
+  dateFormat,
+  statement,
+}: PreviewRequest): Promise<ImportPreviewResponse> {
   const form = new FormData();
   form.append("file", file);
   form.append("format", format);

@@ -38,10 +38,7 @@ function isBankDownload(text: string): boolean {
 // (a file with only "Transaction Date" is more often some other bank's), a checking export "Posting Date".
 function fixedLayout(cells: ReadonlySet<string>): StatementFormat | null {
   const has = (...names: string[]) => names.every((name) => cells.has(name));
-  if (
-    (has("available_on") || has("available_on_utc")) &&
-    has("gross", "fee", "net", "description", "reporting_category")
-  ) {
+  if ((has("available_on") || has("available_on_utc")) && has("gross", "fee", "net", "description", "reporting_category")) {
     return "stripe_payout";
   }
   if (has("Posting Date", "Description", "Amount")) return "chase_checking";

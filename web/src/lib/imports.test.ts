@@ -362,7 +362,11 @@ describe("commitRows", () => {
 
   it("echoes a bank download's transaction id, skipped rows too, and adds none to other rows", () => {
     const rows = [row({ fitid: "20240105-1" }), row({ fitid: "20240105-2", duplicate: true }), row()];
-    const sent = commitRows(rows, initialChoices(rows, () => 0), false);
+    const sent = commitRows(
+      rows,
+      initialChoices(rows, () => 0),
+      false,
+    );
     expect(sent.map(({ fitid, skip }) => ({ fitid, skip }))).toEqual([
       { fitid: "20240105-1", skip: false },
       { fitid: "20240105-2", skip: true },

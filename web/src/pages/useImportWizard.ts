@@ -72,7 +72,13 @@ export interface StatementChoice {
 function columnsOf(answer: ImportHeadersResponse): Columns {
   const saved = answer.saved_mapping;
   const mapping: ColumnMapping = saved
-    ? { date_col: saved.date_col, desc_col: saved.desc_col, amount_col: saved.amount_col, debit_col: saved.debit_col, credit_col: saved.credit_col }
+    ? {
+        date_col: saved.date_col,
+        desc_col: saved.desc_col,
+        amount_col: saved.amount_col,
+        debit_col: saved.debit_col,
+        credit_col: saved.credit_col,
+      }
     : answer.mapping;
   return {
     headers: answer.headers,
