@@ -77,7 +77,7 @@ async function chooseDownload(page, name, content) {
   assert.equal(await page.getByRole("heading", { name: "Map Columns" }).count(), 0, "a download needs no mapping");
 }
 
-// Previews the chosen download and picks its checking statement among the two.
+// Previews the chosen download, looks at its card statement, then picks its checking statement.
 async function previewChecking(page) {
   await page.getByRole("button", { name: "Preview" }).click();
   const statement = page.getByLabel("This file holds 2 statements. Statement to import");
@@ -87,9 +87,12 @@ async function previewChecking(page) {
   assert.match(options[0], /^Bank account .*6789 \(usd, 3 rows\)$/i);
   assert.match(options[1], /^Credit card .*4321 \(usd, 1 row\)$/i);
   assert.equal(await previewRows(page).count(), 0, "no rows before a statement is chosen");
-  const previewed = nextRequest(page, "POST", "/imports/preview");
+  // Each choice previews its own statement's rows.
+  await statement.selectOption("1");
+  await previewRows(page).filter({ hasText: "FUEL STOP" }).waitFor();
+  assert.equal(await previewRows(page).count(), 1);
   await statement.selectOption("0");
-  assert.match((await previewed).postDataBuffer().toString("utf8"), /name="statement"\r\n\r\n0\r\n/);
+  await previewRows(page).filter({ hasText: "CORNER HARDWARE" }).waitFor();
 }
 
 test("a bank download imports without a mapping, reconciles, and a later download of it is all duplicates", async (t) => {
