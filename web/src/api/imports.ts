@@ -5,7 +5,7 @@ import { postForm, request } from "./client";
 import { importKeys, journalKeys, lineFigureKeys, ruleKeys } from "./keys";
 import { useChange } from "./query-client";
 
-export type StatementFormat = "chase_checking" | "chase_credit" | "stripe_payout" | "generic";
+export type StatementFormat = "chase_checking" | "chase_credit" | "stripe_payout" | "generic" | "ofx";
 
 // Header names of a generic file, as written in it; the empty text leaves a field unmapped.
 export interface ColumnMapping {
@@ -19,12 +19,26 @@ export interface ColumnMapping {
 // How a generic file's slashed dates are read: as the file shows, month first, day first or year first.
 export type DateFormat = "auto" | "mdy" | "dmy" | "ymd";
 
+// The mapping and account of the last commit of a file with the same header row.
+export interface SavedMapping extends ColumnMapping {
+  account_id: number;
+  date_format: DateFormat;
+}
+
+// What a generic commit sends so the next file of the same layout is mapped for the user.
+export interface CommitMapping extends ColumnMapping {
+  // The header names as the headers answer gave them.
+  headers: string[];
+  date_format: DateFormat;
+}
+
 export interface ImportHeadersResponse {
   headers: string[];
   // The server's guess from the header names; every field is present.
   mapping: ColumnMapping;
   // The guessed date column's dates read either month first or day first: the user must say which.
   date_order_ambiguous: boolean;
+  saved_mapping: SavedMapping | null;
 }
 
 // The other half of a transfer: a line the book already holds for the same money moving between the imported
@@ -67,6 +81,18 @@ export interface ImportPreviewRow {
   // A payout row's currency (lower case), when it is not US dollars.
   currency?: string;
   transfer?: TransferMatch;
+  // The bank's own id of a bank download's transaction.
+  fitid?: string;
+}
+
+// One statement of a bank download that holds several.
+export interface BankStatement {
+  index: number;
+  type: "bank" | "credit_card";
+  // The account id as the bank names it, shortened to its last characters.
+  account: string;
+  currency: string;
+  rows: number;
 }
 
 export interface ImportPreviewResponse {
@@ -75,6 +101,11 @@ export interface ImportPreviewResponse {
   date_order_ambiguous: boolean;
   // Present when rows are in another currency than the book's.
   currency_warning?: string;
+  // Bank downloads only.
+  statements?: BankStatement[];
+  // The bank's closing balance (raw cents: debits minus credits) and its date, when the download gives one.
+  statement_balance?: number;
+  statement_date?: string;
 }
 
 export interface PreviewRequest {
@@ -84,6 +115,8 @@ export interface PreviewRequest {
   // Generic files only; unset fields are not sent.
   columns?: Partial<ColumnMapping>;
   dateFormat?: DateFormat;
+  // Bank downloads only: which of the file's statements, from 0.
+  statement?: number;
 }
 
 export interface ImportCommitRow {
@@ -101,6 +134,8 @@ export interface ImportCommitRow {
   currency?: string;
   // The row completes the entry holding this line instead of posting one of its own.
   pair_line_id?: number;
+  // Echoed from the preview row.
+  fitid?: string;
 }
 
 export interface ImportCommitRequest {
@@ -112,6 +147,8 @@ export interface ImportCommitRequest {
   rows: ImportCommitRow[];
   // The user accepts rows in another currency as dollars.
   allow_currency?: boolean;
+  // Generic files: remembered for the next file with the same header row.
+  mapping?: CommitMapping;
 }
 
 export interface Import {
@@ -155,7 +192,14 @@ export function getImportHeaders(file: File): Promise<ImportHeadersResponse> {
   return postForm("/imports/headers", form);
 }
 
-export function previewImport({ file, format, accountId, columns = {}, dateFormat }: PreviewRequest): Promise<ImportPreviewResponse> {
+export function previewImport({
+  file,
+  format,
+  accountId,
+  columns = {},
+  dateFormat,
+  statement,
+}: PreviewRequest): Promise<ImportPreviewResponse> {
   const form = new FormData();
   form.append("file", file);
   form.append("format", format);
@@ -165,6 +209,7 @@ export function previewImport({ file, format, accountId, columns = {}, dateForma
   }
   // Left out, the server reads the order from the file.
   if (dateFormat && dateFormat !== "auto") form.append("date_format", dateFormat);
+  if (statement !== undefined) form.append("statement", String(statement));
   return postForm("/imports/preview", form);
 }
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ColumnMapping, ImportPreviewRow, TransferMatch } from "../api/imports";
 import {
+  commitMapping,
   commitRows,
   importCounts,
   inclusionOf,
@@ -358,6 +359,21 @@ describe("commitRows", () => {
     ]);
     expect(sent.map((r) => r.currency)).toEqual(["chf", undefined]);
   });
+
+  it("echoes a bank download's transaction id, skipped rows too, and adds none to other rows", () => {
+    const rows = [row({ fitid: "20240105-1" }), row({ fitid: "20240105-2", duplicate: true }), row()];
+    const sent = commitRows(
+      rows,
+      initialChoices(rows, () => 0),
+      false,
+    );
+    expect(sent.map(({ fitid, skip }) => ({ fitid, skip }))).toEqual([
+      { fitid: "20240105-1", skip: false },
+      { fitid: "20240105-2", skip: true },
+      { fitid: undefined, skip: false },
+    ]);
+    expect(sent[2]).not.toHaveProperty("fitid");
+  });
 });
 
 describe("leavesUncategorized", () => {
@@ -420,6 +436,29 @@ describe("column mapping", () => {
       expect(mappedColumns(mapping(c.fields), c.mode)).toEqual(c.columns);
     });
   }
+
+  // The remembered mapping comes back as the next file's mapping: it must restore the mode the user chose,
+  // not the columns the server merely guessed.
+  it("remembers the columns previewed with, in the mode they were chosen", () => {
+    const headers = ["Date", "Description", "Amount", "Debit", "Credit"];
+    const guessed = mapping({ amount_col: "Amount", debit_col: "Debit", credit_col: "Credit" });
+    for (const mode of ["single", "debitCredit"] as const) {
+      const remembered = commitMapping(headers, mappedColumns(guessed, mode)!, "dmy");
+      expect(remembered.headers).toEqual(headers);
+      expect(remembered.date_format).toBe("dmy");
+      expect(initialAmountMode(remembered)).toBe(mode);
+      expect(mappedColumns(remembered, mode)).toEqual(mappedColumns(guessed, mode));
+    }
+    expect(commitMapping(headers, mappedColumns(guessed, "single")!, "auto")).toEqual({
+      headers,
+      date_col: "Date",
+      desc_col: "Description",
+      amount_col: "Amount",
+      debit_col: "",
+      credit_col: "",
+      date_format: "auto",
+    });
+  });
 });
 
 describe("paging", () => {

@@ -1,5 +1,13 @@
 // The user's review of an import preview: which rows go in, with which category, and what is sent at the end.
-import type { ColumnMapping, ImportCommitRow, ImportPreviewRow, StatementFormat, TransferMatch } from "../api/imports";
+import type {
+  ColumnMapping,
+  CommitMapping,
+  DateFormat,
+  ImportCommitRow,
+  ImportPreviewRow,
+  StatementFormat,
+  TransferMatch,
+} from "../api/imports";
 
 export const previewPageSize = 100;
 
@@ -9,6 +17,7 @@ export const statementFormats: readonly { value: StatementFormat; label: string 
   { value: "chase_credit", label: "Chase Credit Card" },
   { value: "stripe_payout", label: "Stripe Payout" },
   { value: "generic", label: "Generic CSV" },
+  { value: "ofx", label: "OFX / QFX / QBO (bank download)" },
 ];
 
 export function formatLabel(format: StatementFormat): string {
@@ -284,6 +293,7 @@ export function commitRows(rows: readonly ImportPreviewRow[], choices: RowChoice
     }
     if (row.currency) commit.currency = row.currency;
     if (pairLineId !== undefined) commit.pair_line_id = pairLineId;
+    if (row.fitid !== undefined) commit.fitid = row.fitid;
     if (choices.noAutoRule[i]) commit.no_auto_rule = true;
     return commit;
   });
@@ -309,6 +319,19 @@ export function mappedColumns(mapping: ColumnMapping, mode: AmountMode): Partial
   if (!date_col || !desc_col) return null;
   if (mode === "single") return amount_col ? { date_col, desc_col, amount_col } : null;
   return debit_col && credit_col ? { date_col, desc_col, debit_col, credit_col } : null;
+}
+
+// The mapping a generic commit sends to be remembered: the columns the preview was made with, the others empty.
+export function commitMapping(headers: readonly string[], sent: Partial<ColumnMapping>, dateFormat: DateFormat): CommitMapping {
+  return {
+    headers: [...headers],
+    date_col: sent.date_col ?? "",
+    desc_col: sent.desc_col ?? "",
+    amount_col: sent.amount_col ?? "",
+    debit_col: sent.debit_col ?? "",
+    credit_col: sent.credit_col ?? "",
+    date_format: dateFormat,
+  };
 }
 
 // The number of pages of a preview; an empty preview still has its one page.

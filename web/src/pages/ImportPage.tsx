@@ -6,9 +6,11 @@ import type { StatementFormat } from "../api/imports";
 import { AccountSelect } from "../components/AccountSelect";
 import { fieldClass, plainButton, primaryButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { BalanceCheckNote } from "../components/import/BalanceCheckNote";
 import { ColumnMapping } from "../components/import/ColumnMapping";
 import { PayoutSummary } from "../components/import/PayoutSummary";
 import { PreviewTable } from "../components/import/PreviewTable";
+import { StatementChoice } from "../components/import/StatementChoice";
 import { PageHeading } from "../components/PageHeading";
 import { PageSteps } from "../components/Pager";
 import { plural } from "../lib/categorize";
@@ -34,7 +36,8 @@ export function ImportPage() {
   const accounts = useQuery(accountsQuery());
   const postable = useMemo(() => (accounts.data ?? []).filter(isPostable), [accounts.data]);
   const wizard = useImportWizard();
-  const { format, payout, generic, columns, preview, choices, payoutAccounts, headers, previewing, commit } = wizard;
+  const { format, payout, generic, columns, preview, choices, payoutAccounts, headers, previewing, commit, statementChoice } = wizard;
+  const previewAccount = postable.find((account) => account.id === preview?.accountId);
 
   return (
     <div>
@@ -91,6 +94,11 @@ export function ImportPage() {
 
       {generic && columns && !preview && (
         <div className="mb-4">
+          {columns.remembered && (
+            <p role="status" className="mb-2 text-sm text-green-700">
+              Mapping remembered from your last import of this layout
+            </p>
+          )}
           <ColumnMapping
             headers={columns.headers}
             mapping={columns.mapping}
@@ -104,10 +112,23 @@ export function ImportPage() {
         </div>
       )}
 
-      {!preview && (!generic || columns) && (
+      {statementChoice && statementChoice.statements.length > 1 && (
+        <StatementChoice statements={statementChoice.statements} chosen={statementChoice.chosen} onChoose={wizard.chooseStatement} />
+      )}
+
+      {!preview && !statementChoice && (!generic || columns) && (
         <button type="button" disabled={!wizard.canPreview} onClick={wizard.startPreview} className={primaryButton}>
           {previewing.isPending ? "Parsing..." : "Preview"}
         </button>
+      )}
+
+      {preview?.statementBalance !== undefined && preview.statementDate && previewAccount && (
+        <BalanceCheckNote
+          account={previewAccount}
+          statementBalance={preview.statementBalance}
+          statementDate={preview.statementDate}
+          rows={preview.rows}
+        />
       )}
 
       {preview && choices && (
@@ -166,11 +187,11 @@ function FileChooser({ file, onChoose }: { file: File | null; onChoose: (file: F
   const labelId = useId();
   return (
     <div className="flex flex-col gap-1 text-sm">
-      <span id={labelId}>CSV File</span>
+      <span id={labelId}>Statement File</span>
       <label className={`${plainButton} cursor-pointer truncate has-focus-visible:ring-2 has-focus-visible:ring-orange-500`}>
         <input
           type="file"
-          accept=".csv"
+          accept=".csv,.ofx,.qfx,.qbo"
           aria-labelledby={labelId}
           className="sr-only"
           onChange={(e) => onChoose(e.target.files?.[0] ?? null)}

@@ -1,20 +1,25 @@
 // The import screen's state: what a preview is made from, the preview with the user's row choices,
 // and the steps between them (a changed format, account or file drops the preview).
-import { useCallback, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import {
   useCommitImport,
   useImportHeaders,
   usePreviewImport,
+  type BankStatement,
   type ColumnMapping,
+  type CommitMapping,
   type DateFormat,
+  type ImportHeadersResponse,
   type ImportPreviewResponse,
   type ImportPreviewRow,
   type PreviewRequest,
   type StatementFormat,
 } from "../api/imports";
 import type { ImportedState } from "../components/import/ImportedNotice";
+import { detectFormat, detectionBytes } from "../lib/importFormat";
 import {
+  commitMapping,
   commitRows,
   initialAmountMode,
   initialChoices,
@@ -39,6 +44,8 @@ export interface Columns {
   dateFormat: DateFormat;
   // The file's dates read either month first or day first: the user must choose before amounts are shown.
   dateOrderAmbiguous: boolean;
+  // The mapping and account came from the last commit of a file with the same header row.
+  remembered: boolean;
 }
 
 // What a preview was made from, kept with its rows: the commit must hash and post against the same.
@@ -49,6 +56,43 @@ export interface Preview {
   fileName: string;
   // Present when rows are in another currency: the user must accept it before committing.
   currencyWarning?: string;
+  // Generic files: the columns previewed with, remembered by the commit.
+  mapping?: CommitMapping;
+  // Bank downloads: the bank's closing balance (raw cents) and its date, when the file gives them.
+  statementBalance?: number;
+  statementDate?: string;
+}
+
+// A bank download's statements, and which one the preview shows; null until the user has chosen among several.
+export interface StatementChoice {
+  statements: BankStatement[];
+  chosen: number | null;
+}
+
+function columnsOf(answer: ImportHeadersResponse): Columns {
+  const saved = answer.saved_mapping;
+  const mapping: ColumnMapping = saved
+    ? {
+        date_col: saved.date_col,
+        desc_col: saved.desc_col,
+        amount_col: saved.amount_col,
+        debit_col: saved.debit_col,
+        credit_col: saved.credit_col,
+      }
+    : answer.mapping;
+  return {
+    headers: answer.headers,
+    mapping,
+    mode: initialAmountMode(mapping),
+    dateFormat: saved?.date_format ?? "auto",
+    dateOrderAmbiguous: answer.date_order_ambiguous,
+    remembered: saved !== null,
+  };
+}
+
+// The first bytes of a file, enough to tell its format.
+function fileHead(file: File): Promise<string> {
+  return file.slice(0, detectionBytes).text();
 }
 
 // Whether the user must still choose how the file's dates are read.
@@ -70,6 +114,11 @@ export function useImportWizard() {
   const [page, setPage] = useState(1);
   const [setAll, setSetAll] = useState(0);
   const [allowCurrency, setAllowCurrency] = useState(false);
+  const [statementChoice, setStatementChoice] = useState<StatementChoice | null>(null);
+  // Reading a chosen file's first bytes; the file's format is not known until then.
+  const [detecting, setDetecting] = useState(false);
+  // The file last chosen: a slower read of an earlier one must not set the format.
+  const chosenFile = useRef<File | null>(null);
 
   const updateChoices = useCallback(
     (update: (current: RowChoices) => RowChoices) => setChoices((current) => (current ? update(current) : current)),
@@ -86,7 +135,11 @@ export function useImportWizard() {
   const generic = format === "generic";
   const columnsToSend = columns ? mappedColumns(columns.mapping, columns.mode) : null;
   const canPreview =
-    file !== null && accountId !== 0 && !previewing.isPending && (!generic || (columnsToSend !== null && !needsDateOrder(columns)));
+    file !== null &&
+    accountId !== 0 &&
+    !detecting &&
+    !previewing.isPending &&
+    (!generic || (columnsToSend !== null && !needsDateOrder(columns)));
 
   // A reset mutation no longer reports, so an answer still on its way cannot bring a dropped preview back.
   function dropPreview() {
@@ -95,19 +148,17 @@ export function useImportWizard() {
     setPreview(null);
     setChoices(null);
     setAllowCurrency(false);
+    setStatementChoice(null);
   }
 
+  // A remembered mapping brings the account it was imported to.
   function loadHeaders(chosen: File) {
     setColumns(null);
     headers.mutate(chosen, {
-      onSuccess: (answer) =>
-        setColumns({
-          headers: answer.headers,
-          mapping: answer.mapping,
-          mode: initialAmountMode(answer.mapping),
-          dateFormat: "auto",
-          dateOrderAmbiguous: answer.date_order_ambiguous,
-        }),
+      onSuccess: (answer) => {
+        setColumns(columnsOf(answer));
+        if (answer.saved_mapping) setAccountId(answer.saved_mapping.account_id);
+      },
     });
   }
 
@@ -128,36 +179,73 @@ export function useImportWizard() {
     dropPreview();
   }
 
+  // The file's content picks the format; the user may still choose another afterwards.
   function chooseFile(chosen: File | null) {
+    chosenFile.current = chosen;
     setFile(chosen);
     dropPreview();
-    if (generic && chosen) loadHeaders(chosen);
-    else forgetHeaders();
+    forgetHeaders();
+    if (!chosen) {
+      setDetecting(false);
+      return;
+    }
+    setDetecting(true);
+    void fileHead(chosen)
+      .catch(() => "")
+      .then((head) => {
+        if (chosenFile.current !== chosen) return;
+        setDetecting(false);
+        const detected = detectFormat(head);
+        setFormat(detected);
+        if (detected === "generic") loadHeaders(chosen);
+      });
   }
 
   function categoryOf(forFormat: StatementFormat, accountsForPayout: PayoutAccounts): CategoryOf {
     return forFormat === "stripe_payout" ? (row) => payoutCategory(row, accountsForPayout) : (row) => suggestedCategory(row, setAll);
   }
 
-  function startPreview() {
+  // `statement` picks one of a bank download's statements; left out, the server previews the first.
+  function previewFile(statement?: number) {
     if (!file) return;
     const request: PreviewRequest = generic
       ? { file, format, accountId, columns: columnsToSend ?? {}, dateFormat: columns?.dateFormat }
-      : { file, format, accountId };
-    const made = { format, accountId, fileName: file.name || defaultFileName };
+      : { file, format, accountId, statement };
+    const mapping = generic && columns && columnsToSend ? commitMapping(columns.headers, columnsToSend, columns.dateFormat) : undefined;
+    const made = { format, accountId, fileName: file.name || defaultFileName, mapping };
     const categories = categoryOf(format, payoutAccounts);
     previewing.mutate(request, {
-      onSuccess: ({ rows, date_order_ambiguous, currency_warning }: ImportPreviewResponse) => {
+      onSuccess: (answer: ImportPreviewResponse) => {
+        const { rows, date_order_ambiguous, currency_warning, statements = [] } = answer;
         // Amounts dated in a guessed order are not shown: the user chooses the order first.
         if (generic && columns && date_order_ambiguous && columns.dateFormat === "auto") {
           setColumns({ ...columns, dateOrderAmbiguous: true });
           return;
         }
-        setPreview({ rows, ...made, currencyWarning: currency_warning });
+        // Rows of a statement the user did not pick are not shown: the user picks one first.
+        const chosen = statement ?? (statements.length > 1 ? null : 0);
+        setStatementChoice(statements.length > 0 ? { statements, chosen } : null);
+        if (chosen === null) return;
+        setPreview({
+          rows,
+          ...made,
+          currencyWarning: currency_warning,
+          statementBalance: answer.statement_balance,
+          statementDate: answer.statement_date,
+        });
         setChoices(initialChoices(rows, categories, format === "stripe_payout"));
         setPage(1);
       },
     });
+  }
+
+  function startPreview() {
+    previewFile();
+  }
+
+  // Another statement of the same file: its rows replace the ones shown.
+  function chooseStatement(index: number) {
+    previewFile(index);
   }
 
   // The payout accounts decide the payout rows' categories, so a change while previewing applies to them.
@@ -181,6 +269,7 @@ export function useImportWizard() {
       fee_account_id: payoutPreview && payoutAccounts.fee !== 0 ? payoutAccounts.fee : undefined,
       rows: commitRows(preview.rows, choices, payoutPreview),
       allow_currency: preview.currencyWarning && allowCurrency ? true : undefined,
+      mapping: preview.mapping,
     });
   }
 
@@ -188,6 +277,7 @@ export function useImportWizard() {
     dropPreview();
     if (generic) {
       forgetHeaders();
+      chosenFile.current = null;
       setFile(null);
       setFileInputKey((key) => key + 1);
     }
@@ -208,6 +298,8 @@ export function useImportWizard() {
     payout,
     generic,
     canPreview,
+    detecting,
+    statementChoice,
     headers,
     previewing,
     commit,
@@ -218,6 +310,7 @@ export function useImportWizard() {
     chooseFile,
     setColumns,
     startPreview,
+    chooseStatement,
     updateChoices,
     setPage,
     chooseSetAll,
