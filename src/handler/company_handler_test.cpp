@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/recent.h"
+#include "db/sqlite.h"
 #include "testutil/http.h"
 
 namespace tallyfox::handler {
@@ -71,6 +72,28 @@ TEST_F(CompanyEndpoints, ShowsAndEditsTheBusinessName) {
   }
   call("PUT", "/api/company", R"({"business_name":"a<b"})");
   EXPECT_NE(call("GET", "/api/company").body.find("\"a\\u003cb\""), std::string::npos);
+}
+
+TEST_F(CompanyEndpoints, SeesTheBusinessNameAnotherProgramWrote) {
+  auto other = db::Connection::open(dir().file("acme.db"), false);
+  ASSERT_TRUE(other);
+  // Each write follows a read, so the name read before is the one kept when the other writes.
+  const char* kWrites[] = {
+      "INSERT INTO settings (key, value) VALUES ('business_name', 'Acme')",
+      "UPDATE settings SET value = 'Acme' || 'e' WHERE key = 'business_name'",
+      "UPDATE settings SET value = 'Bcmee' WHERE key = 'business_name'",
+      "DELETE FROM settings WHERE key = 'business_name'",
+  };
+  const char* kShown[] = {"Acme", "Acmee", "Bcmee", ""};
+  for (size_t i = 0; i < std::size(kWrites); ++i) {
+    SCOPED_TRACE(kWrites[i]);
+    (void)call("GET", "/api/company");
+    ASSERT_TRUE((*other)->exec(kWrites[i]));
+    EXPECT_EQ(call("GET", "/api/company").value()["business_name"], kShown[i]);
+  }
+  call("PUT", "/api/company", R"({"business_name":"Ours"})");
+  ASSERT_TRUE((*other)->exec("UPDATE settings SET value = 'Theirs' WHERE key = 'business_name'"));
+  EXPECT_EQ(call("GET", "/api/company").value()["business_name"], "Theirs");
 }
 
 TEST_F(CompanyEndpoints, OpensNewAndCopiedBooks) {

@@ -6,9 +6,10 @@ import { RouterProvider } from "react-router";
 import "@fontsource-variable/inter";
 import "./index.css";
 import { createQueryClient } from "./api/query-client";
-import { router } from "./routes";
+import { createRouter } from "./routes";
 
 const queryClient = createQueryClient();
+const router = createRouter(queryClient);
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

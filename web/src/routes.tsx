@@ -1,45 +1,144 @@
-// The client's addresses and the screen each one shows inside the frame.
+// The client's addresses and the screen each one shows inside the frame. The start screen ships with
+// the frame; every other screen's code loads when it is first visited, so the start screen never waits
+// for code it does not show, and asks for its one answer before its first render.
+import type { ComponentType } from "react";
+import type { QueryClient } from "@tanstack/react-query";
 import { createBrowserRouter } from "react-router";
+import { dashboardQuery } from "./api/reports";
 import { Frame } from "./components/Frame";
-import { AccountsPage } from "./pages/AccountsPage";
-import { BalanceSheetPage } from "./pages/BalanceSheetPage";
-import { CategorizePage } from "./pages/CategorizePage";
 import { DashboardPage } from "./pages/DashboardPage";
-import { ForecastPage } from "./pages/ForecastPage";
-import { ImportPage } from "./pages/ImportPage";
-import { ImportsPage } from "./pages/ImportsPage";
-import { JournalEntriesPage } from "./pages/JournalEntriesPage";
-import { JournalEntryPage } from "./pages/JournalEntryPage";
-import { LedgerPage } from "./pages/LedgerPage";
-import { NewJournalEntryPage } from "./pages/NewJournalEntryPage";
-import { NotFoundPage } from "./pages/NotFoundPage";
-import { ProfitAndLossPage } from "./pages/ProfitAndLossPage";
-import { ReconcilePage } from "./pages/ReconcilePage";
-import { RecategorizePage } from "./pages/RecategorizePage";
-import { RulesPage } from "./pages/RulesPage";
-import { SmartBatchPage } from "./pages/SmartBatchPage";
 
-export const router = createBrowserRouter([
-  {
-    element: <Frame />,
-    children: [
-      { path: "/", element: <DashboardPage /> },
-      { path: "/accounts", element: <AccountsPage /> },
-      { path: "/accounts/:id/ledger", element: <LedgerPage /> },
-      { path: "/journal-entries", element: <JournalEntriesPage /> },
-      { path: "/journal-entries/new", element: <NewJournalEntryPage /> },
-      { path: "/journal-entries/:id", element: <JournalEntryPage /> },
-      { path: "/reports/pnl", element: <ProfitAndLossPage /> },
-      { path: "/reports/balance-sheet", element: <BalanceSheetPage /> },
-      { path: "/reconcile", element: <ReconcilePage /> },
-      { path: "/forecast", element: <ForecastPage /> },
-      { path: "/import", element: <ImportPage /> },
-      { path: "/imports", element: <ImportsPage /> },
-      { path: "/categorize", element: <CategorizePage /> },
-      { path: "/smart-batch", element: <SmartBatchPage /> },
-      { path: "/recategorize", element: <RecategorizePage /> },
-      { path: "/rules", element: <RulesPage /> },
-      { path: "*", element: <NotFoundPage /> },
-    ],
-  },
-]);
+// A route's `lazy` loader for the screen `pick` takes from the module `load` brings.
+function screen<M>(load: () => Promise<M>, pick: (module: M) => ComponentType) {
+  return async () => ({ Component: pick(await load()) });
+}
+
+// The router of the client, whose start screen fills `queryClient`.
+export function createRouter(queryClient: QueryClient) {
+  // Starts the dashboard request as the route is matched, not after the screen has rendered; the
+  // screen's own query then picks it up. Not awaited: the frame renders meanwhile.
+  const startDashboard = () => {
+    void queryClient.prefetchQuery(dashboardQuery());
+    return null;
+  };
+  return createBrowserRouter([
+    {
+      element: <Frame />,
+      children: [
+        { path: "/", element: <DashboardPage />, loader: startDashboard },
+        {
+          path: "/accounts",
+          lazy: screen(
+            () => import("./pages/AccountsPage"),
+            (m) => m.AccountsPage,
+          ),
+        },
+        {
+          path: "/accounts/:id/ledger",
+          lazy: screen(
+            () => import("./pages/LedgerPage"),
+            (m) => m.LedgerPage,
+          ),
+        },
+        {
+          path: "/journal-entries",
+          lazy: screen(
+            () => import("./pages/JournalEntriesPage"),
+            (m) => m.JournalEntriesPage,
+          ),
+        },
+        {
+          path: "/journal-entries/new",
+          lazy: screen(
+            () => import("./pages/NewJournalEntryPage"),
+            (m) => m.NewJournalEntryPage,
+          ),
+        },
+        {
+          path: "/journal-entries/:id",
+          lazy: screen(
+            () => import("./pages/JournalEntryPage"),
+            (m) => m.JournalEntryPage,
+          ),
+        },
+        {
+          path: "/reports/pnl",
+          lazy: screen(
+            () => import("./pages/ProfitAndLossPage"),
+            (m) => m.ProfitAndLossPage,
+          ),
+        },
+        {
+          path: "/reports/balance-sheet",
+          lazy: screen(
+            () => import("./pages/BalanceSheetPage"),
+            (m) => m.BalanceSheetPage,
+          ),
+        },
+        {
+          path: "/reconcile",
+          lazy: screen(
+            () => import("./pages/ReconcilePage"),
+            (m) => m.ReconcilePage,
+          ),
+        },
+        {
+          path: "/forecast",
+          lazy: screen(
+            () => import("./pages/ForecastPage"),
+            (m) => m.ForecastPage,
+          ),
+        },
+        {
+          path: "/import",
+          lazy: screen(
+            () => import("./pages/ImportPage"),
+            (m) => m.ImportPage,
+          ),
+        },
+        {
+          path: "/imports",
+          lazy: screen(
+            () => import("./pages/ImportsPage"),
+            (m) => m.ImportsPage,
+          ),
+        },
+        {
+          path: "/categorize",
+          lazy: screen(
+            () => import("./pages/CategorizePage"),
+            (m) => m.CategorizePage,
+          ),
+        },
+        {
+          path: "/smart-batch",
+          lazy: screen(
+            () => import("./pages/SmartBatchPage"),
+            (m) => m.SmartBatchPage,
+          ),
+        },
+        {
+          path: "/recategorize",
+          lazy: screen(
+            () => import("./pages/RecategorizePage"),
+            (m) => m.RecategorizePage,
+          ),
+        },
+        {
+          path: "/rules",
+          lazy: screen(
+            () => import("./pages/RulesPage"),
+            (m) => m.RulesPage,
+          ),
+        },
+        {
+          path: "*",
+          lazy: screen(
+            () => import("./pages/NotFoundPage"),
+            (m) => m.NotFoundPage,
+          ),
+        },
+      ],
+    },
+  ]);
+}
