@@ -97,9 +97,11 @@ class Connection {
   // The engine's latest failure as an error value, marked busy when the book stayed locked.
   Error lastError() const;
   // The book's commit counter (the change counter of its file header): every commit by any
-  // connection or program changes it. Valid only inside a read transaction that has read the
-  // book, whose shared lock keeps it still. nullopt for a book in WAL mode, which does not keep
-  // it, and for a book not yet written.
+  // connection or program changes it. Inside a read transaction that has read the book, whose
+  // shared lock keeps it still, it belongs to what that transaction reads; read without a lock,
+  // it is the latest finished commit's or that of one under way (a commit writes it before it
+  // finishes). nullopt for a book in WAL mode, which does not keep it, and for a book not yet
+  // written.
   Result<std::optional<uint32_t>> commitCounter();
 
  private:

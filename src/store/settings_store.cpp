@@ -5,7 +5,7 @@
 namespace tallyfox::store {
 namespace {
 
-constexpr const char* kSelectAll = "SELECT key, value FROM settings";
+constexpr const char* kSelectValue = "SELECT value FROM settings WHERE key = ?";
 constexpr const char* kUpsertValue =
     "INSERT INTO settings (key, value) VALUES (?, ?) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
@@ -14,14 +14,8 @@ constexpr const char* kUpsertValue =
 
 Result<std::string> SettingsStore::Get(const std::string& key) const {
   return withConnection(*db_, [&](db::Connection& conn) -> Result<std::string> {
-    auto values = keptIfCurrent(conn);
-    if (!values) {
-      auto read = readAll(conn);
-      if (!read) return std::unexpected(read.error());
-      values = std::move(*read);
-    }
-    auto found = values->find(key);
-    return found == values->end() ? std::string() : found->second;
+    if (auto kept = keptIfCurrent(conn, key)) return *kept;
+    return readKeeping(conn, key);
   });
 }
 
@@ -30,35 +24,37 @@ Status SettingsStore::Set(const std::string& key, const std::string& value) cons
       *db_, [&](db::Connection& conn) { return execute(conn, kUpsertValue, key, value); });
 }
 
-std::shared_ptr<const SettingsStore::Values> SettingsStore::keptIfCurrent(
-    db::Connection& conn) const {
+std::optional<std::string> SettingsStore::keptIfCurrent(db::Connection& conn,
+                                                        const std::string& key) const {
   // Read without a lock: a commit writes the new counter before it finishes, so an unchanged
-  // counter means the kept copy is still the latest finished state. Any doubt reads the table.
+  // counter means the kept values are still the latest finished state. Any doubt reads the book.
   auto counter = conn.commitCounter();
-  if (!counter || !*counter) return nullptr;
+  if (!counter || !*counter) return std::nullopt;
   std::lock_guard lock(keptMu_);
-  if (!kept_ || kept_->commitCounter != **counter) return nullptr;
-  return kept_->values;
+  if (keptCounter_ != **counter) return std::nullopt;
+  auto found = kept_.find(key);
+  if (found == kept_.end()) return std::nullopt;
+  return found->second;
 }
 
-Result<std::shared_ptr<const SettingsStore::Values>> SettingsStore::readAll(
-    db::Connection& conn) const {
-  // One read transaction: its shared lock holds the counter still while the table is read.
+Result<std::string> SettingsStore::readKeeping(db::Connection& conn, const std::string& key) const {
+  // One read transaction: its shared lock holds the counter still while the value is read.
   return inTransaction(
       conn,
-      [&]() -> Result<std::shared_ptr<const Values>> {
-        auto values = std::make_shared<Values>();
-        auto read = selectEach(conn, kSelectAll, [&](const db::Statement& row) {
-          values->emplace(row.text(0), row.text(1));
-        });
-        if (!read) return std::unexpected(read.error());
+      [&]() -> Result<std::string> {
+        auto value = valueOr(selectOne(conn, kSelectValue, firstText, key), std::string());
+        if (!value) return value;
         auto counter = conn.commitCounter();
         if (!counter) return std::unexpected(counter.error());
         if (*counter) {
           std::lock_guard lock(keptMu_);
-          kept_ = Kept{**counter, values};
+          if (keptCounter_ != **counter) {
+            kept_.clear();
+            keptCounter_ = **counter;
+          }
+          kept_.insert_or_assign(key, *value);
         }
-        return values;
+        return value;
       },
       db::Transaction::Mode::kDeferred);
 }

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "db/database.h"
 #include "util/result.h"
@@ -14,9 +14,10 @@
 namespace tallyfox::store {
 
 // Key/value text settings kept inside the book. Thread-safe; borrows the book handle.
-// Reads are served from a copy of the whole (small) table kept with the book's commit counter:
-// while the counter on disk is unchanged no commit has finished since the copy was read, by this
-// program or another, so a read costs one header read instead of the book's file locks.
+// The values read are kept with the book's commit counter: while the counter on disk is unchanged
+// no commit has finished since they were read, by this program or another, so a read costs one
+// header read instead of the book's file locks. Only the keys read are kept (the table also holds
+// per-import lists that can be large).
 class SettingsStore {
  public:
   explicit SettingsStore(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
@@ -27,20 +28,15 @@ class SettingsStore {
   Status Set(const std::string& key, const std::string& value) const;
 
  private:
-  using Values = std::map<std::string, std::string, std::less<>>;
-  struct Kept {
-    uint32_t commitCounter;
-    std::shared_ptr<const Values> values;
-  };
-
-  // The kept copy when the book's counter still matches it, else nullptr.
-  std::shared_ptr<const Values> keptIfCurrent(db::Connection& conn) const;
-  // Reads the whole table in one read transaction and keeps it with the counter read inside.
-  Result<std::shared_ptr<const Values>> readAll(db::Connection& conn) const;
+  // The kept value of `key` when the book's counter still matches the kept ones.
+  std::optional<std::string> keptIfCurrent(db::Connection& conn, const std::string& key) const;
+  // Reads `key` in one read transaction and keeps it with the counter read inside.
+  Result<std::string> readKeeping(db::Connection& conn, const std::string& key) const;
 
   std::shared_ptr<db::Database> db_;
   mutable std::mutex keptMu_;
-  mutable std::optional<Kept> kept_;
+  mutable uint32_t keptCounter_ = 0;                           // guarded by keptMu_, as kept_
+  mutable std::unordered_map<std::string, std::string> kept_;  // the keys read at keptCounter_
 };
 
 inline constexpr const char* kBusinessNameKey = "business_name";
