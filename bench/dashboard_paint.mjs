@@ -7,10 +7,10 @@ import { spawn } from "node:child_process";
 import { once } from "node:events";
 import { createRequire } from "node:module";
 import { mkdtemp, rm } from "node:fs/promises";
-import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { freePort } from "../e2e/harness.mjs";
 
 // playwright-core is e2e's package; the benchmark borrows it from there.
 const { chromium } = createRequire(new URL("../e2e/package.json", import.meta.url))("playwright-core");
@@ -39,16 +39,6 @@ const paintedScript = () =>
     };
     check();
   });
-
-async function freePort() {
-  const probe = net.createServer();
-  probe.listen(0, "127.0.0.1");
-  await once(probe, "listening");
-  const { port } = probe.address();
-  probe.close();
-  await once(probe, "close");
-  return port;
-}
 
 async function waitForServer(baseURL) {
   for (let i = 0; i < 300; i++) {

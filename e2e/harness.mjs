@@ -142,7 +142,8 @@ export function nextRequest(page, method, apiPath) {
   return page.waitForRequest((r) => r.method() === method && new URL(r.url()).pathname === `/api${apiPath}`);
 }
 
-async function freePort() {
+// A port nobody listens on now.
+export async function freePort() {
   const probe = net.createServer();
   probe.listen(0, "127.0.0.1");
   await once(probe, "listening");
