@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "model/account.h"
+#include "store/account_store.h"
 #include "store/categorize_store.h"
 #include "store/import_transfer_words.h"
 #include "store/memo_key.h"
@@ -52,8 +53,6 @@ const std::string kSelectRowHalves =
 const std::string kSelectQueuedHalves = kSelectHalves +
                                         "AND l.account_id = (SELECT id FROM queue) AND " +
                                         kImportedHalf + " ORDER BY je.date, l.id";
-
-constexpr const char* kSelectAccountName = "SELECT name FROM accounts WHERE id = ?";
 
 TransferHalf halfFromRow(const db::Statement& row) {
   TransferHalf half{.lineId = row.int64(0),
@@ -105,7 +104,7 @@ Result<TransferFinder> TransferFinder::load(db::Connection& conn, int64_t accoun
                                             std::chrono::sys_days last) {
   TransferFinder finder;
   finder.accountId_ = accountId;
-  auto name = selectOne(conn, kSelectAccountName, firstText, accountId);
+  auto name = readAccountName(conn, accountId);
   if (!name) return std::unexpected(name.error());
   finder.accountDigits_ = fourDigitTail(name->value_or(""));
   const std::chrono::days window{kTransferDays};
