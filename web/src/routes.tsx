@@ -32,7 +32,8 @@ export function createRouter(queryClient: QueryClient) {
     {
       element: <Frame />,
       children: [
-        { path: "/", element: <DashboardPage />, loader: startDashboard },
+        // While the first visit waits for the answer, the frame shows with no screen in it yet.
+        { path: "/", element: <DashboardPage />, loader: startDashboard, hydrateFallbackElement: <></> },
         {
           path: "/accounts",
           lazy: screen(
