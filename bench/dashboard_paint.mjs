@@ -1,8 +1,9 @@
 // Times the dashboard screen in Chromium: from navigation to the type cards and the income chart
 // painted, on a book the report benchmark keeps (a fresh browser context per run, so nothing is
-// cached). Needs e2e's packages (cd e2e && npm ci) and a built program.
+// cached). Needs e2e's packages (cd e2e && npm ci) and a built program; another build of the program
+// (an earlier client, to compare) can be named instead of build/tallyfox.
 //
-//   node bench/dashboard_paint.mjs <book> [runs=7]
+//   node bench/dashboard_paint.mjs <book> [runs=7] [program=build/tallyfox]
 import { spawn } from "node:child_process";
 import { once } from "node:events";
 import { createRequire } from "node:module";
@@ -15,10 +16,10 @@ import { freePort } from "../e2e/harness.mjs";
 // playwright-core is e2e's package; the benchmark borrows it from there.
 const { chromium } = createRequire(new URL("../e2e/package.json", import.meta.url))("playwright-core");
 
-const binary = fileURLToPath(new URL("../build/tallyfox", import.meta.url));
-const [book, runsText = "7"] = process.argv.slice(2);
+const [book, runsText = "7", binary = fileURLToPath(new URL("../build/tallyfox", import.meta.url))] =
+  process.argv.slice(2);
 if (!book) {
-  console.error("usage: node bench/dashboard_paint.mjs <book> [runs]");
+  console.error("usage: node bench/dashboard_paint.mjs <book> [runs] [program]");
   process.exit(2);
 }
 const runs = Number(runsText);

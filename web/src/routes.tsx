@@ -1,12 +1,15 @@
 // The client's addresses and the screen each one shows inside the frame. The start screen ships with
 // the frame; every other screen's code loads when it is first visited, so the start screen never waits
-// for code it does not show, and asks for its one answer before its first render.
+// for code it does not show, and has its one answer at hand for its first render.
 import type { ComponentType } from "react";
 import type { QueryClient } from "@tanstack/react-query";
 import { createBrowserRouter } from "react-router";
 import { dashboardQuery } from "./api/reports";
 import { Frame } from "./components/Frame";
 import { DashboardPage } from "./pages/DashboardPage";
+
+// How long, in ms, the dashboard waits for its answer before it shows without it.
+const answerWait = 250;
 
 // A route's `lazy` loader for the screen `pick` takes from the module `load` brings.
 function screen<M>(load: () => Promise<M>, pick: (module: M) => ComponentType) {
@@ -15,17 +18,22 @@ function screen<M>(load: () => Promise<M>, pick: (module: M) => ComponentType) {
 
 // The router of the client, whose start screen fills `queryClient`.
 export function createRouter(queryClient: QueryClient) {
-  // Starts the dashboard request as the route is matched, not after the screen has rendered; the
-  // screen's own query then picks it up. Not awaited: the frame renders meanwhile.
-  const startDashboard = () => {
-    void queryClient.prefetchQuery(dashboardQuery());
+  // Starts the dashboard request as the route is matched (on the first load the page has asked for
+  // it already). With nothing cached, the screen is held back a moment for the answer so it usually
+  // draws once, whole; a slow answer holds it no longer, and a failed one is the screen's to show.
+  const startDashboard = async () => {
+    const query = dashboardQuery();
+    const cached = queryClient.getQueryData(query.queryKey) !== undefined;
+    const answered = queryClient.prefetchQuery(query);
+    if (!cached) await Promise.race([answered, new Promise((resolve) => setTimeout(resolve, answerWait))]);
     return null;
   };
   return createBrowserRouter([
     {
       element: <Frame />,
       children: [
-        { path: "/", element: <DashboardPage />, loader: startDashboard },
+        // While the first visit waits for the answer, the frame shows with no screen in it yet.
+        { path: "/", element: <DashboardPage />, loader: startDashboard, hydrateFallbackElement: <></> },
         {
           path: "/accounts",
           lazy: screen(

@@ -16,13 +16,15 @@ import {
   Upload,
   WandSparkles,
 } from "lucide-react";
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { Link, useLocation } from "react-router";
 import { useQuery } from "@tanstack/react-query";
 import { uncategorizedCountQuery } from "../api/uncategorized";
 import { BackupButton } from "./BackupButton";
-import { BookDialog } from "./BookDialog";
 import { BusinessName } from "./BusinessName";
+
+// The book dialog and the dialog library it brings load when it is first opened, not with the frame.
+const BookDialog = lazy(() => import("./BookDialog").then((m) => ({ default: m.BookDialog })));
 
 const countRefreshInterval = 30_000;
 const dashboardPath = "/";
@@ -116,7 +118,11 @@ export function Sidebar() {
       <div className="border-t border-stone-800 px-2 py-3">
         <BackupButton />
       </div>
-      {switching && <BookDialog onClose={() => setSwitching(false)} />}
+      {switching && (
+        <Suspense>
+          <BookDialog onClose={() => setSwitching(false)} />
+        </Suspense>
+      )}
     </aside>
   );
 }
