@@ -1,5 +1,8 @@
 #include "store/forecast_store.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "model/account.h"
@@ -13,6 +16,9 @@
 
 namespace tallyfox::store {
 namespace {
+
+// Linux gives each thread its own nice value; the worker's passes yield to requests.
+constexpr int kWorkerNice = 10;
 
 constexpr const char* kFirstSchemaRow =
     "SELECT COUNT(*) FROM (SELECT 1 FROM sqlite_master LIMIT 1)";
@@ -85,41 +91,91 @@ Result<model::ForecastData> ForecastStore::Forecast(int days) const {
   return projectForecast(*balance, std::move(*recurring), *today, days);
 }
 
+ForecastStore::~ForecastStore() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
 Result<std::vector<model::RecurringTransaction>> ForecastStore::detectRecurring() const {
-  // One read transaction: the counter then stays still while the history is read, so the answer
-  // kept belongs to the counter kept with it.
   return withTransaction(
-      *db_,
-      [&](db::Connection& conn) -> Result<std::vector<model::RecurringTransaction>> {
-        // The first read takes the shared lock that makes the counter trustworthy.
-        if (auto locked = selectOne(conn, kFirstSchemaRow, firstInt64); !locked)
-          return std::unexpected(locked.error());
-        auto counter = conn.commitCounter();
-        if (!counter) return std::unexpected(counter.error());
-        if (*counter) {
-          std::lock_guard lock(foundMu_);
-          if (found_ && found_->commitCounter == **counter) return found_->recurring;
-        }
-        auto recurring = readRecurring(conn);
-        if (recurring && *counter) {
-          std::lock_guard lock(foundMu_);
-          found_ = Found{**counter, *recurring};
-        }
-        return recurring;
-      },
+      *db_, [&](db::Connection& conn) { return recurringAt(conn, Caller::kRequest); },
       db::Transaction::Mode::kDeferred);
+}
+
+void ForecastStore::bookChanged() {
+  {
+    std::lock_guard lock(mu_);
+    if (stopping_) return;
+    changePending_ = true;
+    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+  }
+  changed_.notify_one();
+}
+
+// Runs inside a read transaction: the counter then stays still while the history is read, so
+// the answer kept belongs to the counter kept with it. The worker leaves a counter to the pass
+// already answering it, or answered.
+Result<std::vector<model::RecurringTransaction>> ForecastStore::recurringAt(db::Connection& conn,
+                                                                            Caller caller) const {
+  // The first read takes the shared lock that makes the counter trustworthy.
+  if (auto locked = selectOne(conn, kFirstSchemaRow, firstInt64); !locked)
+    return std::unexpected(locked.error());
+  auto counter = conn.commitCounter();
+  if (!counter) return std::unexpected(counter.error());
+  if (!*counter) return readRecurring(conn);
+  std::unique_lock lock(mu_);
+  for (;;) {
+    if (found_ && found_->commitCounter == **counter) return found_->recurring;
+    if (passCounter_ != *counter) break;
+    if (caller == Caller::kWorker) return std::vector<model::RecurringTransaction>{};
+    passEnded_.wait(lock);
+  }
+  passCounter_ = *counter;
+  lock.unlock();
+  auto recurring = readRecurring(conn);
+  lock.lock();
+  if (passCounter_ == *counter) passCounter_.reset();
+  if (recurring) found_ = Found{**counter, *recurring};
+  passEnded_.notify_all();
+  return recurring;
 }
 
 Result<std::vector<model::RecurringTransaction>> ForecastStore::readRecurring(
     db::Connection& conn) const {
+  ++historyReads_;
   RecurringFinder finder;
-  auto add = [&](const db::Statement& row) {
+  auto add = [&](const db::Statement& row) -> Status {
+    if (stop_.load(std::memory_order_relaxed)) return fail("forecast store closed");
     finder.add({row.textView(0), row.textView(1), row.int64(2), row.int64(3), row.textView(4),
-                row.textView(5)});
+                row.textView(5), row.int64(6)});
+    return {};
   };
   if (auto read = selectEach(conn, report_sql::kHistory, add, model::kUncategorizedCode); !read)
     return std::unexpected(read.error());
   return finder.found();
+}
+
+// The worker: one pass per burst of changes, below the priority of the requests it serves.
+void ForecastStore::work() {
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
+  std::unique_lock lock(mu_);
+  for (;;) {
+    changed_.wait(lock, [&] { return changePending_ || stopping_; });
+    if (stopping_) return;
+    changePending_ = false;
+    lock.unlock();
+    // A failed pass (the book closed, another program holding it) leaves the next request to
+    // read the history itself.
+    (void)withTransaction(
+        *db_, [&](db::Connection& conn) { return recurringAt(conn, Caller::kWorker); },
+        db::Transaction::Mode::kDeferred);
+    lock.lock();
+  }
 }
 
 Result<int64_t> ForecastStore::currentBalance() const {
