@@ -151,8 +151,11 @@ std::vector<model::RecurringTransaction> RecurringFinder::found() const {
   std::vector<size_t> filled(groupStart.begin(), groupStart.end() - 1);
   for (const auto& row : rows_) grouped[filled[row.group]++] = &row;
 
-  std::vector<uint32_t> order(groups_.size());
-  for (uint32_t g = 0; g < order.size(); ++g) order[g] = g;
+  // Most keys occur once or twice; only those that may recur are put in order.
+  std::vector<uint32_t> order;
+  for (uint32_t g = 0; g < groups_.size(); ++g) {
+    if (groupStart[g + 1] - groupStart[g] >= kMinOccurrences) order.push_back(g);
+  }
   std::ranges::sort(order, [&](uint32_t a, uint32_t b) {
     return memos_.text(groups_[a].smallestMemo) < memos_.text(groups_[b].smallestMemo);
   });
