@@ -131,8 +131,10 @@ Result<std::vector<model::RecurringTransaction>> ForecastStore::recurringAt(db::
   std::unique_lock lock(mu_);
   for (;;) {
     if (found_ && found_->commitCounter == **counter) return found_->recurring;
+    // The worker keeps an answer up to date, and never starts one nobody has asked for.
+    if (caller == Caller::kWorker && (!found_ || passCounter_ == *counter))
+      return std::vector<model::RecurringTransaction>{};
     if (passCounter_ != *counter) break;
-    if (caller == Caller::kWorker) return std::vector<model::RecurringTransaction>{};
     passEnded_.wait(lock);
   }
   passCounter_ = *counter;

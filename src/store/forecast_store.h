@@ -45,8 +45,9 @@ class ForecastStore {
   // finds a pass running for the book as it is waits for that pass instead of starting one.
   Result<std::vector<model::RecurringTransaction>> detectRecurring() const;
 
-  // Tells the store that this program has committed a change. The background worker, at low
-  // priority, reads the history again unless an answer for the book as it is already exists;
+  // Tells the store that this program has committed a change. Once a recurring answer has been
+  // asked for, the background worker, at low priority, reads the history again unless an answer
+  // for the book as it is already exists;
   // calls during its run ask for one more run after it, never for a second one at once.
   void bookChanged();
 

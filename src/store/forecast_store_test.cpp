@@ -363,9 +363,13 @@ TEST_F(ForecastStoreTest, ARequestWaitsForTheRunningPassAndClosingStopsOne) {
 
   // A store closed during a run stops it at the next row, not at the end of the history.
   auto closing = std::make_unique<ForecastStore>(book_.db());
+  closing->bookChanged();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(closing->historyReads(), 0u) << "no pass before anyone asked for an answer";
+  ASSERT_TRUE(closing->detectRecurring());
   imported("2024-07-10", "ZEN GYM", gym_, -3000);
   closing->bookChanged();
-  ASSERT_TRUE(awaitReads(*closing, 1));
+  ASSERT_TRUE(awaitReads(*closing, 2));
   const auto stopping = timed([&] { closing.reset(); });
   EXPECT_LT(stopping, wholePass / 2);
 }
