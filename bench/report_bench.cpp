@@ -270,7 +270,8 @@ void rawDashboard(db::Connection& conn) {
 }
 
 void rawForecast(db::Connection& conn) {
-  stepAll(conn, store::report_sql::kHistory, model::kUncategorizedCode);
+  // The whole history in one read: no chunk limit.
+  stepAll(conn, store::report_sql::kHistory, model::kUncategorizedCode, int64_t{0}, int64_t{-1});
   stepAll(conn, store::report_sql::kCashAccounts);
 }
 

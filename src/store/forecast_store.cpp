@@ -23,6 +23,20 @@ constexpr int kWorkerNice = 10;
 constexpr const char* kFirstSchemaRow =
     "SELECT COUNT(*) FROM (SELECT 1 FROM sqlite_master LIMIT 1)";
 
+// Imported entries per read of the history: each chunk is its own short read, so a pass over a
+// large book holds a writer off for one chunk, not for the whole history.
+constexpr int64_t kHistoryChunk = 20000;
+// Passes a request tries in short reads while commits land between them.
+constexpr int kShortReadAttempts = 3;
+
+// The book's commit counter, inside a read transaction: its first read takes the shared lock
+// that makes the counter trustworthy.
+Result<std::optional<uint32_t>> lockedCounter(db::Connection& conn) {
+  if (auto locked = selectOne(conn, kFirstSchemaRow, firstInt64); !locked)
+    return std::unexpected(locked.error());
+  return conn.commitCounter();
+}
+
 // One projected occurrence of a recurring transaction.
 struct FutureEvent {
   std::chrono::sys_days date;
@@ -102,9 +116,7 @@ ForecastStore::~ForecastStore() {
 }
 
 Result<std::vector<model::RecurringTransaction>> ForecastStore::detectRecurring() const {
-  return withTransaction(
-      *db_, [&](db::Connection& conn) { return recurringAt(conn, Caller::kRequest); },
-      db::Transaction::Mode::kDeferred);
+  return recurringFor(Caller::kRequest);
 }
 
 void ForecastStore::bookChanged() {
@@ -117,17 +129,41 @@ void ForecastStore::bookChanged() {
   changed_.notify_one();
 }
 
-// Runs inside a read transaction: the counter then stays still while the history is read, so
-// the answer kept belongs to the counter kept with it. The worker leaves a counter to the pass
-// already answering it, or answered.
-Result<std::vector<model::RecurringTransaction>> ForecastStore::recurringAt(db::Connection& conn,
-                                                                            Caller caller) const {
-  // The first read takes the shared lock that makes the counter trustworthy.
-  if (auto locked = selectOne(conn, kFirstSchemaRow, firstInt64); !locked)
-    return std::unexpected(locked.error());
-  auto counter = conn.commitCounter();
+// A pass whose history changed between two of its reads is read again; after a few tries the
+// whole history is read in one read, which holds writers off meanwhile but always finishes.
+Result<std::vector<model::RecurringTransaction>> ForecastStore::recurringFor(Caller caller) const {
+  for (int attempt = 1;; ++attempt) {
+    const bool shortReads = attempt <= kShortReadAttempts;
+    auto pass = withConnection(*db_, [&](db::Connection& conn) {
+      if (shortReads) return passOver(conn, caller, true);
+      return inTransaction(
+          conn, [&] { return passOver(conn, caller, false); }, db::Transaction::Mode::kDeferred);
+    });
+    if (!pass) return std::unexpected(pass.error());
+    if (*pass) return std::move(**pass);
+    // The worker leaves a changed book to the next change's notice or the next request.
+    if (caller == Caller::kWorker) return std::vector<model::RecurringTransaction>{};
+  }
+}
+
+// The answer kept with the counter read first, or one pass over the history, kept with it.
+// The worker leaves a counter to the pass already answering it, or answered. nullopt when the
+// book changed during the pass.
+Result<std::optional<std::vector<model::RecurringTransaction>>> ForecastStore::passOver(
+    db::Connection& conn, Caller caller, bool shortReads) const {
+  auto counter =
+      shortReads ? inTransaction(
+                       conn, [&] { return lockedCounter(conn); }, db::Transaction::Mode::kDeferred)
+                 : lockedCounter(conn);
   if (!counter) return std::unexpected(counter.error());
-  if (!*counter) return readRecurring(conn);
+  // Without a counter (a book in WAL mode, whose readers never hold writers off) nothing is
+  // kept, and one read sees one state of the book.
+  if (!*counter) {
+    if (!shortReads) return readRecurring(conn, std::nullopt, false);
+    return inTransaction(
+        conn, [&] { return readRecurring(conn, std::nullopt, false); },
+        db::Transaction::Mode::kDeferred);
+  }
   std::unique_lock lock(mu_);
   for (;;) {
     if (found_ && found_->commitCounter == **counter) return found_->recurring;
@@ -139,26 +175,50 @@ Result<std::vector<model::RecurringTransaction>> ForecastStore::recurringAt(db::
   }
   passCounter_ = *counter;
   lock.unlock();
-  auto recurring = readRecurring(conn);
+  auto recurring = readRecurring(conn, **counter, shortReads);
   lock.lock();
   if (passCounter_ == *counter) passCounter_.reset();
-  if (recurring) found_ = Found{**counter, *recurring};
+  if (recurring && *recurring) found_ = Found{**counter, **recurring};
   passEnded_.notify_all();
   return recurring;
 }
 
-Result<std::vector<model::RecurringTransaction>> ForecastStore::readRecurring(
-    db::Connection& conn) const {
+// Reads the history in chunks of entries, in entry order. With `shortReads` each chunk is its
+// own read, which first checks that the book is still at `counter`; nullopt when it is not.
+Result<std::optional<std::vector<model::RecurringTransaction>>> ForecastStore::readRecurring(
+    db::Connection& conn, std::optional<uint32_t> counter, bool shortReads) const {
   ++historyReads_;
   RecurringFinder finder;
+  int64_t lastEntry = 0;
+  int64_t rows = 0;
   auto add = [&](const db::Statement& row) -> Status {
     if (stop_.load(std::memory_order_relaxed)) return fail("forecast store closed");
+    lastEntry = row.int64(6);
+    ++rows;
     finder.add({row.textView(0), row.textView(1), row.int64(2), row.int64(3), row.textView(4),
-                row.textView(5), row.int64(6)});
+                row.textView(5), lastEntry});
     return {};
   };
-  if (auto read = selectEach(conn, report_sql::kHistory, add, model::kUncategorizedCode); !read)
-    return std::unexpected(read.error());
+  // true once the chunk is read, false when the book is no longer at `counter`.
+  auto readChunk = [&]() -> Result<bool> {
+    if (shortReads) {
+      auto now = lockedCounter(conn);
+      if (!now) return std::unexpected(now.error());
+      if (*now != counter) return false;
+    }
+    rows = 0;
+    if (auto read = selectEach(conn, report_sql::kHistory, add, model::kUncategorizedCode,
+                               lastEntry, kHistoryChunk);
+        !read)
+      return std::unexpected(read.error());
+    return true;
+  };
+  do {
+    auto read =
+        shortReads ? inTransaction(conn, readChunk, db::Transaction::Mode::kDeferred) : readChunk();
+    if (!read) return std::unexpected(read.error());
+    if (!*read) return std::nullopt;
+  } while (rows == kHistoryChunk);
   return finder.found();
 }
 
@@ -173,9 +233,7 @@ void ForecastStore::work() {
     lock.unlock();
     // A failed pass (the book closed, another program holding it) leaves the next request to
     // read the history itself.
-    (void)withTransaction(
-        *db_, [&](db::Connection& conn) { return recurringAt(conn, Caller::kWorker); },
-        db::Transaction::Mode::kDeferred);
+    (void)recurringFor(Caller::kWorker);
     lock.lock();
   }
 }

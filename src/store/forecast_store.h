@@ -61,9 +61,12 @@ class ForecastStore {
   };
   enum class Caller { kRequest, kWorker };
 
-  Result<std::vector<model::RecurringTransaction>> recurringAt(db::Connection& conn,
-                                                               Caller caller) const;
-  Result<std::vector<model::RecurringTransaction>> readRecurring(db::Connection& conn) const;
+  Result<std::vector<model::RecurringTransaction>> recurringFor(Caller caller) const;
+  Result<std::optional<std::vector<model::RecurringTransaction>>> passOver(db::Connection& conn,
+                                                                           Caller caller,
+                                                                           bool shortReads) const;
+  Result<std::optional<std::vector<model::RecurringTransaction>>> readRecurring(
+      db::Connection& conn, std::optional<uint32_t> counter, bool shortReads) const;
   Result<int64_t> currentBalance() const;
   void work();
 

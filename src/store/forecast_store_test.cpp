@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <memory>
@@ -352,6 +353,8 @@ TEST_F(ForecastStoreTest, ARequestWaitsForTheRunningPassAndClosingStopsOne) {
   std::optional<std::vector<RecurringTransaction>> expected;
   const auto wholePass = timed([&] { expected = store_.detectRecurring().value(); });
   ASSERT_EQ(expected->size(), 5000u);
+  // The history spans several chunks of reads: none is lost or read twice.
+  EXPECT_TRUE(std::ranges::all_of(*expected, [](const auto& r) { return r.occurrences == 12; }));
 
   imported("2024-06-10", "ZEN GYM", gym_, -3000);
   store_.bookChanged();
