@@ -1,8 +1,9 @@
 // Times the chart of accounts, the reports, the dashboard, the forecast, ledger pages and a whole
 // register on a book of a million journal lines (or as many as asked), served through App::serve,
 // next to the same SQL (or, for the ledger, the plain page read) run straight on a connection;
-// then the commit rate of a statement import into a copy of that book, and the opening of a copy
-// once its account day totals are gone.
+// then the forecast right after a small commit and one second after one; then the commit rate of a
+// statement import into a copy of that book, and the opening of a copy once its account day totals
+// are gone.
 //
 //   tallyfox_bench_reports [lines=1000000] [runs=5] [book]
 //
@@ -21,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -268,7 +270,8 @@ void rawDashboard(db::Connection& conn) {
 }
 
 void rawForecast(db::Connection& conn) {
-  stepAll(conn, store::report_sql::kHistory, model::kUncategorizedCode);
+  // The whole history in one read: no chunk limit.
+  stepAll(conn, store::report_sql::kHistory, model::kUncategorizedCode, int64_t{0}, int64_t{-1});
   stepAll(conn, store::report_sql::kCashAccounts);
 }
 
@@ -362,6 +365,39 @@ double importRate(const std::string& copy) {
   if (stored.status != 201) fail("commit: " + stored.body);
   app.Close();
   return static_cast<double>(kImportRows) / seconds;
+}
+
+// A manual entry of one cent from the card to checking: the smallest commit the API makes.
+router::Request smallCommit(int64_t checking, int64_t card) {
+  const std::string body =
+      fmt::format(R"({{"date":"{}","memo":"BENCH TRANSFER","lines":[{{"account_id":{},"debit":1}},)"
+                  R"({{"account_id":{},"credit":1}}]}})",
+                  kToday, checking, card);
+  return {.method = "POST", .path = "/api/journal-entries", .body = body};
+}
+
+// The forecast timed right after a small commit and one second after one, in alternated runs,
+// on the book at `copy`: what the user waits for after a change.
+std::pair<double, double> forecastAfterCommit(const std::string& copy, int64_t checking,
+                                              int64_t card, int runs) {
+  app::App app(router::RouterOptions{});
+  check(app.Open(copy), "open copy");
+  Served served;
+  auto commitThenForecast = [&](milliseconds pause) {
+    auto stored = serve(app, smallCommit(checking, card));
+    if (stored.status != 201) fail("commit: " + stored.body);
+    std::this_thread::sleep_for(pause);
+    const double ms = timeRequest(app, "/api/forecast", {}, served);
+    if (served.status != 200) fail("forecast after a commit");
+    return ms;
+  };
+  std::vector<double> rightAfter, secondAfter;
+  for (int run = 0; run < runs; ++run) {
+    rightAfter.push_back(commitThenForecast(milliseconds(0)));
+    secondAfter.push_back(commitThenForecast(seconds(1)));
+  }
+  app.Close();
+  return {median(rightAfter), median(secondAfter)};
 }
 
 double timeRaw(db::Connection& conn, const std::function<void(db::Connection&)>& queries) {
@@ -473,6 +509,12 @@ int main(int argc, char** argv) {
   }
   raw->close();
   app.Close();
+  const std::string committed = dir.file("committed.db");
+  fs::copy_file(book, committed);
+  const auto [rightAfter, secondAfter] = forecastAfterCommit(committed, checking, card, runs);
+  std::printf("\nGET /api/forecast right after a commit: %.1f ms; 1 s after a commit: %.1f ms\n",
+              rightAfter, secondAfter);
+  fs::remove(committed);
   const std::string imported = dir.file("imported.db");
   fs::copy_file(book, imported);
   std::printf("\nimport commit of %zu rows into the book: %.0f rows/s\n", kImportRows,

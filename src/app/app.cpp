@@ -48,6 +48,13 @@ Status createFromCopy(const std::string& path, const std::string& copyFrom) {
   return ready;
 }
 
+// Whether `req` was a write that succeeded: every change this program commits comes from one.
+bool changedTheBook(const router::Request& req, const router::Response& res) {
+  const bool writes = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                      req.method == "DELETE";
+  return writes && res.status >= 200 && res.status < 300;
+}
+
 }  // namespace
 
 Status App::CheckOpenable(const std::string& path, const std::string& copyFrom) const {
@@ -102,6 +109,7 @@ void App::serve(router::Request& req, router::Response& res) const {
     return;
   }
   stack->router->serve(req, res);
+  if (changedTheBook(req, res) && stack == current()) stack->forecast->bookChanged();
 }
 
 void App::Close() {

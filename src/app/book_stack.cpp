@@ -12,7 +12,6 @@
 #include "handler/rule_handler.h"
 #include "store/account_store.h"
 #include "store/categorize_store.h"
-#include "store/forecast_store.h"
 #include "store/import_store.h"
 #include "store/journal_store.h"
 #include "store/reconciliation_store.h"
@@ -32,6 +31,7 @@ std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_pt
   stack->path = std::move(path);
   stack->db = db;
   stack->settings = std::make_shared<store::SettingsStore>(db);
+  stack->forecast = std::make_shared<store::ForecastStore>(db);
   auto accounts = std::make_shared<const store::AccountStore>(db);
   auto journal = std::make_shared<const store::JournalStore>(db);
   auto rules = std::make_shared<const store::RuleStore>(db);
@@ -48,8 +48,7 @@ std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_pt
   groups.journal = std::make_shared<const handler::JournalHandler>(journal);
   groups.reports = std::make_shared<const handler::ReportHandler>(
       std::make_shared<const store::ReportStore>(db));
-  groups.forecast = std::make_shared<const handler::ForecastHandler>(
-      std::make_shared<const store::ForecastStore>(db));
+  groups.forecast = std::make_shared<const handler::ForecastHandler>(stack->forecast);
   groups.imports = std::make_shared<const handler::ImportHandler>(
       imports, std::make_shared<const store::ImportHistory>(db));
   groups.rules = std::make_shared<const handler::RuleHandler>(rules);

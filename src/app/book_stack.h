@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "handler/company_service.h"
 #include "router/router.h"
+#include "store/forecast_store.h"
 #include "store/settings_store.h"
 
 namespace tallyfox::app {
@@ -21,6 +22,7 @@ struct BookStack {
   std::string path;  // absolute path of the book file
   std::shared_ptr<db::Database> db;
   std::shared_ptr<store::SettingsStore> settings;
+  std::shared_ptr<store::ForecastStore> forecast;  // told of every change this program commits
   std::unique_ptr<router::Router> router;
 };
 

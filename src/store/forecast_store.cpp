@@ -1,5 +1,8 @@
 #include "store/forecast_store.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "model/account.h"
@@ -14,8 +17,25 @@
 namespace tallyfox::store {
 namespace {
 
+// Linux gives each thread its own nice value; the worker's passes yield to requests.
+constexpr int kWorkerNice = 10;
+
 constexpr const char* kFirstSchemaRow =
     "SELECT COUNT(*) FROM (SELECT 1 FROM sqlite_master LIMIT 1)";
+
+// Imported entries per read of the history: each chunk is its own short read, so a pass over a
+// large book holds a writer off for one chunk, not for the whole history.
+constexpr int64_t kHistoryChunk = 20000;
+// Passes a request tries in short reads while commits land between them.
+constexpr int kShortReadAttempts = 3;
+
+// The book's commit counter, inside a read transaction: its first read takes the shared lock
+// that makes the counter trustworthy.
+Result<std::optional<uint32_t>> lockedCounter(db::Connection& conn) {
+  if (auto locked = selectOne(conn, kFirstSchemaRow, firstInt64); !locked)
+    return std::unexpected(locked.error());
+  return conn.commitCounter();
+}
 
 // One projected occurrence of a recurring transaction.
 struct FutureEvent {
@@ -85,41 +105,137 @@ Result<model::ForecastData> ForecastStore::Forecast(int days) const {
   return projectForecast(*balance, std::move(*recurring), *today, days);
 }
 
-Result<std::vector<model::RecurringTransaction>> ForecastStore::detectRecurring() const {
-  // One read transaction: the counter then stays still while the history is read, so the answer
-  // kept belongs to the counter kept with it.
-  return withTransaction(
-      *db_,
-      [&](db::Connection& conn) -> Result<std::vector<model::RecurringTransaction>> {
-        // The first read takes the shared lock that makes the counter trustworthy.
-        if (auto locked = selectOne(conn, kFirstSchemaRow, firstInt64); !locked)
-          return std::unexpected(locked.error());
-        auto counter = conn.commitCounter();
-        if (!counter) return std::unexpected(counter.error());
-        if (*counter) {
-          std::lock_guard lock(foundMu_);
-          if (found_ && found_->commitCounter == **counter) return found_->recurring;
-        }
-        auto recurring = readRecurring(conn);
-        if (recurring && *counter) {
-          std::lock_guard lock(foundMu_);
-          found_ = Found{**counter, *recurring};
-        }
-        return recurring;
-      },
-      db::Transaction::Mode::kDeferred);
+ForecastStore::~ForecastStore() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
 }
 
-Result<std::vector<model::RecurringTransaction>> ForecastStore::readRecurring(
-    db::Connection& conn) const {
+Result<std::vector<model::RecurringTransaction>> ForecastStore::detectRecurring() const {
+  return recurringFor(Caller::kRequest);
+}
+
+void ForecastStore::bookChanged() {
+  {
+    std::lock_guard lock(mu_);
+    if (stopping_) return;
+    changePending_ = true;
+    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+  }
+  changed_.notify_one();
+}
+
+// A pass whose history changed between two of its reads is read again; after a few tries the
+// whole history is read in one read, which holds writers off meanwhile but always finishes.
+Result<std::vector<model::RecurringTransaction>> ForecastStore::recurringFor(Caller caller) const {
+  for (int attempt = 1;; ++attempt) {
+    const bool shortReads = attempt <= kShortReadAttempts;
+    auto pass = withConnection(*db_, [&](db::Connection& conn) {
+      if (shortReads) return passOver(conn, caller, true);
+      return inTransaction(
+          conn, [&] { return passOver(conn, caller, false); }, db::Transaction::Mode::kDeferred);
+    });
+    if (!pass) return std::unexpected(pass.error());
+    if (*pass) return std::move(**pass);
+    // The worker leaves a changed book to the next change's notice or the next request.
+    if (caller == Caller::kWorker) return std::vector<model::RecurringTransaction>{};
+  }
+}
+
+// The answer kept with the counter read first, or one pass over the history, kept with it.
+// The worker leaves a counter to the pass already answering it, or answered. nullopt when the
+// book changed during the pass.
+Result<std::optional<std::vector<model::RecurringTransaction>>> ForecastStore::passOver(
+    db::Connection& conn, Caller caller, bool shortReads) const {
+  auto counter =
+      shortReads ? inTransaction(
+                       conn, [&] { return lockedCounter(conn); }, db::Transaction::Mode::kDeferred)
+                 : lockedCounter(conn);
+  if (!counter) return std::unexpected(counter.error());
+  // Without a counter (a book in WAL mode, whose readers never hold writers off) nothing is
+  // kept, and one read sees one state of the book.
+  if (!*counter) {
+    if (!shortReads) return readRecurring(conn, std::nullopt, false);
+    return inTransaction(
+        conn, [&] { return readRecurring(conn, std::nullopt, false); },
+        db::Transaction::Mode::kDeferred);
+  }
+  std::unique_lock lock(mu_);
+  for (;;) {
+    if (found_ && found_->commitCounter == **counter) return found_->recurring;
+    // The worker keeps an answer up to date, and never starts one nobody has asked for.
+    if (caller == Caller::kWorker && (!found_ || passCounter_ == *counter))
+      return std::vector<model::RecurringTransaction>{};
+    if (passCounter_ != *counter) break;
+    passEnded_.wait(lock);
+  }
+  passCounter_ = *counter;
+  lock.unlock();
+  auto recurring = readRecurring(conn, **counter, shortReads);
+  lock.lock();
+  if (passCounter_ == *counter) passCounter_.reset();
+  if (recurring && *recurring) found_ = Found{**counter, **recurring};
+  passEnded_.notify_all();
+  return recurring;
+}
+
+// Reads the history in chunks of entries, in entry order. With `shortReads` each chunk is its
+// own read, which first checks that the book is still at `counter`; nullopt when it is not.
+Result<std::optional<std::vector<model::RecurringTransaction>>> ForecastStore::readRecurring(
+    db::Connection& conn, std::optional<uint32_t> counter, bool shortReads) const {
+  ++historyReads_;
   RecurringFinder finder;
-  auto add = [&](const db::Statement& row) {
+  int64_t lastEntry = 0;
+  int64_t rows = 0;
+  auto add = [&](const db::Statement& row) -> Status {
+    if (stop_.load(std::memory_order_relaxed)) return fail("forecast store closed");
+    lastEntry = row.int64(6);
+    ++rows;
     finder.add({row.textView(0), row.textView(1), row.int64(2), row.int64(3), row.textView(4),
-                row.textView(5)});
+                row.textView(5), lastEntry});
+    return {};
   };
-  if (auto read = selectEach(conn, report_sql::kHistory, add, model::kUncategorizedCode); !read)
-    return std::unexpected(read.error());
+  // true once the chunk is read, false when the book is no longer at `counter`.
+  auto readChunk = [&]() -> Result<bool> {
+    if (shortReads) {
+      auto now = lockedCounter(conn);
+      if (!now) return std::unexpected(now.error());
+      if (*now != counter) return false;
+    }
+    rows = 0;
+    if (auto read = selectEach(conn, report_sql::kHistory, add, model::kUncategorizedCode,
+                               lastEntry, kHistoryChunk);
+        !read)
+      return std::unexpected(read.error());
+    return true;
+  };
+  do {
+    auto read =
+        shortReads ? inTransaction(conn, readChunk, db::Transaction::Mode::kDeferred) : readChunk();
+    if (!read) return std::unexpected(read.error());
+    if (!*read) return std::nullopt;
+  } while (rows == kHistoryChunk);
   return finder.found();
+}
+
+// The worker: one pass per burst of changes, below the priority of the requests it serves.
+void ForecastStore::work() {
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
+  std::unique_lock lock(mu_);
+  for (;;) {
+    changed_.wait(lock, [&] { return changePending_ || stopping_; });
+    if (stopping_) return;
+    changePending_ = false;
+    lock.unlock();
+    // A failed pass (the book closed, another program holding it) leaves the next request to
+    // read the history itself.
+    (void)recurringFor(Caller::kWorker);
+    lock.lock();
+  }
 }
 
 Result<int64_t> ForecastStore::currentBalance() const {

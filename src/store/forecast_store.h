@@ -1,11 +1,14 @@
 // The cash forecast: recurring transactions of the imported history projected from today.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "db/database.h"
@@ -21,10 +24,16 @@ Result<model::ForecastData> projectForecast(int64_t currentBalance,
                                             std::vector<model::RecurringTransaction> recurring,
                                             std::chrono::sys_days today, int days);
 
-// Read-only forecasting over one book. Thread-safe; borrows the book handle.
+// Read-only forecasting over one book. Thread-safe; borrows the book handle. After this program
+// commits a change (bookChanged), one background worker finds the recurring transactions again,
+// so the next forecast finds them ready.
 class ForecastStore {
  public:
   explicit ForecastStore(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
+  // Stops the background worker: a run in progress ends at its next row.
+  ~ForecastStore();
+  ForecastStore(const ForecastStore&) = delete;
+  ForecastStore& operator=(const ForecastStore&) = delete;
 
   // The forecast over `days` days (1 to 365) from today (util::today()), from the balance of
   // the cash accounts (readCashAccounts).
@@ -32,21 +41,46 @@ class ForecastStore {
 
   // The recurring transactions among the entries that statement imports wrote. The answer is
   // kept with the book's commit counter and given again while no commit (by this program or
-  // another) has changed the book: the history pass reads every imported entry.
+  // another) has changed the book: the history pass reads every imported entry. A call that
+  // finds a pass running for the book as it is waits for that pass instead of starting one.
   Result<std::vector<model::RecurringTransaction>> detectRecurring() const;
+
+  // Tells the store that this program has committed a change. Once a recurring answer has been
+  // asked for, the background worker, at low priority, reads the history again unless an answer
+  // for the book as it is already exists;
+  // calls during its run ask for one more run after it, never for a second one at once.
+  void bookChanged();
+
+  // How many times the history was read, by requests and the worker together.
+  uint64_t historyReads() const { return historyReads_; }
 
  private:
   struct Found {
     uint32_t commitCounter;
     std::vector<model::RecurringTransaction> recurring;
   };
+  enum class Caller { kRequest, kWorker };
 
-  Result<std::vector<model::RecurringTransaction>> readRecurring(db::Connection& conn) const;
+  Result<std::vector<model::RecurringTransaction>> recurringFor(Caller caller) const;
+  Result<std::optional<std::vector<model::RecurringTransaction>>> passOver(db::Connection& conn,
+                                                                           Caller caller,
+                                                                           bool shortReads) const;
+  Result<std::optional<std::vector<model::RecurringTransaction>>> readRecurring(
+      db::Connection& conn, std::optional<uint32_t> counter, bool shortReads) const;
   Result<int64_t> currentBalance() const;
+  void work();
 
   std::shared_ptr<db::Database> db_;
-  mutable std::mutex foundMu_;
-  mutable std::optional<Found> found_;  // guarded by foundMu_
+  mutable std::mutex mu_;
+  mutable std::condition_variable passEnded_;
+  mutable std::optional<Found> found_;           // guarded by mu_
+  mutable std::optional<uint32_t> passCounter_;  // of the pass running; guarded by mu_
+  mutable std::atomic<uint64_t> historyReads_ = 0;
+  std::condition_variable changed_;
+  bool changePending_ = false;      // guarded by mu_
+  bool stopping_ = false;           // guarded by mu_
+  std::atomic<bool> stop_ = false;  // stopping_, read by a pass at every row
+  std::thread worker_;              // started by the first bookChanged
 };
 
 }  // namespace tallyfox::store

@@ -1,8 +1,13 @@
 #include "store/forecast_store.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <limits>
+#include <memory>
+#include <thread>
 
 #include "testutil/temp_book.h"
 #include "util/time.h"
@@ -126,6 +131,28 @@ class ForecastStoreTest : public ::testing::Test {
     LineRow bankLine{bank_, amount > 0 ? amount : 0, amount < 0 ? -amount : 0};
     LineRow categoryLine{category, bankLine.credit, bankLine.debit};
     book_.addEntry(date, memo, "import", {bankLine, categoryLine});
+  }
+
+  // `count` imported entries over 5,000 memos, written at once: a history whose pass takes a
+  // while.
+  void importedMany(int count) {
+    book_.exec(fmt::format(R"sql(
+      WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {0})
+      INSERT INTO journal_entries (date, memo, source)
+      SELECT date('2020-01-01', '+' || (i / 5000 * 30) || ' days'), 'SHOP ' || (i % 5000), 'import'
+      FROM n;
+      INSERT INTO journal_lines (entry_id, account_id, debit, credit)
+      SELECT id, {1}, 0, 100 FROM journal_entries WHERE memo LIKE 'SHOP %';
+      INSERT INTO journal_lines (entry_id, account_id, debit, credit)
+      SELECT id, {2}, 100, 0 FROM journal_entries WHERE memo LIKE 'SHOP %';)sql",
+                           count, bank_, gym_));
+  }
+
+  // Waits until `store` has read the history `reads` times; false after ten seconds.
+  static bool awaitReads(const ForecastStore& store, uint64_t reads) {
+    for (int wait = 0; wait < 10000 && store.historyReads() < reads; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return store.historyReads() >= reads;
   }
 
   testutil::TempBook book_;
@@ -281,6 +308,73 @@ TEST_F(ForecastStoreTest, AnotherProgramsWritesAreSeenAfterAnAnswerWasKept) {
   ASSERT_EQ(latest->size(), 1u);
   EXPECT_EQ((*latest)[0].occurrences, 4);
   EXPECT_EQ((*latest)[0].avgAmount, -5250);
+}
+
+TEST_F(ForecastStoreTest, AChangeIsFoundAgainInTheBackgroundBeforeTheNextRequest) {
+  for (const auto* date : {"2024-03-10", "2024-04-10", "2024-05-10"}) {
+    imported(date, "ZEN GYM", gym_, -3000);
+  }
+  ASSERT_TRUE(store_.detectRecurring());
+  ASSERT_EQ(store_.historyReads(), 1u);
+
+  imported("2024-06-10", "ZEN GYM", gym_, -3000);
+  store_.bookChanged();
+  ASSERT_TRUE(awaitReads(store_, 2)) << "the worker never ran";
+  auto found = store_.detectRecurring();
+  ASSERT_TRUE(found) << found.error().message;
+  ASSERT_EQ(found->size(), 1u);
+  EXPECT_EQ((*found)[0].occurrences, 4);
+  EXPECT_EQ(store_.historyReads(), 2u) << "the request found the answer ready";
+
+  // A burst of changes: the last one is never lost to a run that started before it.
+  for (const auto* date : {"2024-07-10", "2024-08-10", "2024-09-10"}) {
+    imported(date, "ZEN GYM", gym_, -3000);
+    store_.bookChanged();
+  }
+  for (int wait = 0; wait < 10000; ++wait) {
+    const uint64_t before = store_.historyReads();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (store_.historyReads() == before) break;
+  }
+  const uint64_t settled = store_.historyReads();
+  found = store_.detectRecurring();
+  ASSERT_TRUE(found) << found.error().message;
+  EXPECT_EQ((*found)[0].occurrences, 7);
+  EXPECT_EQ(store_.historyReads(), settled) << "the worker's last run saw the last change";
+}
+
+TEST_F(ForecastStoreTest, ARequestWaitsForTheRunningPassAndClosingStopsOne) {
+  importedMany(60000);
+  auto timed = [](auto&& call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::steady_clock::now() - start;
+  };
+  std::optional<std::vector<RecurringTransaction>> expected;
+  const auto wholePass = timed([&] { expected = store_.detectRecurring().value(); });
+  ASSERT_EQ(expected->size(), 5000u);
+  // The history spans several chunks of reads: none is lost or read twice.
+  EXPECT_TRUE(std::ranges::all_of(*expected, [](const auto& r) { return r.occurrences == 12; }));
+
+  imported("2024-06-10", "ZEN GYM", gym_, -3000);
+  store_.bookChanged();
+  ASSERT_TRUE(awaitReads(store_, 2));
+  auto found = store_.detectRecurring();
+  ASSERT_TRUE(found) << found.error().message;
+  EXPECT_EQ(found->size(), 5000u);
+  EXPECT_EQ(store_.historyReads(), 2u) << "the request read the history beside the worker";
+
+  // A store closed during a run stops it at the next row, not at the end of the history.
+  auto closing = std::make_unique<ForecastStore>(book_.db());
+  closing->bookChanged();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(closing->historyReads(), 0u) << "no pass before anyone asked for an answer";
+  ASSERT_TRUE(closing->detectRecurring());
+  imported("2024-07-10", "ZEN GYM", gym_, -3000);
+  closing->bookChanged();
+  ASSERT_TRUE(awaitReads(*closing, 2));
+  const auto stopping = timed([&] { closing.reset(); });
+  EXPECT_LT(stopping, wholePass / 2);
 }
 
 }  // namespace

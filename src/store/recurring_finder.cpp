@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t kMinOccurrences = 3;
 constexpr double kMinConfidence = 0.3;
+constexpr uint32_t kNoRow = UINT32_MAX;
 
 constexpr Frequency kFrequencies[] = {
     {"weekly", 5, 9, 7},        {"biweekly", 12, 18, 14},  {"monthly", 26, 35, 30},
@@ -55,51 +56,68 @@ double medianFloat(std::vector<double> values) {
   return (values[middle - 1] + values[middle]) / 2;
 }
 
+std::pair<uint32_t, bool> TextIndex::intern(std::string_view text) {
+  if ((texts_.size() + 1) * 2 > slots_.size()) growSlots();
+  const size_t hash = std::hash<std::string_view>{}(text);
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    if (slots_[slot] == 0) {
+      texts_.emplace_back(text);
+      hashes_.push_back(hash);
+      slots_[slot] = static_cast<uint32_t>(texts_.size());
+      return {slots_[slot] - 1, true};
+    }
+    const uint32_t number = slots_[slot] - 1;
+    if (hashes_[number] == hash && texts_[number] == text) return {number, false};
+  }
+}
+
+// Doubles the index (a power of two, at most half full) and places every text again.
+void TextIndex::growSlots() {
+  slots_.assign(std::max<size_t>(64, slots_.size() * 2), 0);
+  const size_t mask = slots_.size() - 1;
+  for (size_t number = 0; number < texts_.size(); ++number) {
+    size_t slot = hashes_[number] & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<uint32_t>(number + 1);
+  }
+}
+
 void RecurringFinder::add(const TransactionRow& row) {
-  auto group = groupOf(row.memo);
+  const auto [memo, firstSeen] = memos_.intern(row.memo);
+  auto group = groupOfMemo(memo, firstSeen);
   if (!group) return;
   const uint32_t account = accountOf(row.accountName, row.accountType);
   const int64_t amount =
       accounts_[account].income ? row.credit - row.debit : row.debit - row.credit;
-  rows_.push_back({amount, *group, account, util::parseDay(row.date)});
+  rows_.push_back({amount, row.entryId, *group, account, memo, dateOf(row.date)});
+  const auto added = static_cast<uint32_t>(rows_.size() - 1);
+  Group& held = groups_[*group];
+  if (held.lastRow == kNoRow || !comesAfter(rows_[held.lastRow], rows_[added]))
+    held.lastRow = added;
 }
 
-// The history comes sorted by memo, so a memo's rows follow each other and share one key.
-std::optional<uint32_t> RecurringFinder::groupOf(std::string_view memo) {
-  if (memoSeen_ && lastMemo_ == memo) return lastGroup_;
-  lastMemo_.assign(memo);
-  memoSeen_ = true;
-  lastGroup_ = std::nullopt;
-  std::string key = NormalizeMemo(memo);
-  if (key.empty()) return lastGroup_;
-  return lastGroup_ = groupOfKey(std::move(key));
-}
-
-uint32_t RecurringFinder::groupOfKey(std::string key) {
-  if ((keys_.size() + 1) * 2 > keySlots_.size()) growKeySlots();
-  const size_t hash = std::hash<std::string>{}(key);
-  const size_t mask = keySlots_.size() - 1;
-  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    if (keySlots_[slot] == 0) {
-      keys_.push_back(std::move(key));
-      keyHashes_.push_back(hash);
-      keySlots_[slot] = static_cast<uint32_t>(keys_.size());
-      return keySlots_[slot] - 1;
+// Each distinct memo is normalized once; a new memo may be its key's smallest.
+std::optional<uint32_t> RecurringFinder::groupOfMemo(uint32_t memo, bool firstSeen) {
+  if (!firstSeen) return groupOfMemo_[memo];
+  std::optional<uint32_t> group;
+  if (std::string key = NormalizeMemo(memos_.text(memo)); !key.empty()) {
+    const auto [number, newKey] = keys_.intern(key);
+    group = number;
+    if (newKey) {
+      groups_.push_back({memo, kNoRow});
+    } else if (memos_.text(memo) < memos_.text(groups_[number].smallestMemo)) {
+      groups_[number].smallestMemo = memo;
     }
-    const uint32_t group = keySlots_[slot] - 1;
-    if (keyHashes_[group] == hash && keys_[group] == key) return group;
   }
+  groupOfMemo_.push_back(group);
+  return group;
 }
 
-// Doubles the index (a power of two, at most half full) and places every key again.
-void RecurringFinder::growKeySlots() {
-  keySlots_.assign(std::max<size_t>(64, keySlots_.size() * 2), 0);
-  const size_t mask = keySlots_.size() - 1;
-  for (size_t group = 0; group < keys_.size(); ++group) {
-    size_t slot = keyHashes_[group] & mask;
-    while (keySlots_[slot] != 0) slot = (slot + 1) & mask;
-    keySlots_[slot] = static_cast<uint32_t>(group + 1);
-  }
+uint32_t RecurringFinder::dateOf(std::string_view date) {
+  const auto [number, firstSeen] = dates_.intern(date);
+  if (firstSeen) days_.push_back(util::parseDay(date));
+  return number;
 }
 
 // Neighbouring rows are mostly on one account; others are found by name and type.
@@ -116,30 +134,46 @@ uint32_t RecurringFinder::accountOf(std::string_view name, std::string_view type
   return lastAccount_ = found->second;
 }
 
+// History order: memo, then date, then entry id, texts compared byte-wise. Rows equal in all
+// three keep the order they were added in.
+bool RecurringFinder::comesAfter(const HeldRow& row, const HeldRow& other) const {
+  if (row.memo != other.memo) return memos_.text(row.memo) > memos_.text(other.memo);
+  if (row.date != other.date) return dates_.text(row.date) > dates_.text(other.date);
+  return row.entryId > other.entryId;
+}
+
 std::vector<model::RecurringTransaction> RecurringFinder::found() const {
-  // The rows laid out group after group, each group's rows in history order.
-  std::vector<size_t> groupStart(keys_.size() + 1, 0);
+  // The rows laid out group after group.
+  std::vector<size_t> groupStart(groups_.size() + 1, 0);
   for (const auto& row : rows_) ++groupStart[row.group + 1];
-  for (size_t g = 0; g < keys_.size(); ++g) groupStart[g + 1] += groupStart[g];
+  for (size_t g = 0; g < groups_.size(); ++g) groupStart[g + 1] += groupStart[g];
   std::vector<const HeldRow*> grouped(rows_.size());
   std::vector<size_t> filled(groupStart.begin(), groupStart.end() - 1);
   for (const auto& row : rows_) grouped[filled[row.group]++] = &row;
 
+  // Most keys occur once or twice; only those that may recur are put in order.
+  std::vector<uint32_t> order;
+  for (uint32_t g = 0; g < groups_.size(); ++g) {
+    if (groupStart[g + 1] - groupStart[g] >= kMinOccurrences) order.push_back(g);
+  }
+  std::ranges::sort(order, [&](uint32_t a, uint32_t b) {
+    return memos_.text(groups_[a].smallestMemo) < memos_.text(groups_[b].smallestMemo);
+  });
   std::vector<model::RecurringTransaction> recurring;
-  for (size_t g = 0; g < keys_.size(); ++g) {
+  for (uint32_t g : order) {
     std::span<const HeldRow* const> rows(grouped.data() + groupStart[g],
                                          groupStart[g + 1] - groupStart[g]);
-    if (auto found = recurringOf(keys_[g], rows)) recurring.push_back(std::move(*found));
+    if (auto found = recurringOf(g, rows)) recurring.push_back(std::move(*found));
   }
   return recurring;
 }
 
 std::optional<model::RecurringTransaction> RecurringFinder::recurringOf(
-    const std::string& key, std::span<const HeldRow* const> rows) const {
+    uint32_t group, std::span<const HeldRow* const> rows) const {
   if (rows.size() < kMinOccurrences) return std::nullopt;
   std::vector<std::chrono::sys_days> dates;
   for (const HeldRow* row : rows) {
-    if (row->date) dates.push_back(*row->date);
+    if (const auto& day = days_[row->date]) dates.push_back(*day);
   }
   if (dates.size() < kMinOccurrences) return std::nullopt;
   std::sort(dates.begin(), dates.end());
@@ -160,9 +194,9 @@ std::optional<model::RecurringTransaction> RecurringFinder::recurringOf(
   __int128 sum = 0;
   for (const HeldRow* row : rows) sum += row->amount;
   const auto average = static_cast<int64_t>(sum / static_cast<__int128>(rows.size()));
-  const HeldAccount& account = accounts_[rows.back()->account];
+  const HeldAccount& account = accounts_[rows_[groups_[group].lastRow].account];
   return model::RecurringTransaction{
-      .normalizedMemo = key,
+      .normalizedMemo = keys_.text(group),
       .frequency = std::string(frequency->name),
       .avgAmount = account.income ? average : -average,
       .occurrences = static_cast<int64_t>(rows.size()),

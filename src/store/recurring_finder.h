@@ -9,13 +9,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/forecast.h"
 
 namespace tallyfox::store {
 
-// One imported transaction of the history: its entry's memo and date and its category line.
+// One imported transaction of the history: its entry's memo, date and id, and its category line.
 // The texts are borrowed for the call that receives the row.
 struct TransactionRow {
   std::string_view memo;
@@ -24,6 +25,7 @@ struct TransactionRow {
   int64_t credit = 0;
   std::string_view accountName;
   std::string_view accountType;
+  int64_t entryId = 0;
 };
 
 // A frequency: the band its median interval falls in (days, both ends included) and the fixed
@@ -42,10 +44,30 @@ const Frequency* frequencyNamed(std::string_view name);
 // The middle value of `values` after sorting, or the mean of the two middle ones; 0 when empty.
 double medianFloat(std::vector<double> values);
 
-// Finds the recurring transactions of a history read row by row, ordered by memo, then date.
-// Rows are grouped by NormalizeMemo of their memo (empty keys dropped) and the groups are
-// judged in the order their keys first occur. Holds a few numbers per row, not its texts, so a
-// long history is grouped as it streams from its query.
+// Distinct texts numbered in first-seen order, with an open-addressing index over them (number
+// + 1, 0 for a free slot): a history holds tens of thousands of distinct memos, and a node per
+// text in a std::unordered_map cost more than the rest of the grouping together.
+class TextIndex {
+ public:
+  // The number of `text`, and whether it was seen for the first time.
+  std::pair<uint32_t, bool> intern(std::string_view text);
+  const std::string& text(uint32_t number) const { return texts_[number]; }
+  size_t size() const { return texts_.size(); }
+
+ private:
+  void growSlots();
+
+  std::vector<std::string> texts_;
+  std::vector<size_t> hashes_;
+  std::vector<uint32_t> slots_;
+};
+
+// Finds the recurring transactions of a history read row by row, in any order. Rows are grouped
+// by NormalizeMemo of their memo (empty keys dropped) and the groups are judged in the order of
+// each one's smallest raw memo (byte-wise), as if the history were sorted by memo, date and
+// entry id; a group's account is that of its last row in that order. Holds a few numbers per
+// row and each distinct memo and date once, so a long history is grouped as it streams from its
+// query.
 class RecurringFinder {
  public:
   void add(const TransactionRow& row);
@@ -55,32 +77,35 @@ class RecurringFinder {
  private:
   struct HeldRow {
     int64_t amount;  // positive for money in on an income account, else for money out
+    int64_t entryId;
     uint32_t group;
     uint32_t account;
-    std::optional<std::chrono::sys_days> date;  // nullopt when the text is not a date
+    uint32_t memo;  // in memos_
+    uint32_t date;  // in dates_
   };
   struct HeldAccount {
     std::string name;
     std::string type;
     bool income;  // model::isIncome(type)
   };
+  struct Group {
+    uint32_t smallestMemo;  // in memos_
+    uint32_t lastRow;       // in rows_, by memo, date and entry id
+  };
 
-  std::optional<uint32_t> groupOf(std::string_view memo);
-  uint32_t groupOfKey(std::string key);
-  void growKeySlots();
+  std::optional<uint32_t> groupOfMemo(uint32_t memo, bool firstSeen);
+  uint32_t dateOf(std::string_view date);
   uint32_t accountOf(std::string_view name, std::string_view type);
+  bool comesAfter(const HeldRow& row, const HeldRow& other) const;
   std::optional<model::RecurringTransaction> recurringOf(
-      const std::string& key, std::span<const HeldRow* const> rows) const;
+      uint32_t group, std::span<const HeldRow* const> rows) const;
 
-  // Keys by group in first-seen order, with their hashes, and an open-addressing index over
-  // them (group + 1, 0 for a free slot): a history holds about one key per row, and a node per
-  // key in a std::unordered_map cost more than the rest of the grouping together.
-  std::vector<std::string> keys_;
-  std::vector<size_t> keyHashes_;
-  std::vector<uint32_t> keySlots_;
-  std::string lastMemo_;
-  bool memoSeen_ = false;              // lastMemo_ holds the memo of the row added last
-  std::optional<uint32_t> lastGroup_;  // of lastMemo_; nullopt when its key is empty
+  TextIndex memos_;
+  std::vector<std::optional<uint32_t>> groupOfMemo_;  // by memo; nullopt when its key is empty
+  TextIndex keys_;                                    // by group
+  std::vector<Group> groups_;
+  TextIndex dates_;
+  std::vector<std::optional<std::chrono::sys_days>> days_;  // by date; nullopt: not a date
   std::unordered_map<std::string, uint32_t> accountOfKey_;
   std::vector<HeldAccount> accounts_;
   std::string accountKey_;

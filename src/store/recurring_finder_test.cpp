@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <random>
+
 namespace tallyfox::store {
 namespace {
 
@@ -188,33 +192,58 @@ TEST(ForecastRecurring, AverageAmountAndItsSign) {
   }
 }
 
-TEST(ForecastRecurring, GroupsByMemoKeyInFirstSeenOrder) {
-  // As the history query orders them: by raw memo, then date.
-  const std::vector<TransactionRow> history = {
-      {"", "2024-01-01", 10, 0, "Misc", "expense"},
-      {"", "2024-02-01", 10, 0, "Misc", "expense"},
-      {"", "2024-03-01", 10, 0, "Misc", "expense"},
-      {"ZEN GYM 01/03", "2024-03-03", 3000, 0, "Gym A", "expense"},
-      {"ALPHA HOSTING", "2024-01-10", 500, 0, "Hosting", "expense"},
-      {"ALPHA HOSTING", "2024-01-17", 500, 0, "Hosting", "expense"},
-      {"ALPHA HOSTING", "2024-01-24", 500, 0, "Hosting", "expense"},
-      {"ZEN GYM 02/03", "2024-01-03", 3000, 0, "Gym A", "expense"},
-      {"ZEN GYM 03/03", "2024-02-03", 3000, 0, "Gym B", "expense"},
-  };
-  auto found = findRecurring(history);
-  ASSERT_EQ(found.size(), 2u) << "an empty key is no group";
-  EXPECT_EQ(found[0].normalizedMemo, "ZEN GYM");
-  EXPECT_EQ(found[0].frequency, "monthly");
-  EXPECT_EQ(found[0].occurrences, 3);
-  EXPECT_EQ(found[0].lastDate, "2024-03-03");
-  EXPECT_EQ(found[0].accountName, "Gym B") << "the last row in history order, not by date";
+// A history in the order of memo, date and entry id (byte-wise, as the book sorts): several raw
+// memos share the keys "MARKET" and "ZEN GYM".
+const std::vector<TransactionRow> kSortedHistory = {
+    {"", "2024-01-01", 10, 0, "Misc", "expense", 1},
+    {"", "2024-02-01", 10, 0, "Misc", "expense", 2},
+    {"", "2024-03-01", 10, 0, "Misc", "expense", 3},
+    {" MARKET 01/05", "2024-01-05", 900, 0, "Food", "expense", 8},
+    {"ALPHA HOSTING", "2024-01-03", 500, 0, "Hosting", "expense", 20},
+    {"ALPHA HOSTING", "2024-01-10", 500, 0, "Hosting", "expense", 14},
+    {"ALPHA HOSTING", "2024-01-17", 500, 0, "Hosting", "expense", 12},
+    {"ALPHA HOSTING", "2024-01-24", 500, 0, "Hosting", "expense", 15},
+    {"ALPHA HOSTING", "2024-01-31", 500, 0, "Hosting", "expense", 11},
+    {"ALPHA HOSTING", "2024-01-31", 700, 0, "Servers", "expense", 13},
+    {"MARKET 02/05", "2024-02-05", 900, 0, "Food", "expense", 9},
+    {"MARKET 03/05", "2024-03-05", 900, 0, "Food", "expense", 10},
+    {"ZEN GYM 01/03", "2024-02-03", 3000, 0, "Gym A", "expense", 4},
+    {"ZEN GYM 02/03", "2024-03-03", 3000, 0, "Gym A", "expense", 5},
+    {"ZEN GYM 03/03", "2024-04-03", 3000, 0, "Gym B", "expense", 6},
+    {"ZEN GYM 04/03 REF 9", "2024-01-03", 3000, 0, "Gym C", "expense", 7},
+};
+
+TEST(ForecastRecurring, GroupsInTheOrderOfTheirSmallestMemo) {
+  auto found = findRecurring(kSortedHistory);
+  ASSERT_EQ(found.size(), 3u) << "an empty key is no group";
+  EXPECT_EQ(found[0].normalizedMemo, "MARKET") << "\" MARKET 01/05\" sorts first";
   EXPECT_EQ(found[1].normalizedMemo, "ALPHA HOSTING");
   EXPECT_EQ(found[1].frequency, "weekly");
+  EXPECT_EQ(found[1].avgAmount, -(500 * 5 + 700) / 6);
+  EXPECT_EQ(found[1].accountName, "Servers") << "the later entry of the last date";
+  EXPECT_EQ(found[2].normalizedMemo, "ZEN GYM");
+  EXPECT_EQ(found[2].frequency, "monthly");
+  EXPECT_EQ(found[2].occurrences, 4);
+  EXPECT_EQ(found[2].lastDate, "2024-04-03");
+  EXPECT_EQ(found[2].accountName, "Gym C") << "the last row in history order, not by date";
+}
+
+TEST(ForecastRecurring, TheOrderRowsArriveInChangesNothing) {
+  const std::string sorted = model::toJSON(findRecurring(kSortedHistory)).dump();
+  // The last row of a group by memo, by date and by entry id differs from the last one added.
+  std::vector<TransactionRow> history(kSortedHistory.rbegin(), kSortedHistory.rend());
+  EXPECT_EQ(model::toJSON(findRecurring(history)).dump(), sorted) << "reversed";
+  std::mt19937 random(16);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::shuffle(history.begin(), history.end(), random);
+    EXPECT_EQ(model::toJSON(findRecurring(history)).dump(), sorted);
+  }
 }
 
 TEST(ForecastRecurring, ManyKeysAreFoundAgainAfterTheIndexGrows) {
   // Each month adds one row to each of 500 groups, so every key is looked up again after the
-  // key index has grown past it.
+  // key index has grown past it. The groups come in the byte order of their memos.
   constexpr int kShops = 500;
   std::vector<std::string> memos, dates;
   for (int month = 1; month <= 3; ++month) {
@@ -227,11 +256,14 @@ TEST(ForecastRecurring, ManyKeysAreFoundAgainAfterTheIndexGrows) {
   for (size_t i = 0; i < memos.size(); ++i) {
     history.push_back({memos[i], dates[i], 100, 0, "Supplies", "expense"});
   }
+  std::vector<std::string> keys;
+  for (int shop = 0; shop < kShops; ++shop) keys.push_back(fmt::format("SHOP {}", shop));
+  std::ranges::sort(keys);
   auto found = findRecurring(history);
-  ASSERT_EQ(found.size(), static_cast<size_t>(kShops));
-  for (int shop = 0; shop < kShops; ++shop) {
-    EXPECT_EQ(found[shop].normalizedMemo, fmt::format("SHOP {}", shop));
-    EXPECT_EQ(found[shop].occurrences, 3);
+  ASSERT_EQ(found.size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(found[i].normalizedMemo, keys[i]);
+    EXPECT_EQ(found[i].occurrences, 3);
   }
 }
 

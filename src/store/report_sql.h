@@ -91,16 +91,18 @@ WHERE t.account_id IN (?, ?, ?, ?, ?) AND t.day <= ?
 GROUP BY t.account_id, day)sql";
 
 // One row per imported entry: its 2nd line, the category side (imports write the bank line first).
-// Binds the uncategorized account's code (model::kUncategorizedCode), whose lines are left out.
+// Binds the uncategorized account's code (model::kUncategorizedCode), whose lines are left out,
+// the last entry id already read and the number of rows to read: a chunk in entry order. The
+// grouping orders what it needs itself; a sort of the whole history cost more than reading it.
 inline constexpr const char* kHistory = R"sql(
-SELECT je.memo, je.date, jl.debit, jl.credit, a.name, a.account_type
+SELECT je.memo, je.date, jl.debit, jl.credit, a.name, a.account_type, je.id
 FROM journal_entries je
 CROSS JOIN journal_lines jl ON jl.id = (
   SELECT second.id FROM journal_lines second WHERE second.entry_id = je.id
   ORDER BY second.id LIMIT 1 OFFSET 1)
 CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.source = 'import' AND a.placeholder = 0 AND a.code <> ?
-ORDER BY je.memo, je.date, je.id)sql";
+WHERE je.source = 'import' AND a.placeholder = 0 AND a.code <> ? AND je.id > ?
+ORDER BY je.id LIMIT ?)sql";
 
 // The cash accounts (store::readCashAccounts) with their raw balances, ordered by code. UNION,
 // not UNION ALL, stops the walk at an account already reached, so a parent cycle ends.
