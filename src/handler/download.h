@@ -8,6 +8,10 @@
 
 namespace tallyfox::handler {
 
+// The book name in a download's name when the open book's file name has none (a file named
+// ".db").
+inline constexpr const char* kUnnamedBook = "tallyfox";
+
 // `name` fit for a file name: quotes, backslashes, path separators and control characters
 // (CR and LF among them) each become '_'; other text, UTF-8 included, stays.
 std::string safeFileName(std::string_view name);

@@ -8,9 +8,6 @@
 namespace tallyfox::handler {
 namespace {
 
-// Names the pack of a book whose name is empty.
-constexpr const char* kDefaultBookName = "tallyfox";
-
 // The year of "YYYY" (exactly four digits); nullopt for any other text.
 std::optional<int> parseYear(const std::string& text) {
   if (text.size() != 4) return std::nullopt;
@@ -28,7 +25,7 @@ void ExportHandler::YearEnd(const Request& req, Response& res) const {
   auto year = parseYear(req.queryValue("year"));
   if (!year) return writeError(res, 400, "invalid year");
   std::string bookName = company_.CompanyInfo().name;
-  if (bookName.empty()) bookName = kDefaultBookName;
+  if (bookName.empty()) bookName = kUnnamedBook;
   auto pack = YearEndPack::prepare(sources_, *year, bookName);
   if (!pack) return writeError(res, 500, pack.error().message);
   res.setHeader("Content-Type", "application/zip");
