@@ -3,8 +3,9 @@
 // Each export runs in a child process of its own, so the peak memory reported (VmHWM) is that of
 // opening the book plus that export alone; books of two sizes show whether memory stays flat.
 //
-//   tallyfox_bench_export <book> [book...]
+//   tallyfox_bench_export [--general-ledger|--year-end] <book> [book...]
 //
+// With an option only that export is timed.
 // Each book is copied to a temporary folder first (opening a book may write to it), so the
 // originals are never written. The books are the report benchmark's (2024 to 2026).
 #include <fmt/format.h>
@@ -105,18 +106,20 @@ int main(int argc, char** argv) {
   using tallyfox::bench::kYearEnd;
   using tallyfox::bench::measureApart;
   namespace fs = std::filesystem;
-  if (argc < 2) fail("usage: tallyfox_bench_export <book> [book...]");
+  int first = 1;
+  const std::string only = argc > 1 && argv[1][0] == '-' ? argv[first++] : "";
+  if (argc <= first) fail("usage: tallyfox_bench_export [--general-ledger|--year-end] <book>...");
   tallyfox::testutil::TempDir dir;
   // The application records opened books in the user's configuration folder; keep it here.
   ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-  for (int i = 1; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     const std::string copy = dir.file(fmt::format("book{}.db", i));
     std::error_code ec;
     fs::copy_file(argv[i], copy, ec);
     if (ec) fail(fmt::format("copy {}: {}", argv[i], ec.message()));
     std::printf("%s (%.0f MiB):\n", argv[i], fs::file_size(copy) / 1048576.0);
-    measureApart(copy, kGeneralLedgerAll);
-    measureApart(copy, kYearEnd);
+    if (only != "--year-end") measureApart(copy, kGeneralLedgerAll);
+    if (only != "--general-ledger") measureApart(copy, kYearEnd);
     fs::remove(copy);
   }
   return 0;
