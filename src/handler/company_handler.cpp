@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "handler/download.h"
 #include "model/json_list.h"
 #include "model/json_reader.h"
 #include "util/base64.h"
@@ -12,9 +13,6 @@
 
 namespace tallyfox::handler {
 namespace {
-
-// The archive's book name when the open book's file name has none (a file named ".db").
-constexpr const char* kDefaultBackupName = "tallyfox";
 
 // The backup download answers its failures as plain text, not as a JSON error body.
 void writePlainError(Response& res, int status, const std::string& message) {
@@ -105,7 +103,7 @@ void CompanyHandler::Browse(const Request& req, Response& res) const {
 
 void CompanyHandler::Backup(const Request&, Response& res) const {
   std::string bookName = svc_.CompanyInfo().name;
-  if (bookName.empty()) bookName = kDefaultBackupName;
+  if (bookName.empty()) bookName = kUnnamedBook;
   std::string download = fmt::format("{}-{}.zip", bookName, util::today());
   res.setHeader("Content-Disposition", "attachment; filename=" + util::quote(download));
 

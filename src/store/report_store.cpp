@@ -98,6 +98,30 @@ Result<model::PnLReport> ReportStore::PnL(const std::string& from, const std::st
   return report;
 }
 
+Result<model::TrialBalanceReport> ReportStore::TrialBalance(const std::string& asOf) const {
+  auto sums = readAccountSums(*db_, report_sql::kBalanceSheetSums, asOf);
+  if (!sums) return std::unexpected(sums.error());
+
+  model::TrialBalanceReport report;
+  report.asOf = asOf;
+  for (const auto& account : *sums) {
+    const auto& row = account.row;
+    int64_t net = 0;
+    // A credit balance shows its magnitude, which the most negative value does not have.
+    if (__builtin_sub_overflow(account.debits, account.credits, &net) ||
+        net == std::numeric_limits<int64_t>::min())
+      return std::unexpected(accountTotalOutOfRange(row.code, row.name));
+    if (net == 0) continue;
+    model::TrialBalanceRow out{row.accountId,   row.code,          row.name,
+                               row.accountType, net > 0 ? net : 0, net < 0 ? -net : 0};
+    Status added = net > 0 ? util::addToTotal(report.totalDebit, out.debit, "total debit")
+                           : util::addToTotal(report.totalCredit, out.credit, "total credit");
+    if (!added) return std::unexpected(added.error());
+    report.rows.push_back(std::move(out));
+  }
+  return report;
+}
+
 Result<model::BalanceSheetReport> ReportStore::BalanceSheet(const std::string& asOf) const {
   auto sums = readAccountSums(*db_, report_sql::kBalanceSheetSums, asOf);
   if (!sums) return std::unexpected(sums.error());
