@@ -1,7 +1,5 @@
 #include "app/backup.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,12 +9,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "util/zip_writer.h"
+
 namespace tallyfox::app {
 namespace {
 
 constexpr const char* kTempPattern = "tallyfox-backup-XXXXXX.db";
 constexpr int kTempSuffixLength = 3;  // ".db" after the random part
-constexpr int kWriteBuffer = 4096;
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr const char* kVacuumInto = "VACUUM INTO ?";
 
@@ -34,68 +33,9 @@ Result<std::string> createTempFile() {
   return path;
 }
 
-// Where the archive's bytes go. After a failure the archive is abandoned: libarchive still
-// finishes it when freed, and those bytes are dropped so the sink sees nothing more.
-struct SinkTarget {
-  const router::ByteSink* sink;
-  bool abandoned = false;
-};
-
-la_ssize_t writeToSink(struct archive* zip, void* target, const void* data, size_t size) {
-  auto* out = static_cast<SinkTarget*>(target);
-  if (out->abandoned) return static_cast<la_ssize_t>(size);
-  if (!(*out->sink)(static_cast<const char*>(data), size)) {
-    archive_set_error(zip, EPIPE, "client connection closed");
-    return -1;
-  }
-  return static_cast<la_ssize_t>(size);
-}
-
-struct ArchiveFree {
-  void operator()(struct archive* zip) const { archive_write_free(zip); }
-};
-struct EntryFree {
-  void operator()(struct archive_entry* entry) const { archive_entry_free(entry); }
-};
-using ZipWriter = std::unique_ptr<struct archive, ArchiveFree>;
-using ZipEntry = std::unique_ptr<struct archive_entry, EntryFree>;
-
-std::string archiveError(struct archive* zip) {
-  const char* text = archive_error_string(zip);
-  return text != nullptr ? text : "unknown archive error";
-}
-
-// A zip writer with Deflate that hands its output to `target` in 4096-byte blocks, the last
-// one not padded.
-Result<ZipWriter> openZip(SinkTarget& target) {
-  ZipWriter zip(archive_write_new());
-  if (!zip) return fail("create zip entry: out of memory");
-  bool ready =
-      archive_write_set_format_zip(zip.get()) == ARCHIVE_OK &&
-      archive_write_set_format_option(zip.get(), "zip", "compression", "deflate") == ARCHIVE_OK &&
-      // Names are UTF-8 whatever the process locale, flagged so unzip tools agree.
-      archive_write_set_format_option(zip.get(), "zip", "hdrcharset", "UTF-8") == ARCHIVE_OK &&
-      archive_write_set_bytes_per_block(zip.get(), kWriteBuffer) == ARCHIVE_OK &&
-      archive_write_set_bytes_in_last_block(zip.get(), 1) == ARCHIVE_OK &&
-      archive_write_open(zip.get(), &target, nullptr, writeToSink, nullptr) == ARCHIVE_OK;
-  if (!ready) return fail("create zip entry: " + archiveError(zip.get()));
-  return zip;
-}
-
-Result<ZipEntry> fileHeader(const std::string& name, const struct stat& info) {
-  ZipEntry entry(archive_entry_new());
-  if (!entry) return fail("file header: out of memory");
-  archive_entry_set_pathname_utf8(entry.get(), name.c_str());
-  archive_entry_set_filetype(entry.get(), AE_IFREG);
-  archive_entry_set_perm(entry.get(), info.st_mode & 07777);
-  archive_entry_set_size(entry.get(), info.st_size);
-  archive_entry_set_mtime(entry.get(), info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
-  return entry;
-}
-
 // Copies the file's `size` bytes, read from the start, into the current entry. A copy that
 // ends early fails: the entry would otherwise close as a complete but shortened book.
-Status writeData(struct archive* zip, int fd, off_t size) {
+Status writeData(util::ZipWriter& zip, int fd, off_t size) {
   auto buffer = std::make_unique_for_overwrite<char[]>(kReadChunk);
   off_t offset = 0;
   while (true) {
@@ -106,8 +46,8 @@ Status writeData(struct archive* zip, int fd, off_t size) {
       if (offset < size) return fail("write zip entry: the backup copy ended early");
       return {};
     }
-    if (archive_write_data(zip, buffer.get(), static_cast<size_t>(got)) < 0)
-      return fail("write zip entry: " + archiveError(zip));
+    if (auto written = zip.write({buffer.get(), static_cast<size_t>(got)}); !written)
+      return written;
     offset += got;
   }
 }
@@ -141,22 +81,14 @@ BackupCopy::~BackupCopy() {
 }
 
 Status BackupCopy::writeTo(const router::ByteSink& sink) {
-  SinkTarget target{&sink};
-  auto zip = openZip(target);
+  auto zip = util::ZipWriter::open(sink);
   if (!zip) return std::unexpected(zip.error());
-  auto written = [&]() -> Status {
-    auto entry = fileHeader(bookName_ + ".db", info_);
-    if (!entry) return std::unexpected(entry.error());
-    if (archive_write_header(zip->get(), entry->get()) < ARCHIVE_WARN)
-      return fail("create zip entry: " + archiveError(zip->get()));
-    return writeData(zip->get(), fd_, info_.st_size);
-  }();
-  if (!written) {
-    target.abandoned = true;
-    return written;
-  }
+  util::ZipEntryInfo entry{bookName_ + ".db", info_.st_size, info_.st_mtim.tv_sec,
+                           info_.st_mtim.tv_nsec, info_.st_mode & 07777};
+  if (auto begun = (*zip)->beginEntry(entry); !begun) return begun;
+  if (auto written = writeData(**zip, fd_, info_.st_size); !written) return written;
   // The central directory and the buffer's rest; a failure here is not reported.
-  archive_write_close(zip->get());
+  (void)(*zip)->finish();
   return {};
 }
 

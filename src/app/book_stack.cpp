@@ -3,6 +3,7 @@
 #include "handler/account_handler.h"
 #include "handler/categorize_handler.h"
 #include "handler/company_handler.h"
+#include "handler/export_handler.h"
 #include "handler/forecast_handler.h"
 #include "handler/import_handler.h"
 #include "handler/journal_handler.h"
@@ -40,14 +41,17 @@ std::shared_ptr<const BookStack> buildBookStack(std::string path, std::shared_pt
   (void)rules->BackfillVendorKeys();
   auto imports = std::make_shared<const store::ImportStore>(db, rules);
 
+  auto reports = std::make_shared<const store::ReportStore>(db);
+  auto reconciliations = std::make_shared<const store::ReconciliationStore>(db);
+
   handler::HandlerGroups groups;
   groups.account = std::make_shared<const handler::AccountHandler>(accounts);
   groups.company = std::make_shared<const handler::CompanyHandler>(company);
-  groups.reconciliation = std::make_shared<const handler::ReconciliationHandler>(
-      std::make_shared<const store::ReconciliationStore>(db));
+  groups.reconciliation = std::make_shared<const handler::ReconciliationHandler>(reconciliations);
   groups.journal = std::make_shared<const handler::JournalHandler>(journal);
-  groups.reports = std::make_shared<const handler::ReportHandler>(
-      std::make_shared<const store::ReportStore>(db));
+  groups.reports = std::make_shared<const handler::ReportHandler>(reports);
+  groups.exports = std::make_shared<const handler::ExportHandler>(
+      handler::YearEndSources{reports, accounts, reconciliations}, company);
   groups.forecast = std::make_shared<const handler::ForecastHandler>(stack->forecast);
   groups.imports = std::make_shared<const handler::ImportHandler>(
       imports, std::make_shared<const store::ImportHistory>(db));

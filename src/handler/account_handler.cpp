@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "handler/download.h"
 #include "model/json_list.h"
+#include "model/report_csv.h"
 #include "util/json_writer.h"
 
 namespace tallyfox::handler {
@@ -27,6 +29,18 @@ std::string ledgerAnswer(const store::LedgerPage& page, const model::PageRequest
   util::appendJSON(body, model::paginationJSON(request, page.total));
   body += '}';
   return body;
+}
+
+// The ledger's filters and order from the query; the page is the caller's.
+store::LedgerQuery ledgerQuery(const Request& req, int64_t accountId) {
+  store::LedgerQuery query;
+  query.accountId = accountId;
+  query.from = req.queryValue("from");
+  query.to = req.queryValue("to");
+  query.memo = req.queryValue("memo");
+  query.amount = queryInt(req, "amount").value_or(0);
+  query.descending = req.queryValue("sort") == "desc";
+  return query;
 }
 
 }  // namespace
@@ -75,17 +89,31 @@ void AccountHandler::Update(const Request& req, Response& res) const {
 void AccountHandler::Ledger(const Request& req, Response& res) const {
   auto id = parseId(req);
   if (!id) return writeError(res, 400, "invalid id");
-  store::LedgerQuery query{*id,
-                           req.queryValue("from"),
-                           req.queryValue("to"),
-                           req.queryValue("memo"),
-                           queryInt(req, "amount").value_or(0),
-                           req.queryValue("sort") == "desc",
-                           model::pageRequest(queryInt(req, "page"), queryInt(req, "per_page"))};
+  store::LedgerQuery query = ledgerQuery(req, *id);
+  query.page = model::pageRequest(queryInt(req, "page"), queryInt(req, "per_page"));
   auto page = store_->Ledger(query);
   if (!page) return writeError(res, 500, page.error().message);
 
   writeJSONText(res, 200, ledgerAnswer(*page, query.page));
+}
+
+void AccountHandler::ListCSV(const Request&, Response& res) const {
+  auto accounts = store_->List("", std::nullopt);
+  if (!accounts) return writeError(res, 500, accounts.error().message);
+  writeCSV(res, "chart-of-accounts.csv", model::chartCSV(*accounts));
+}
+
+void AccountHandler::LedgerCSV(const Request& req, Response& res) const {
+  auto id = parseId(req);
+  if (!id) return writeError(res, 400, "invalid id");
+  auto account = store_->Get(*id);
+  if (!account) return writeError(res, 500, account.error().message);
+  if (!*account) return writeError(res, 404, kAccountNotFound);
+  store::LedgerQuery query = ledgerQuery(req, *id);
+  query.page = store::kWholeLedger;
+  auto page = store_->Ledger(query);
+  if (!page) return writeError(res, 500, page.error().message);
+  writeCSV(res, "ledger-" + (*account)->code + ".csv", model::ledgerCSV(page->rows));
 }
 
 }  // namespace tallyfox::handler

@@ -18,6 +18,9 @@ class AccountHandler {
   void Create(const Request& req, Response& res) const;
   void Update(const Request& req, Response& res) const;
   void Ledger(const Request& req, Response& res) const;
+  // The chart with balances, and an account's whole ledger (its filters, no paging), as CSV.
+  void ListCSV(const Request& req, Response& res) const;
+  void LedgerCSV(const Request& req, Response& res) const;
 
  private:
   std::shared_ptr<const store::AccountStore> store_;

@@ -3,6 +3,7 @@
 #include "handler/account_handler.h"
 #include "handler/categorize_handler.h"
 #include "handler/company_handler.h"
+#include "handler/export_handler.h"
 #include "handler/forecast_handler.h"
 #include "handler/import_handler.h"
 #include "handler/journal_handler.h"
@@ -50,6 +51,8 @@ void addAccountRoutes(RouteTable& api, const std::shared_ptr<const AccountHandle
   api.add("GET", "/accounts/{id}", bind(h, &AccountHandler::Get));
   api.add("PUT", "/accounts/{id}", bind(h, &AccountHandler::Update), kJson);
   api.add("GET", "/accounts/{id}/ledger", bind(h, &AccountHandler::Ledger));
+  api.add("GET", "/accounts.csv", bind(h, &AccountHandler::ListCSV));
+  api.add("GET", "/accounts/{id}/ledger.csv", bind(h, &AccountHandler::LedgerCSV));
 }
 
 void addJournalRoutes(RouteTable& api, const std::shared_ptr<const JournalHandler>& h) {
@@ -67,6 +70,13 @@ void addReportRoutes(RouteTable& api, const std::shared_ptr<const ReportHandler>
   api.add("GET", "/reports/pnl", bind(h, &ReportHandler::PnL));
   api.add("GET", "/reports/balance-sheet", bind(h, &ReportHandler::BalanceSheet));
   api.add("GET", "/reports/dashboard", bind(h, &ReportHandler::Dashboard));
+  api.add("GET", "/reports/trial-balance", bind(h, &ReportHandler::TrialBalance));
+  api.add("GET", "/reports/pnl-by-month", bind(h, &ReportHandler::PnLByMonth));
+  api.add("GET", "/reports/pnl.csv", bind(h, &ReportHandler::PnLCSV));
+  api.add("GET", "/reports/pnl-by-month.csv", bind(h, &ReportHandler::PnLByMonthCSV));
+  api.add("GET", "/reports/balance-sheet.csv", bind(h, &ReportHandler::BalanceSheetCSV));
+  api.add("GET", "/reports/trial-balance.csv", bind(h, &ReportHandler::TrialBalanceCSV));
+  api.add("GET", "/reports/general-ledger.csv", bind(h, &ReportHandler::GeneralLedgerCSV));
 }
 
 void addForecastRoutes(RouteTable& api, const std::shared_ptr<const ForecastHandler>& h) {
@@ -109,6 +119,10 @@ void addCategorizeRoutes(RouteTable& api, const std::shared_ptr<const Categorize
           kJson);
 }
 
+void addExportRoutes(RouteTable& api, const std::shared_ptr<const ExportHandler>& h) {
+  api.add("GET", "/export/year-end", bind(h, &ExportHandler::YearEnd));
+}
+
 }  // namespace
 
 RouteTable apiRoutes(const HandlerGroups& groups) {
@@ -122,6 +136,7 @@ RouteTable apiRoutes(const HandlerGroups& groups) {
   addImportRoutes(api, groups.imports);
   addRuleRoutes(api, groups.rules);
   addCategorizeRoutes(api, groups.categorize);
+  addExportRoutes(api, groups.exports);
   return api;
 }
 

@@ -10,6 +10,7 @@ namespace tallyfox::handler {
 class AccountHandler;
 class CategorizeHandler;
 class CompanyHandler;
+class ExportHandler;
 class ForecastHandler;
 class ImportHandler;
 class JournalHandler;
@@ -28,6 +29,7 @@ struct HandlerGroups {
   std::shared_ptr<const ImportHandler> imports;
   std::shared_ptr<const RuleHandler> rules;
   std::shared_ptr<const CategorizeHandler> categorize;
+  std::shared_ptr<const ExportHandler> exports;
 };
 
 // The routes under /api (paths without that prefix). Each route holds its handler group,

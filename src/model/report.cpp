@@ -43,6 +43,47 @@ nlohmann::ordered_json toJSON(const BalanceSheetReport& report) {
           {"net_income", report.netIncome}};
 }
 
+nlohmann::ordered_json toJSON(const TrialBalanceReport& report) {
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  for (const auto& row : report.rows) {
+    rows.push_back({{"account_id", row.accountId},
+                    {"code", row.code},
+                    {"name", row.name},
+                    {"account_type", row.accountType},
+                    {"debit", row.debit},
+                    {"credit", row.credit}});
+  }
+  return {{"as_of", report.asOf},
+          {"rows", std::move(rows)},
+          {"total_debit", report.totalDebit},
+          {"total_credit", report.totalCredit}};
+}
+
+nlohmann::ordered_json toJSON(const PnLByMonthReport& report) {
+  nlohmann::ordered_json sections = nlohmann::ordered_json::array();
+  for (const auto& section : report.sections) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (const auto& row : section.rows) {
+      rows.push_back({{"account_id", row.accountId},
+                      {"code", row.code},
+                      {"name", row.name},
+                      {"amounts", row.amounts},
+                      {"total", row.total}});
+    }
+    sections.push_back({{"type", section.type},
+                        {"label", section.label},
+                        {"rows", std::move(rows)},
+                        {"totals", section.totals},
+                        {"total", section.total}});
+  }
+  return {{"from", report.from},
+          {"to", report.to},
+          {"months", report.months},
+          {"sections", std::move(sections)},
+          {"net_income", report.netIncome},
+          {"net_income_total", report.netIncomeTotal}};
+}
+
 nlohmann::ordered_json toJSON(const MonthBucket& bucket) {
   return {{"month", bucket.month},
           {"total_income", bucket.totalIncome},

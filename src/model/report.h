@@ -1,4 +1,5 @@
-// API records of the reports: profit and loss, balance sheet and dashboard.
+// API records of the reports: profit and loss (also by month), balance sheet, trial balance and
+// dashboard.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,50 @@ struct BalanceSheetReport {
   int64_t totalLiabilities = 0;
   int64_t totalEquity = 0;  // includes netIncome
   int64_t netIncome = 0;
+};
+
+// One account of the trial balance: its net balance on its natural side, the other side 0.
+struct TrialBalanceRow {
+  int64_t accountId = 0;
+  std::string code;
+  std::string name;
+  std::string accountType;
+  int64_t debit = 0;
+  int64_t credit = 0;
+};
+
+struct TrialBalanceReport {
+  std::string asOf;
+  std::vector<TrialBalanceRow> rows;
+  int64_t totalDebit = 0;
+  int64_t totalCredit = 0;
+};
+
+// One account of the profit and loss by month: an amount per month of the report, signed as
+// the profit and loss signs it, and their sum.
+struct MonthlyAccountRow {
+  int64_t accountId = 0;
+  std::string code;
+  std::string name;
+  std::vector<int64_t> amounts;
+  int64_t total = 0;
+};
+
+struct MonthlySection {
+  std::string type;  // an account type: income, cogs, expense, other_income, other_expense
+  std::string label;
+  std::vector<MonthlyAccountRow> rows;
+  std::vector<int64_t> totals;  // per month
+  int64_t total = 0;
+};
+
+struct PnLByMonthReport {
+  std::string from;
+  std::string to;
+  std::vector<std::string> months;       // YYYY-MM, the calendar months the range touches
+  std::vector<MonthlySection> sections;  // all five, in profit-and-loss order
+  std::vector<int64_t> netIncome;        // per month
+  int64_t netIncomeTotal = 0;
 };
 
 // One calendar month of the dashboard; `month` is YYYY-MM.
@@ -109,6 +154,9 @@ struct DashboardData {
 nlohmann::ordered_json toJSON(const AccountTotal& row);
 nlohmann::ordered_json toJSON(const PnLReport& report);
 nlohmann::ordered_json toJSON(const BalanceSheetReport& report);
+// Lists in these answer [] when empty.
+nlohmann::ordered_json toJSON(const TrialBalanceReport& report);
+nlohmann::ordered_json toJSON(const PnLByMonthReport& report);
 nlohmann::ordered_json toJSON(const MonthBucket& bucket);
 nlohmann::ordered_json toJSON(const ExpenseCategory& category);
 nlohmann::ordered_json toJSON(const DeltaCard& card);

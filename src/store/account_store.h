@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct LedgerQuery {
   bool descending = false;
   model::PageRequest page;
 };
+
+// A page holding every line of a ledger.
+inline constexpr model::PageRequest kWholeLedger{1, std::numeric_limits<int64_t>::max()};
 
 // One page of a ledger. Each row's balance is the signed sum of the matching lines from
 // the oldest up to that row, so a line shows the same balance on every page and order.

@@ -19,6 +19,9 @@ const std::string kSelectReconciliation = kReconciliationColumns + std::string("
 const std::string kSelectAccountReconciliations =
     kReconciliationColumns +
     std::string("WHERE account_id = ? ORDER BY statement_date DESC, id DESC");
+const std::string kSelectDatedReconciliations =
+    kReconciliationColumns +
+    std::string("WHERE statement_date >= ? AND statement_date <= ? ORDER BY statement_date, id");
 
 // The open lines of an account with their entry's date and memo, by date; completed by a date
 // test.
@@ -158,6 +161,13 @@ Result<model::Reconciliation> ReconciliationStore::Create(int64_t accountId,
 Result<std::vector<model::Reconciliation>> ReconciliationStore::List(int64_t accountId) const {
   return withConnection(*db_, [&](db::Connection& conn) {
     return selectAll(conn, kSelectAccountReconciliations, reconciliationFromRow, accountId);
+  });
+}
+
+Result<std::vector<model::Reconciliation>> ReconciliationStore::ListDated(
+    const std::string& from, const std::string& to) const {
+  return withConnection(*db_, [&](db::Connection& conn) {
+    return selectAll(conn, kSelectDatedReconciliations, reconciliationFromRow, from, to);
   });
 }
 

@@ -30,6 +30,11 @@ class ReconciliationStore {
   // later-opened first; none for an account that has none or does not exist.
   Result<std::vector<model::Reconciliation>> List(int64_t accountId) const;
 
+  // Every account's reconciliations, open and finalized, whose statement date lies from `from`
+  // to `to` (both included), by statement date, then in the order opened.
+  Result<std::vector<model::Reconciliation>> ListDated(const std::string& from,
+                                                       const std::string& to) const;
+
   // The reconciliation with its candidate lines, the open lines dated after its statement,
   // and its balances; none when absent.
   Result<std::optional<model::ReconciliationDetail>> GetDetail(int64_t id) const;

@@ -21,6 +21,19 @@ GROUP BY a.id
 HAVING COALESCE(SUM(t.debit), 0) - COALESCE(SUM(t.credit), 0) <> 0
 ORDER BY a.code)sql";
 
+// The profit-and-loss accounts' sums per calendar month (YYYY-MM) of the range, by code then month.
+inline constexpr const char* kPnLMonthSums = R"sql(
+SELECT a.id, a.code, a.name, a.account_type, substr(t.day, 1, 7) AS month,
+       COALESCE(SUM(t.debit), 0), COALESCE(SUM(t.credit), 0),
+       typeof(SUM(t.debit)) = 'real' OR typeof(SUM(t.credit)) = 'real'
+FROM accounts a
+CROSS JOIN account_day_totals t ON t.account_id = a.id
+WHERE t.day >= ? AND t.day <= ?
+  AND a.account_type IN ('income', 'cogs', 'expense', 'other_income', 'other_expense')
+  AND a.placeholder = 0
+GROUP BY a.id, month
+ORDER BY a.code, month)sql";
+
 // Every account row joined to its day totals, for a WHERE and GROUP BY a.id to follow; the
 // balance is raw until signed by its type.
 inline constexpr const char* kAccountsWithBalances =

@@ -98,6 +98,35 @@ Result<model::PnLReport> ReportStore::PnL(const std::string& from, const std::st
   return report;
 }
 
+Result<model::TrialBalanceReport> ReportStore::TrialBalance(const std::string& asOf) const {
+  auto sums = readAccountSums(*db_, report_sql::kBalanceSheetSums, asOf);
+  if (!sums) return std::unexpected(sums.error());
+
+  model::TrialBalanceReport report;
+  report.asOf = asOf;
+  for (const auto& account : *sums) {
+    auto net = narrowed(__int128{account.debits} - account.credits,
+                        fmt::format("total of account {} {}", account.row.code, account.row.name));
+    if (!net) return std::unexpected(net.error());
+    if (*net == 0) continue;
+    const auto& row = account.row;
+    model::TrialBalanceRow out{row.accountId, row.code, row.name, row.accountType, 0, 0};
+    // A credit balance's magnitude is negated; narrowed() keeps -INT64_MIN out of reach.
+    if (*net > 0) {
+      out.debit = *net;
+    } else {
+      auto credit = narrowed(-__int128{*net}, "total credit");
+      if (!credit) return std::unexpected(credit.error());
+      out.credit = *credit;
+    }
+    Status added = out.debit > 0 ? util::addToTotal(report.totalDebit, out.debit, "total debit")
+                                 : util::addToTotal(report.totalCredit, out.credit, "total credit");
+    if (!added) return std::unexpected(added.error());
+    report.rows.push_back(std::move(out));
+  }
+  return report;
+}
+
 Result<model::BalanceSheetReport> ReportStore::BalanceSheet(const std::string& asOf) const {
   auto sums = readAccountSums(*db_, report_sql::kBalanceSheetSums, asOf);
   if (!sums) return std::unexpected(sums.error());
