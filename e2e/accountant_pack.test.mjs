@@ -129,8 +129,9 @@ test("the export screen shows last year's figures, is busy while the pack comes,
     },
   );
   await page.goto("/export");
-  assert.equal(await page.getByLabel("Year").inputValue(), String(year));
+  // The year is offered once the screen knows last year has entries.
   await page.getByRole("group", { name: "Net Income" }).getByText("$5,500.50").waitFor();
+  assert.equal(await page.getByLabel("Year").inputValue(), String(year));
   await page.getByRole("group", { name: "Total Assets" }).getByText("$15,500.50").waitFor();
   await page.getByText("balances", { exact: true }).waitFor();
 
