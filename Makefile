@@ -55,10 +55,14 @@ format: dev-deps
 bench:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DTALLYFOX_BENCH=ON
 	cmake --build $(BUILD_DIR) --target tallyfox_bench_import tallyfox_bench_categorize \
-	  tallyfox_bench_reports tallyfox_bench_import_history tallyfox_bench_http
+	  tallyfox_bench_reports tallyfox_bench_import_history tallyfox_bench_http \
+	  tallyfox_bench_export
 	./$(BUILD_DIR)/tallyfox_bench_import
 	./$(BUILD_DIR)/tallyfox_bench_categorize
 	./$(BUILD_DIR)/tallyfox_bench_reports
+	test -f $(BUILD_DIR)/bench-1m.db || \
+	  ./$(BUILD_DIR)/tallyfox_bench_reports 1000000 1 $(BUILD_DIR)/bench-1m.db
+	./$(BUILD_DIR)/tallyfox_bench_export $(BUILD_DIR)/bench-1m.db
 	./$(BUILD_DIR)/tallyfox_bench_import_history
 	./$(BUILD_DIR)/tallyfox_bench_http
 

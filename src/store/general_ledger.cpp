@@ -10,19 +10,19 @@
 namespace tallyfox::store {
 namespace {
 
-// Accounts with lines from the first day bound to the last, by code: each with its raw balance
-// before the first day and its lines in the range, read from the day totals. Binds from, from,
-// to, from.
+// Accounts with lines from the first day to the last, by code: each with its raw balance
+// before the first day, its lines in the range and all its lines, read from the day totals.
+// Binds from, from, to.
 constexpr const char* kSelectAccounts = R"sql(
 SELECT a.id, a.code, a.name, a.account_type,
        COALESCE(SUM(CASE WHEN t.day < ? THEN t.debit - t.credit END), 0),
-       COALESCE(SUM(CASE WHEN t.day >= ? THEN t.lines END), 0),
+       COALESCE(SUM(CASE WHEN t.day >= ? AND t.day <= ? THEN t.lines END), 0) AS in_range,
+       SUM(t.lines),
        MAX(typeof(t.debit) <> 'integer' OR typeof(t.credit) <> 'integer')
 FROM accounts a
 CROSS JOIN account_day_totals t ON t.account_id = a.id
-WHERE t.day <= ?
 GROUP BY a.id
-HAVING COALESCE(SUM(CASE WHEN t.day >= ? THEN t.lines END), 0) > 0
+HAVING in_range > 0
 ORDER BY a.code)sql";
 
 constexpr const char* kSelectLines =
@@ -61,8 +61,8 @@ Status GeneralLedgerReader::readAccounts(db::Connection& conn) {
     return Account{row.int64(0), row.text(1), row.text(2), row.text(3), row.int64(4), row.int64(5)};
   };
   auto accounts = explainingSumOverflow(
-      conn, selectAll(conn, kSelectAccounts, refusingDayTotalsBeyond64Bits(conn, 6, read), from_,
-                      from_, to_, from_));
+      conn, selectAll(conn, kSelectAccounts, refusingDayTotalsBeyond64Bits(conn, 7, read), from_,
+                      from_, to_));
   if (!accounts) return std::unexpected(accounts.error());
   accounts_ = std::move(*accounts);
   for (const auto& account : accounts_) linesInRange_ += account.lines;
@@ -71,10 +71,10 @@ Status GeneralLedgerReader::readAccounts(db::Connection& conn) {
 
 Result<std::vector<model::LedgerRow>> GeneralLedgerReader::readChunk(db::Connection& conn,
                                                                      const Account& account) {
-  // Read by account while re-reading its lines for every chunk costs less than passing over
-  // every line of the range once.
+  // Read by account while reading all its lines (any date) for every chunk costs less than
+  // passing over every line of the range once.
   const int64_t chunks = (account.lines + chunkLines_ - 1) / chunkLines_;
-  const bool byAccount = account.lines <= linesInRange_ / chunks;
+  const bool byAccount = account.allLines <= linesInRange_ / chunks;
   const std::string& firstDay = lastDate_.empty() ? from_ : lastDate_;
   return selectAll(conn,
                    std::string(kSelectLines) + (byAccount ? kByAccount : kByDate) + kAfterLastLine,

@@ -45,8 +45,9 @@ class GeneralLedgerReader {
     std::string code;
     std::string name;
     std::string type;
-    int64_t raw = 0;    // debits minus credits up to the last line read
-    int64_t lines = 0;  // in the range
+    int64_t raw = 0;       // debits minus credits up to the last line read
+    int64_t lines = 0;     // in the range
+    int64_t allLines = 0;  // of any date
   };
 
   Status readAccounts(db::Connection& conn);
