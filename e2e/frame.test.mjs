@@ -10,6 +10,8 @@ const navLabels = [
   "Journal Entries",
   "Profit & Loss",
   "Balance Sheet",
+  "Trial Balance",
+  "Export",
   "Categorize",
   "Smart Batch",
   "Recategorize",
@@ -72,6 +74,7 @@ test("navigation lights the item of the current screen", async (t) => {
     { path: "/accounts/1/ledger", heading: "1000 - Cash and Bank", label: "Accounts" },
     { path: "/journal-entries/new", heading: "New Journal Entry", label: "Journal Entries" },
     { path: "/reports/balance-sheet", heading: "Balance Sheet", label: "Balance Sheet" },
+    { path: "/reports/trial-balance", heading: "Trial Balance", label: "Trial Balance" },
   ];
   for (const c of cases) {
     await page.goto(c.path);

@@ -84,6 +84,20 @@ export function createRouter(queryClient: QueryClient) {
           ),
         },
         {
+          path: "/reports/trial-balance",
+          lazy: screen(
+            () => import("./pages/TrialBalancePage"),
+            (m) => m.TrialBalancePage,
+          ),
+        },
+        {
+          path: "/export",
+          lazy: screen(
+            () => import("./pages/ExportPage"),
+            (m) => m.ExportPage,
+          ),
+        },
+        {
           path: "/reconcile",
           lazy: screen(
             () => import("./pages/ReconcilePage"),

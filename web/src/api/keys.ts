@@ -46,6 +46,8 @@ export const reportKeys = {
   all: ["reports"] as const,
   pnl: (range: DateRange) => [...reportKeys.all, "pnl", range.from, range.to] as const,
   balanceSheet: (asOf: string) => [...reportKeys.all, "balance-sheet", asOf] as const,
+  trialBalance: (asOf: string) => [...reportKeys.all, "trial-balance", asOf] as const,
+  pnlByMonth: (range: DateRange) => [...reportKeys.all, "pnl-by-month", range.from, range.to] as const,
   dashboard: () => [...reportKeys.all, "dashboard"] as const,
 };
 

@@ -1,5 +1,6 @@
 // The financial statements and the dashboard's figures, all computed by the server from the lines.
 import { queryOptions } from "@tanstack/react-query";
+import type { AccountType } from "./accounts";
 import { request } from "./client";
 import type { DateRange } from "../lib/dates";
 import { reportKeys } from "./keys";
@@ -103,12 +104,68 @@ export interface TypeBalances {
   expense: number;
 }
 
+// One account's net balance at a date on its natural side: exactly one of `debit` and `credit` is non-zero.
+export interface TrialBalanceRow {
+  account_id: number;
+  code: string;
+  name: string;
+  account_type: AccountType;
+  debit: number;
+  credit: number;
+}
+
+// Every account with a balance, ordered by code; the totals are equal whenever the book balances.
+export interface TrialBalanceReport {
+  as_of: string;
+  rows: TrialBalanceRow[];
+  total_debit: number;
+  total_credit: number;
+}
+
+export type PnLSectionType = "income" | "cogs" | "expense" | "other_income" | "other_expense";
+
+// `amounts` line up with the report's `months`; `total` is their sum.
+export interface PnLMonthRow {
+  account_id: number;
+  code: string;
+  name: string;
+  amounts: number[];
+  total: number;
+}
+
+export interface PnLMonthSection {
+  type: PnLSectionType;
+  label: string;
+  rows: PnLMonthRow[];
+  totals: number[];
+  total: number;
+}
+
+// The profit and loss with one column per calendar month touching the range (YYYY-MM), signed as
+// the totals view signs it; all five sections always come, in order.
+export interface PnLByMonthReport {
+  from: string;
+  to: string;
+  months: string[];
+  sections: PnLMonthSection[];
+  net_income: number[];
+  net_income_total: number;
+}
+
 export function getPnL(range: DateRange): Promise<PnLReport> {
   return request("GET", `/reports/pnl?${new URLSearchParams({ from: range.from, to: range.to })}`);
 }
 
 export function getBalanceSheet(asOf: string): Promise<BalanceSheetReport> {
   return request("GET", `/reports/balance-sheet?${new URLSearchParams({ as_of: asOf })}`);
+}
+
+export function getTrialBalance(asOf: string): Promise<TrialBalanceReport> {
+  return request("GET", `/reports/trial-balance?${new URLSearchParams({ as_of: asOf })}`);
+}
+
+export function getPnLByMonth(range: DateRange): Promise<PnLByMonthReport> {
+  return request("GET", `/reports/pnl-by-month?${new URLSearchParams({ from: range.from, to: range.to })}`);
 }
 
 export function getDashboard(): Promise<DashboardData> {
@@ -128,6 +185,22 @@ export function balanceSheetQuery(asOf: string) {
     queryKey: reportKeys.balanceSheet(asOf),
     queryFn: () => getBalanceSheet(asOf),
     enabled: asOf !== "",
+  });
+}
+
+export function trialBalanceQuery(asOf: string) {
+  return queryOptions({
+    queryKey: reportKeys.trialBalance(asOf),
+    queryFn: () => getTrialBalance(asOf),
+    enabled: asOf !== "",
+  });
+}
+
+export function pnlByMonthQuery(range: DateRange) {
+  return queryOptions({
+    queryKey: reportKeys.pnlByMonth(range),
+    queryFn: () => getPnLByMonth(range),
+    enabled: range.from !== "" && range.to !== "",
   });
 }
 

@@ -1,6 +1,7 @@
 // The sidebar of every screen: logo, title, business name, book switching, navigation, backup.
 import type { LucideIcon } from "lucide-react";
 import {
+  Archive,
   ArrowLeftRight,
   BookOpen,
   ChartColumn,
@@ -11,6 +12,7 @@ import {
   ListChecks,
   Scale,
   Shuffle,
+  Sigma,
   Tags,
   TrendingUp,
   Upload,
@@ -43,6 +45,8 @@ const navItems: readonly NavItem[] = [
   { label: "Journal Entries", path: "/journal-entries", icon: FileText },
   { label: "Profit & Loss", path: "/reports/pnl", icon: ChartColumn },
   { label: "Balance Sheet", path: "/reports/balance-sheet", icon: Scale },
+  { label: "Trial Balance", path: "/reports/trial-balance", icon: Sigma },
+  { label: "Export", path: "/export", icon: Archive },
   { label: "Categorize", path: categorizePath, icon: Tags },
   { label: "Smart Batch", path: "/smart-batch", icon: WandSparkles },
   { label: "Recategorize", path: "/recategorize", icon: Shuffle },

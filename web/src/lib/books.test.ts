@@ -54,8 +54,14 @@ describe("downloadName", () => {
     { header: "attachment", name: "backup.zip" },
     { header: null, name: "backup.zip" },
     { header: 'attachment; filename=""', name: "backup.zip" },
+    {
+      header: `attachment; filename="Caf_ 2025 year-end.zip"; filename*=UTF-8''Caf%C3%A9%202025%20year-end.zip`,
+      name: "Café 2025 year-end.zip",
+    },
+    { header: "attachment; filename=a.csv; filename*=UTF-8''bad%E9", name: "a.csv" },
   ];
   for (const c of cases) {
     it(`reads ${String(c.header)}`, () => expect(downloadName(c.header)).toBe(c.name));
   }
+  it("falls back to the name it is given", () => expect(downloadName(null, "year-end.zip")).toBe("year-end.zip"));
 });

@@ -34,13 +34,23 @@ export function cleanBookName(text: string): string {
   return text.replace(/[/\\]/g, "");
 }
 
-// The name after "filename=" in a Content-Disposition header, quotes optional.
-export function downloadName(disposition: string | null): string {
+// The file name of a Content-Disposition header: the UTF-8 "filename*=" form when present (it keeps
+// names the plain form cannot carry), else the name after "filename=", quotes optional.
+export function downloadName(disposition: string | null, fallback = fallbackDownloadName): string {
+  if (disposition == null) return fallback;
+  const extended = /filename\*=UTF-8''([^;\s]+)/i.exec(disposition)?.[1];
+  if (extended !== undefined) {
+    try {
+      return decodeURIComponent(extended);
+    } catch {
+      // A malformed escape: the plain form names the file.
+    }
+  }
   const marker = "filename=";
-  const at = disposition?.indexOf(marker) ?? -1;
-  if (disposition == null || at < 0) return fallbackDownloadName;
+  const at = disposition.indexOf(marker);
+  if (at < 0) return fallback;
   let name = disposition.slice(at + marker.length).trim();
   const quoted = /^"((?:[^"\\]|\\.)*)"/.exec(name);
-  if (quoted?.[1] !== undefined) name = quoted[1].replace(/\\(.)/g, "$1");
-  return name || fallbackDownloadName;
+  name = quoted?.[1] !== undefined ? quoted[1].replace(/\\(.)/g, "$1") : (name.split(";")[0] ?? "").trim();
+  return name || fallback;
 }

@@ -1,5 +1,5 @@
 // The two financial statements laid out once, for the screen and for the PDF alike.
-import type { AccountTotal, BalanceSheetReport, PnLReport } from "../api/reports";
+import type { AccountTotal, BalanceSheetReport, PnLReport, PnLSectionType } from "../api/reports";
 import type { DateRange } from "./dates";
 import { localDateText } from "./dates";
 
@@ -51,15 +51,26 @@ function hasContent(part: StatementPart): boolean {
   return part.kind === "line" || part.rows.length > 0 || part.total !== 0;
 }
 
+// The line under each section of the profit and loss, in the totals and the monthly view alike.
+export const pnlTotalLabels: Readonly<Record<PnLSectionType, string>> = {
+  income: "Total Income",
+  cogs: "Total COGS",
+  expense: "Total Expenses",
+  other_income: "Total Other Income",
+  other_expense: "Total Other Expenses",
+};
+
+export const netIncomeLabel = "Net Income";
+
 export function pnlStatement(report: PnLReport): Statement {
   const parts: StatementPart[] = [
-    section("Income", report.income, "Total Income", report.total_income),
-    section("Cost of Goods Sold", report.cogs, "Total COGS", report.total_cogs),
+    section("Income", report.income, pnlTotalLabels.income, report.total_income),
+    section("Cost of Goods Sold", report.cogs, pnlTotalLabels.cogs, report.total_cogs),
     { kind: "line", label: "Gross Profit", amount: report.gross_profit, size: 11 },
-    section("Expenses", report.expenses, "Total Expenses", report.total_expenses),
-    section("Other Income", report.other_income, "Total Other Income", report.total_other_income),
-    section("Other Expenses", report.other_expense, "Total Other Expenses", report.total_other_expense),
-    { kind: "line", label: "Net Income", amount: report.net_income, size: 13 },
+    section("Expenses", report.expenses, pnlTotalLabels.expense, report.total_expenses),
+    section("Other Income", report.other_income, pnlTotalLabels.other_income, report.total_other_income),
+    section("Other Expenses", report.other_expense, pnlTotalLabels.other_expense, report.total_other_expense),
+    { kind: "line", label: netIncomeLabel, amount: report.net_income, size: 13 },
   ];
   return {
     title: "Profit & Loss",
@@ -83,7 +94,7 @@ export function balanceSheetStatement(report: BalanceSheetReport): Statement {
   const equity = section("Equity", report.equity, "Total Equity", report.total_equity);
   // The period's result is part of equity's total but no account of it.
   if (report.net_income !== 0) {
-    equity.rows.push({ accountId: null, code: "", name: "Net Income", amount: report.net_income });
+    equity.rows.push({ accountId: null, code: "", name: netIncomeLabel, amount: report.net_income });
   }
   return {
     title: "Balance Sheet",

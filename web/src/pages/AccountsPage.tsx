@@ -1,4 +1,4 @@
-// The chart of accounts with balances: adding, filtering by type, renaming, retyping and retiring in place.
+// The chart of accounts with balances and its CSV: adding, filtering by type, renaming, retyping and retiring in place.
 import { useId, useState, type FormEvent } from "react";
 import { Link } from "react-router";
 import { useQuery } from "@tanstack/react-query";
@@ -14,7 +14,9 @@ import {
   type Account,
   type AccountType,
 } from "../api/accounts";
+import { csvUrls } from "../api/exports";
 import { fieldClass, plainButton, primaryButton } from "../components/classes";
+import { CsvLink } from "../components/CsvLink";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
@@ -28,12 +30,15 @@ export function AccountsPage() {
     <div>
       <div className="flex items-start justify-between">
         <PageHeading>Chart of Accounts</PageHeading>
-        {!adding && (
-          <button type="button" onClick={() => setAdding(true)} className={`${primaryButton} flex items-center gap-1`}>
-            <Plus className="size-4" aria-hidden />
-            Add Account
-          </button>
-        )}
+        <div className="flex items-center gap-3">
+          <CsvLink href={csvUrls.chartOfAccounts()} />
+          {!adding && (
+            <button type="button" onClick={() => setAdding(true)} className={`${primaryButton} flex items-center gap-1`}>
+              <Plus className="size-4" aria-hidden />
+              Add Account
+            </button>
+          )}
+        </div>
       </div>
       {adding && <AddAccountForm onClose={() => setAdding(false)} />}
       <div className="mb-6 flex flex-wrap gap-2" role="group" aria-label="Account type">

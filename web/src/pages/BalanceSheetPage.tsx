@@ -1,8 +1,10 @@
-// The balance sheet as of a date, with its PDF and a warning when it does not balance.
+// The balance sheet as of a date, with its PDF and CSV and a warning when it does not balance.
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { companyQuery } from "../api/company";
+import { csvUrls } from "../api/exports";
 import { balanceSheetQuery } from "../api/reports";
+import { CsvLink } from "../components/CsvLink";
 import { PageHeading } from "../components/PageHeading";
 import { PdfButton } from "../components/PdfButton";
 import { StatementView } from "../components/StatementView";
@@ -26,13 +28,16 @@ export function BalanceSheetPage() {
     <div>
       <div className="flex items-start justify-between">
         <PageHeading>Balance Sheet</PageHeading>
-        <PdfButton
-          onExport={
-            data && statement && ready
-              ? () => downloadStatementPdf(statement, businessName, balanceSheetFileName(businessName, data.as_of))
-              : null
-          }
-        />
+        <div className="flex items-center gap-3">
+          {data && <CsvLink href={csvUrls.balanceSheet(data.as_of)} />}
+          <PdfButton
+            onExport={
+              data && statement && ready
+                ? () => downloadStatementPdf(statement, businessName, balanceSheetFileName(businessName, data.as_of))
+                : null
+            }
+          />
+        </div>
       </div>
       <label className="mb-6 flex items-center gap-2 text-sm">
         As of:

@@ -1,11 +1,14 @@
-// The lines of one account with a running balance, filtered, sorted by date and paged.
+// The lines of one account with a running balance, filtered, sorted by date and paged; its CSV holds every
+// line the filters match.
 import { useState } from "react";
 import { Link, useParams, useSearchParams } from "react-router";
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { ArrowDown, ArrowUp } from "lucide-react";
 import { accountLabel, accountTypeNames, accountQuery, ledgerQuery, type LedgerQuery, type LedgerRow } from "../api/accounts";
+import { csvUrls } from "../api/exports";
 import type { ReconStatus } from "../api/journal";
 import { fieldClass } from "../components/classes";
+import { CsvLink } from "../components/CsvLink";
 import { DateRange } from "../components/DateRange";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
@@ -56,9 +59,12 @@ export function LedgerPage() {
       <Link to="/accounts" className="text-sm text-orange-700 hover:underline">
         Accounts
       </Link>
-      <div className="mb-6 flex items-baseline gap-3">
-        <h1 className="text-2xl font-semibold">{account.data ? accountLabel(account.data) : "Ledger"}</h1>
-        {typeLabel && <span className="text-sm text-stone-500">{typeLabel}</span>}
+      <div className="mb-6 flex items-start justify-between">
+        <div className="flex items-baseline gap-3">
+          <h1 className="text-2xl font-semibold">{account.data ? accountLabel(account.data) : "Ledger"}</h1>
+          {typeLabel && <span className="text-sm text-stone-500">{typeLabel}</span>}
+        </div>
+        <CsvLink href={csvUrls.ledger(id, query)} />
       </div>
 
       <div className="mb-4 flex flex-wrap items-center gap-4">
