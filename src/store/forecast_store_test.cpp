@@ -331,10 +331,12 @@ TEST_F(ForecastStoreTest, AChangeIsFoundAgainInTheBackgroundBeforeTheNextRequest
     imported(date, "ZEN GYM", gym_, -3000);
     store_.bookChanged();
   }
-  for (int wait = 0; wait < 10000; ++wait) {
+  // Settled once no pass has started for half a second: a loaded machine may leave the worker
+  // waiting for a core between two passes for a few scheduling slices, not for that long.
+  for (int quiet = 0, wait = 0; quiet < 25 && wait < 10000; ++wait) {
     const uint64_t before = store_.historyReads();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (store_.historyReads() == before) break;
+    quiet = store_.historyReads() == before ? quiet + 1 : 0;
   }
   const uint64_t settled = store_.historyReads();
   found = store_.detectRecurring();
