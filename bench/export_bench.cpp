@@ -69,16 +69,24 @@ void measure(const std::string& book, const std::string& target) {
   if (res.status != 200 || !res.stream) fail(fmt::format("{}: status {}", target, res.status));
   int64_t bytes = 0;
   int64_t lineEnds = 0;
+  // FNV-1a of the bytes: a change meant to keep the file as it is must keep this (the zip
+  // holds the time it was made, so only the general ledger's is shown).
+  uint64_t hash = 0xcbf29ce484222325;
   const bool whole = res.stream([&](const char* data, size_t size) {
     bytes += static_cast<int64_t>(size);
-    for (size_t i = 0; i < size; ++i) lineEnds += data[i] == '\n';
+    for (size_t i = 0; i < size; ++i) {
+      lineEnds += data[i] == '\n';
+      hash = (hash ^ static_cast<unsigned char>(data[i])) * 0x100000001b3;
+    }
     return true;
   });
   if (!whole) fail(target + ": the stream was cut short");
   const double seconds = secondsSince(start);
   std::printf("  %-62s %7.2f s  %8.1f MiB  peak %6.1f MiB (%.1f after opening)%s\n", target.c_str(),
               seconds, bytes / 1048576.0, peakMiB(), openedPeak,
-              target == kGeneralLedgerAll ? fmt::format("  {} lines", lineEnds - 1).c_str() : "");
+              target == kGeneralLedgerAll
+                  ? fmt::format("  {} lines  fnv {:016x}", lineEnds - 1, hash).c_str()
+                  : "");
   std::fflush(stdout);
   app.Close();
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -7,6 +10,7 @@
 
 #include "csvparse/csv_reader.h"
 #include "testutil/served_book.h"
+#include "testutil/temp_dir.h"
 #include "testutil/zip_reader.h"
 #include "util/csv_writer.h"
 
@@ -199,6 +203,35 @@ TEST_F(AccountantExports, GeneralLedgerBalancesContinueTheAccountLedgers) {
   EXPECT_EQ(records[1], (std::vector<std::string>{"T1000", "Bank, main", "2025-01-05", "2",
                                                   "'=HYPERLINK(\"x\")", "", "25.00", "0.00",
                                                   "125.00", "uncleared"}));
+}
+
+// The general ledger's spool folder lives in the temporary folder while the download is being
+// written, and is gone once the answer is, whether the client took every byte or went away.
+TEST_F(AccountantExports, GeneralLedgerSpoolIsRemovedAfterTheDownload) {
+  testutil::TempDir temp;
+  const char* kept = std::getenv("TMPDIR");
+  const std::string previous = kept ? kept : "";
+  ASSERT_EQ(setenv("TMPDIR", temp.path().c_str(), 1), 0);
+  const struct Case {
+    const char* name;
+    bool sinkTakes;
+  } kCases[] = {{"sink takes every byte", true}, {"sink fails", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    {
+      auto reply = book_.get("/api/reports/general-ledger.csv?from=2025-01-01&to=2025-12-31");
+      ASSERT_EQ(reply.status, 200) << reply.raw;
+      ASSERT_TRUE(reply.response.stream);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
+      EXPECT_EQ(reply.response.stream([&](const char*, size_t) { return c.sinkTakes; }),
+                c.sinkTakes);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+  }
+  if (kept)
+    setenv("TMPDIR", previous.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
 
 TEST_F(AccountantExports, YearEndPack) {

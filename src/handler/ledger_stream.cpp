@@ -6,6 +6,13 @@
 
 namespace tallyfox::handler {
 
+Status sendPiece(std::string& out, const TextSink& sink, bool last) {
+  if (out.size() < kPieceBytes && !(last && !out.empty())) return {};
+  if (!sink(out)) return fail("client connection closed");
+  out.clear();
+  return {};
+}
+
 Status forEachChunk(store::GeneralLedgerReader& reader, store::LedgerChunk first,
                     const std::function<Status(const store::LedgerChunk&)>& onChunk) {
   store::LedgerChunk chunk = std::move(first);
@@ -22,14 +29,15 @@ Status writeGeneralLedgerCSV(store::GeneralLedgerReader& reader, store::LedgerCh
                              const TextSink& sink) {
   std::string out;
   model::appendGeneralLedgerHeader(out);
-  if (!sink(out)) return fail("client connection closed");
-  return forEachChunk(reader, std::move(first), [&](const store::LedgerChunk& chunk) -> Status {
-    out.clear();
-    for (const auto& row : chunk.rows)
+  auto written = forEachChunk(reader, std::move(first), [&](const store::LedgerChunk& chunk) {
+    for (const auto& row : chunk.rows) {
       model::appendGeneralLedgerRecord(out, chunk.code, chunk.name, row);
-    if (!sink(out)) return fail("client connection closed");
-    return {};
+      if (auto sent = sendPiece(out, sink, false); !sent) return sent;
+    }
+    return Status{};
   });
+  if (!written) return written;
+  return sendPiece(out, sink, true);
 }
 
 }  // namespace tallyfox::handler

@@ -86,7 +86,7 @@ std::string readme(const std::string& bookName, int year, const PackNames& names
 }
 
 // Adds the year's general ledger as one entry whose length is written after its data.
-Status addGeneralLedger(util::ZipWriter& zip, store::GeneralLedgerReader reader,
+Status addGeneralLedger(util::ZipWriter& zip, store::GeneralLedgerReader& reader,
                         const std::string& name, time_t now) {
   if (auto begun = zip.beginEntry({name, std::nullopt, now}); !begun) return begun;
   auto first = reader.next();
@@ -99,25 +99,37 @@ Status addGeneralLedger(util::ZipWriter& zip, store::GeneralLedgerReader reader,
   return written ? sent : written;
 }
 
-// Adds ledgers/<code>.csv for each account of the year, from a second pass over its lines.
-Status addAccountLedgers(util::ZipWriter& zip, store::GeneralLedgerReader reader, time_t now) {
+// Adds ledgers/<code>.csv for each account of the year, from the lines the reader has read.
+Status addAccountLedgers(util::ZipWriter& zip, store::GeneralLedgerReader& reader, time_t now) {
+  reader.rewind();
   auto first = reader.next();
   if (!first) return std::unexpected(first.error());
   int64_t current = 0;
   std::string out;
-  return forEachChunk(reader, std::move(*first), [&](const store::LedgerChunk& chunk) -> Status {
-    out.clear();
-    if (chunk.accountId != current) {
-      current = chunk.accountId;
-      if (auto begun =
-              zip.beginEntry({"ledgers/" + safeFileName(chunk.code) + ".csv", std::nullopt, now});
-          !begun)
-        return begun;
-      model::appendLedgerHeader(out);
-    }
-    for (const auto& row : chunk.rows) model::appendLedgerRecord(out, row);
-    return zip.write(out);
-  });
+  Status zipped;
+  const TextSink toZip = [&](std::string_view text) {
+    zipped = zip.write(text);
+    return zipped.has_value();
+  };
+  auto written =
+      forEachChunk(reader, std::move(*first), [&](const store::LedgerChunk& chunk) -> Status {
+        if (chunk.accountId != current) {
+          if (auto sent = sendPiece(out, toZip, true); !sent) return sent;
+          current = chunk.accountId;
+          if (auto begun = zip.beginEntry(
+                  {"ledgers/" + safeFileName(chunk.code) + ".csv", std::nullopt, now});
+              !begun)
+            return begun;
+          model::appendLedgerHeader(out);
+        }
+        for (const auto& row : chunk.rows) {
+          model::appendLedgerRecord(out, row);
+          if (auto sent = sendPiece(out, toZip, false); !sent) return sent;
+        }
+        return {};
+      });
+  if (written) written = sendPiece(out, toZip, true);
+  return zipped ? written : zipped;
 }
 
 }  // namespace
@@ -167,13 +179,12 @@ Status YearEndPack::writeTo(const util::ZipSink& sink) const {
   for (const auto& [name, content] : files_) {
     if (auto added = (*zip)->addFile(name, content, now); !added) return added;
   }
-  const std::string generalLedger = packNames(from(), to()).generalLedger;
-  if (auto added =
-          addGeneralLedger(**zip, reports_->GeneralLedger(from(), to()), generalLedger, now);
+  // One read of the year's lines makes both the general ledger and the account ledgers.
+  auto ledger = reports_->GeneralLedger(from(), to());
+  if (auto added = addGeneralLedger(**zip, ledger, packNames(from(), to()).generalLedger, now);
       !added)
     return added;
-  if (auto added = addAccountLedgers(**zip, reports_->GeneralLedger(from(), to()), now); !added)
-    return added;
+  if (auto added = addAccountLedgers(**zip, ledger, now); !added) return added;
   return (*zip)->finish();
 }
 

@@ -33,8 +33,8 @@ class YearEndPack {
   std::string fileName() const;
 
   // Streams the zip: README.txt and the statements, the general ledger, then
-  // ledgers/<code>.csv for every account with a line in the year. Each ledger is read in
-  // chunks, so memory stays flat whatever the book's size.
+  // ledgers/<code>.csv for every account with a line in the year, both from one read of the
+  // year's lines spooled to temporary files, so memory stays flat whatever the book's size.
   Status writeTo(const util::ZipSink& sink) const;
 
  private:
