@@ -20,22 +20,11 @@ namespace {
 // Linux gives each thread its own nice value; the worker's passes yield to requests.
 constexpr int kWorkerNice = 10;
 
-constexpr const char* kFirstSchemaRow =
-    "SELECT COUNT(*) FROM (SELECT 1 FROM sqlite_master LIMIT 1)";
-
 // Imported entries per read of the history: each chunk is its own short read, so a pass over a
 // large book holds a writer off for one chunk, not for the whole history.
 constexpr int64_t kHistoryChunk = 20000;
 // Passes a request tries in short reads while commits land between them.
 constexpr int kShortReadAttempts = 3;
-
-// The book's commit counter, inside a read transaction: its first read takes the shared lock
-// that makes the counter trustworthy.
-Result<std::optional<uint32_t>> lockedCounter(db::Connection& conn) {
-  if (auto locked = selectOne(conn, kFirstSchemaRow, firstInt64); !locked)
-    return std::unexpected(locked.error());
-  return conn.commitCounter();
-}
 
 // One projected occurrence of a recurring transaction.
 struct FutureEvent {
@@ -151,10 +140,10 @@ Result<std::vector<model::RecurringTransaction>> ForecastStore::recurringFor(Cal
 // book changed during the pass.
 Result<std::optional<std::vector<model::RecurringTransaction>>> ForecastStore::passOver(
     db::Connection& conn, Caller caller, bool shortReads) const {
-  auto counter =
-      shortReads ? inTransaction(
-                       conn, [&] { return lockedCounter(conn); }, db::Transaction::Mode::kDeferred)
-                 : lockedCounter(conn);
+  auto counter = shortReads ? inTransaction(
+                                  conn, [&] { return lockedCommitCounter(conn); },
+                                  db::Transaction::Mode::kDeferred)
+                            : lockedCommitCounter(conn);
   if (!counter) return std::unexpected(counter.error());
   // Without a counter (a book in WAL mode, whose readers never hold writers off) nothing is
   // kept, and one read sees one state of the book.
@@ -202,7 +191,7 @@ Result<std::optional<std::vector<model::RecurringTransaction>>> ForecastStore::r
   // true once the chunk is read, false when the book is no longer at `counter`.
   auto readChunk = [&]() -> Result<bool> {
     if (shortReads) {
-      auto now = lockedCounter(conn);
+      auto now = lockedCommitCounter(conn);
       if (!now) return std::unexpected(now.error());
       if (*now != counter) return false;
     }

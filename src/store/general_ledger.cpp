@@ -41,23 +41,12 @@ FROM journal_entries je CROSS JOIN journal_lines jl ON jl.entry_id = je.id
 WHERE je.date <= ? AND (je.date, je.id) >= (?, ?) AND (je.id <> ? OR jl.id > ?)
 ORDER BY je.date, je.id, jl.id LIMIT ?)sql";
 
-constexpr const char* kFirstSchemaRow =
-    "SELECT COUNT(*) FROM (SELECT 1 FROM sqlite_master LIMIT 1)";
-
 // Tries in short reads while commits land between them, before one transaction reads it all.
 constexpr int kShortReadAttempts = 3;
 // Bytes an account's spool keeps in memory before appending them to its file, and bytes all
 // of them keep before every buffer is written out.
 constexpr size_t kAccountBuffer = 64 * 1024;
 constexpr size_t kBufferedBytes = 4 * 1024 * 1024;
-
-// The book's commit counter inside a read transaction: its first read takes the shared lock
-// that keeps the counter still.
-Result<std::optional<uint32_t>> lockedCounter(db::Connection& conn) {
-  if (auto locked = selectOne(conn, kFirstSchemaRow, firstInt64); !locked)
-    return std::unexpected(locked.error());
-  return conn.commitCounter();
-}
 
 std::unexpected<Error> failFile(std::string_view what, const std::filesystem::path& path) {
   return fail(std::string(what) + " " + path.string() + ": " + std::strerror(errno));
@@ -241,7 +230,7 @@ Result<GeneralLedgerReader::Pass> GeneralLedgerReader::spoolInShortReads(db::Con
       conn,
       [&]() -> Result<std::optional<uint32_t>> {
         if (auto started = startSpool(conn); !started) return std::unexpected(started.error());
-        return lockedCounter(conn);
+        return lockedCommitCounter(conn);
       },
       db::Transaction::Mode::kDeferred);
   if (!counter) return std::unexpected(counter.error());
@@ -251,7 +240,7 @@ Result<GeneralLedgerReader::Pass> GeneralLedgerReader::spoolInShortReads(db::Con
     auto window = inTransaction(
         conn,
         [&]() -> Result<std::optional<int64_t>> {
-          auto now = lockedCounter(conn);
+          auto now = lockedCommitCounter(conn);
           if (!now) return std::unexpected(now.error());
           if (*now != *counter) return std::nullopt;
           return spoolWindow(conn);

@@ -163,6 +163,16 @@ inline std::pair<int64_t, std::string> int64AndText(const db::Statement& row) {
   return {row.int64(0), row.text(1)};
 }
 
+// The book's commit counter, read inside a read transaction: its first read takes the shared
+// lock that makes the counter trustworthy. nullopt as db::Connection::commitCounter gives it.
+inline Result<std::optional<uint32_t>> lockedCommitCounter(db::Connection& conn) {
+  if (auto locked =
+          selectOne(conn, "SELECT COUNT(*) FROM (SELECT 1 FROM sqlite_master LIMIT 1)", firstInt64);
+      !locked)
+    return std::unexpected(locked.error());
+  return conn.commitCounter();
+}
+
 // Runs one statement that returns no rows; a constraint failure is worded by saveError.
 template <class... Args>
 Status execute(db::Connection& conn, std::string_view sql, const Args&... args) {
