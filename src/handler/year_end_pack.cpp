@@ -85,18 +85,24 @@ std::string readme(const std::string& bookName, int year, const PackNames& names
   return text;
 }
 
+// A text sink into the zip's current entry that keeps the zip's own failure in `zipped`, so the
+// caller answers with it rather than with the sink's plain refusal.
+TextSink zipTextSink(util::ZipWriter& zip, Status& zipped) {
+  return [&zip, &zipped](std::string_view text) {
+    zipped = zip.write(text);
+    return zipped.has_value();
+  };
+}
+
 // Adds the year's general ledger as one entry whose length is written after its data.
 Status addGeneralLedger(util::ZipWriter& zip, store::GeneralLedgerReader& reader,
                         const std::string& name, time_t now) {
   if (auto begun = zip.beginEntry({name, std::nullopt, now}); !begun) return begun;
   auto first = reader.next();
   if (!first) return std::unexpected(first.error());
-  Status written;
-  auto sent = writeGeneralLedgerCSV(reader, std::move(*first), [&](std::string_view text) {
-    written = zip.write(text);
-    return written.has_value();
-  });
-  return written ? sent : written;
+  Status zipped;
+  auto sent = writeGeneralLedgerCSV(reader, std::move(*first), zipTextSink(zip, zipped));
+  return zipped ? sent : zipped;
 }
 
 // Adds ledgers/<code>.csv for each account of the year, from the lines the reader has read.
@@ -107,10 +113,7 @@ Status addAccountLedgers(util::ZipWriter& zip, store::GeneralLedgerReader& reade
   int64_t current = 0;
   std::string out;
   Status zipped;
-  const TextSink toZip = [&](std::string_view text) {
-    zipped = zip.write(text);
-    return zipped.has_value();
-  };
+  const TextSink toZip = zipTextSink(zip, zipped);
   auto written =
       forEachChunk(reader, std::move(*first), [&](const store::LedgerChunk& chunk) -> Status {
         if (chunk.accountId != current) {

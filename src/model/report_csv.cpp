@@ -11,13 +11,19 @@ using util::appendCsvRecord;
 using util::csvAmount;
 using util::csvText;
 
-// The rows of one statement section, then its total.
-void appendSection(std::string& out, std::string_view label, const std::vector<AccountTotal>& rows,
-                   int64_t total) {
+// The account rows of one statement section.
+void appendSectionRows(std::string& out, std::string_view label,
+                       const std::vector<AccountTotal>& rows) {
   for (const auto& row : rows) {
     appendCsvRecord(out,
                     {csvText(label), csvText(row.code), csvText(row.name), csvAmount(row.balance)});
   }
+}
+
+// The rows of one statement section, then its total.
+void appendSection(std::string& out, std::string_view label, const std::vector<AccountTotal>& rows,
+                   int64_t total) {
+  appendSectionRows(out, label, rows);
   appendCsvRecord(
       out, {csvText("Total " + std::string(label)), csvText(""), csvText(""), csvAmount(total)});
 }
@@ -74,10 +80,7 @@ std::string balanceSheetCSV(const BalanceSheetReport& report) {
   appendSection(out, "Assets", report.assets, report.totalAssets);
   appendSection(out, "Liabilities", report.liabilities, report.totalLiabilities);
   // Equity's total carries the net income of every earlier profit-and-loss line.
-  for (const auto& row : report.equity) {
-    appendCsvRecord(
-        out, {csvText("Equity"), csvText(row.code), csvText(row.name), csvAmount(row.balance)});
-  }
+  appendSectionRows(out, "Equity", report.equity);
   appendCsvRecord(
       out, {csvText("Equity"), csvText(""), csvText("Net Income"), csvAmount(report.netIncome)});
   appendFigure(out, "Total Equity", report.totalEquity);
