@@ -7,6 +7,7 @@ import type { Account } from "../../api/accounts";
 import type { ImportPreviewRow, TransferMatch } from "../../api/imports";
 import { inclusionOf, rowStatus, transferDescription, type RowChoices, type RowStatus } from "../../lib/imports";
 import { AccountSelect } from "../AccountSelect";
+import { stackedWide } from "../classes";
 import { DismissButton } from "../DismissButton";
 import { HeadTick } from "../HeadTick";
 import { Money } from "../Money";
@@ -56,9 +57,12 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
 
   return (
     // Fixed column widths: an automatic layout would measure every option of every row's choice on each change.
-    // The minimum width leaves the description room; narrower windows scroll.
+    // Where the columns have room, a minimum width leaves the description its share (a payout's table may
+    // scroll inside its box just above that); where they have not, each row becomes lines of its cells.
     <div className="overflow-x-auto">
-      <table className={`w-full table-fixed rounded bg-white text-sm shadow-sm ${payout ? "min-w-[68rem]" : "min-w-[56rem]"}`}>
+      <table
+        className={`w-full table-fixed rounded bg-white text-sm shadow-sm ${stackedWide} ${payout ? "@5xl:min-w-[68rem]" : "@5xl:min-w-[56rem]"}`}
+      >
         <thead className="border-b border-stone-200 text-left text-stone-500">
           <tr>
             <HeadTick
@@ -123,7 +127,7 @@ const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
         />
       </td>
       <td className={`${text} whitespace-nowrap`}>{row.date}</td>
-      <td className={`${text} break-words`}>{row.description}</td>
+      <td className={`${text} cell-grow break-words`}>{row.description}</td>
       {payout ? (
         <>
           <td className={`${text} text-right`}>
