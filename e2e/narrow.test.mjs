@@ -35,7 +35,11 @@ const screens = [
     name: "Categorize",
     async open(page) {
       await page.goto("/categorize");
-      await page.getByText("NARROW OFFICE SUPPLIES").waitFor();
+      // With a line ticked, for the batch bar, and another being split.
+      await page.getByLabel("Select NARROW OFFICE SUPPLIES").check();
+      const invoice = page.locator("tbody tr").filter({ hasText: "NARROW CLIENT INVOICE 1042" });
+      await invoice.getByRole("button", { name: "Split" }).click();
+      await page.getByRole("button", { name: "Save Split" }).waitFor();
     },
   },
   {

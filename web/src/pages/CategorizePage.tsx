@@ -134,7 +134,7 @@ export function CategorizePage() {
 
   return (
     <div>
-      <div className="mb-6 flex flex-wrap items-center gap-4">
+      <div className="mb-6 flex flex-wrap items-center gap-x-4">
         <PageHeading>Categorize Transactions</PageHeading>
         {present.length > 0 && (
           <>
