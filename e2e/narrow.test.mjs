@@ -6,6 +6,7 @@ import { fixturePath, startApp, typeMoney } from "./harness.mjs";
 const laptop = { width: 800, height: 900 };
 const phone = { width: 390, height: 844 };
 const bankFile = "walletwhisper-chase-checking-Chase5678_Activity.CSV";
+const payoutFile = "banana-stripe-balance-reserved-funds-anonymized.csv";
 
 let app;
 before(async () => {
@@ -48,6 +49,18 @@ const screens = [
       await page.goto("/import");
       await page.getByLabel("Bank/CC Account").selectOption({ label: "1010 - Checking" });
       await page.locator('input[type="file"]').setInputFiles(fixturePath("chase_checking", bankFile));
+      await page.getByRole("button", { name: "Preview" }).click();
+      await page.getByText(/rows to import/).waitFor();
+    },
+  },
+  {
+    // More columns: gross, fee, net and type.
+    name: "Payout preview",
+    async open(page) {
+      await page.goto("/import");
+      await page.getByLabel("Format").selectOption("stripe_payout");
+      await page.getByLabel("Stripe Account").selectOption({ label: "1030 - Stripe" });
+      await page.locator('input[type="file"]').setInputFiles(fixturePath("stripe_payout", payoutFile));
       await page.getByRole("button", { name: "Preview" }).click();
       await page.getByText(/rows to import/).waitFor();
     },

@@ -8,6 +8,6 @@ export const smallPrimaryButton =
 
 // A table of rows with controls that turns each row into wrapping lines of cells (see `stacked-rows` in
 // index.css) when the screen's room is narrower than its columns need: below 64rem for the wide tables
-// of the categorizing screens and the import preview, below 36rem for tables of a few columns.
+// of the categorizing screens, below 36rem for tables of a few columns.
 export const stackedWide = "@max-5xl:stacked-rows";
 export const stackedNarrow = "@max-xl:stacked-rows";

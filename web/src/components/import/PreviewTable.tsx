@@ -7,7 +7,6 @@ import type { Account } from "../../api/accounts";
 import type { ImportPreviewRow, TransferMatch } from "../../api/imports";
 import { inclusionOf, rowStatus, transferDescription, type RowChoices, type RowStatus } from "../../lib/imports";
 import { AccountSelect } from "../AccountSelect";
-import { stackedWide } from "../classes";
 import { DismissButton } from "../DismissButton";
 import { HeadTick } from "../HeadTick";
 import { Money } from "../Money";
@@ -57,11 +56,11 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
 
   return (
     // Fixed column widths: an automatic layout would measure every option of every row's choice on each change.
-    // Where the columns have room, a minimum width leaves the description its share (a payout's table may
-    // scroll inside its box just above that); where they have not, each row becomes lines of its cells.
+    // Below the width at which those columns leave the description its share, each row becomes lines of its
+    // cells instead (see `stacked-rows`), so the row's choices stay in view.
     <div className="overflow-x-auto">
       <table
-        className={`w-full table-fixed rounded bg-white text-sm shadow-sm ${stackedWide} ${payout ? "@5xl:min-w-[68rem]" : "@5xl:min-w-[56rem]"}`}
+        className={`w-full table-fixed rounded bg-white text-sm shadow-sm ${payout ? "@max-[68rem]:stacked-rows" : "@max-4xl:stacked-rows"}`}
       >
         <thead className="border-b border-stone-200 text-left text-stone-500">
           <tr>
