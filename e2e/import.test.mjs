@@ -3,8 +3,7 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { nextRequest, pick, startApp } from "./harness.mjs";
+import { fixturePath, nextRequest, pick, startApp } from "./harness.mjs";
 
 const bankFile = "walletwhisper-chase-checking-Chase5678_Activity.CSV";
 const debitCreditFile = "csv2ofx-capitalone-card-debit-credit-iso-dates.csv";
@@ -18,11 +17,6 @@ before(async () => {
   ids = await app.accountIds();
 });
 after(() => app?.stop());
-
-// The statement files the C++ tests read too, one folder per format.
-function fixturePath(format, name) {
-  return fileURLToPath(new URL(`../tests/fixtures/statements/${format}/${name}`, import.meta.url));
-}
 
 // Previews a statement through the API and commits it: `choose(row, i)` gives each row's contra account
 // (null for none) or false to skip it.

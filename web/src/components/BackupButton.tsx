@@ -10,10 +10,11 @@ export function BackupButton() {
       type="button"
       disabled={backup.isPending}
       onClick={() => backup.mutate(undefined, { onError: (error) => console.error("backup failed:", error) })}
-      className="flex w-full items-center gap-3 rounded px-3 py-2 text-sm hover:bg-stone-800 hover:text-white disabled:opacity-60"
+      className="flex w-full items-center gap-3 rounded px-3 py-2 text-sm hover:bg-stone-800 hover:text-white disabled:opacity-60 md:max-lg:justify-center md:max-lg:px-0"
     >
-      <Download className="size-4" aria-hidden />
-      {backup.isPending ? "Backing up..." : "Backup"}
+      <Download className="size-4 shrink-0" aria-hidden />
+      {/* Out of sight, not out of the button's name, while the sidebar shows icons alone. */}
+      <span className="md:max-lg:sr-only">{backup.isPending ? "Backing up..." : "Backup"}</span>
     </button>
   );
 }

@@ -134,7 +134,7 @@ export function CategorizePage() {
 
   return (
     <div>
-      <div className="mb-6 flex flex-wrap items-center gap-4">
+      <div className="mb-6 flex flex-wrap items-center gap-x-4">
         <PageHeading>Categorize Transactions</PageHeading>
         {present.length > 0 && (
           <>
@@ -177,7 +177,7 @@ export function CategorizePage() {
                   <tr className="border-b border-stone-100 align-top">
                     <TickCell ticks={ticks} line={transaction} />
                     <td className="px-3 py-2 whitespace-nowrap">{transaction.date}</td>
-                    <td className="px-3 py-2">
+                    <td className="cell-grow px-3 py-2">
                       {transaction.memo}
                       {hint && (
                         <p className="mt-1 text-xs whitespace-nowrap text-teal-700">{transferHintText(transaction.amount, hint)}</p>

@@ -42,7 +42,7 @@ export function ImportPage() {
   return (
     <div>
       <PageHeading>Import Transactions</PageHeading>
-      <div className="mb-6 grid max-w-2xl grid-cols-2 gap-4">
+      <div className="mb-6 grid max-w-2xl grid-cols-1 gap-4 @lg:grid-cols-2">
         <Field label="Format">
           {(id) => (
             <select
@@ -259,7 +259,7 @@ function Review(props: ReviewProps) {
           </>
         )}
         {!payout && (
-          <span className="ml-4 flex items-center gap-2 text-sm">
+          <span className="flex max-w-full flex-wrap items-center gap-2 text-sm @lg:ml-4">
             <label htmlFor={setAllId}>Set all categories to:</label>
             <AccountSelect
               id={setAllId}

@@ -6,7 +6,7 @@ import { Plus, Trash2 } from "lucide-react";
 import { accountsQuery, isPostable } from "../api/accounts";
 import { useCreateJournalEntry } from "../api/journal";
 import { AccountSelect } from "../components/AccountSelect";
-import { fieldClass, plainButton } from "../components/classes";
+import { fieldClass, plainButton, stackedNarrow } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
@@ -63,7 +63,7 @@ export function NewJournalEntryPage() {
         </label>
       </div>
 
-      <table className="w-full rounded bg-white text-sm shadow-sm">
+      <table className={`w-full rounded bg-white text-sm shadow-sm ${stackedNarrow}`}>
         <thead className="border-b border-stone-200 text-left text-stone-500">
           <tr>
             <th className="px-3 py-2 font-medium">Account</th>
@@ -76,7 +76,7 @@ export function NewJournalEntryPage() {
         <tbody>
           {rows.map((row) => (
             <tr key={row.key} className="border-b border-stone-100">
-              <td className="px-3 py-2">
+              <td className="cell-wide px-3 py-2">
                 <AccountSelect
                   aria-label="Account"
                   accounts={postable}
@@ -85,7 +85,7 @@ export function NewJournalEntryPage() {
                   className={`${fieldClass} w-full`}
                 />
               </td>
-              <td className="px-3 py-2">
+              <td className="cell-half px-3 py-2" data-label="Debit">
                 <MoneyInput
                   aria-label="Debit"
                   cents={row.debit}
@@ -93,7 +93,7 @@ export function NewJournalEntryPage() {
                   className={`${fieldClass} w-full text-right`}
                 />
               </td>
-              <td className="px-3 py-2">
+              <td className="cell-half px-3 py-2" data-label="Credit">
                 <MoneyInput
                   aria-label="Credit"
                   cents={row.credit}
@@ -101,7 +101,7 @@ export function NewJournalEntryPage() {
                   className={`${fieldClass} w-full text-right`}
                 />
               </td>
-              <td className="px-3 py-2">
+              <td className="cell-grow px-3 py-2">
                 <input
                   aria-label="Line memo"
                   placeholder="Line memo"
@@ -127,7 +127,7 @@ export function NewJournalEntryPage() {
         </tbody>
         <tfoot>
           <tr className="font-medium">
-            <td className="px-3 py-2">
+            <td className="cell-wide px-3 py-2">
               <button
                 type="button"
                 onClick={() => setRows([...rows, { ...emptyLine, key: nextKey.current++ }])}
@@ -137,10 +137,10 @@ export function NewJournalEntryPage() {
                 Add line
               </button>
             </td>
-            <td className="px-3 py-2 text-right" aria-label="Total debits">
+            <td className="px-3 py-2 text-right" aria-label="Total debits" data-label="Total debits">
               <Money cents={debits} />
             </td>
-            <td className="px-3 py-2 text-right" aria-label="Total credits">
+            <td className="px-3 py-2 text-right" aria-label="Total credits" data-label="Total credits">
               <Money cents={credits} />
             </td>
             <td colSpan={2} className="px-3 py-2 text-red-600">

@@ -110,7 +110,7 @@ export function RecategorizePage() {
               <tr key={keys[i]} className="border-b border-stone-100 last:border-0">
                 <TickCell ticks={ticks} line={line} />
                 <td className="px-3 py-2 whitespace-nowrap">{line.date}</td>
-                <td className="px-3 py-2">{line.memo}</td>
+                <td className="cell-grow px-3 py-2">{line.memo}</td>
                 <td className="px-3 py-2 text-right whitespace-nowrap">
                   <Money cents={line.amount} />
                 </td>
