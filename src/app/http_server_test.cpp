@@ -184,6 +184,7 @@ TEST(HttpServer, ServesTheClientCachedAndCompressed) {
   std::string revalidated = send("GET", "/assets/app-1a2b.js", "If-None-Match: " + etag + "\r\n");
   EXPECT_TRUE(revalidated.starts_with("HTTP/1.1 304 ")) << revalidated;
   EXPECT_EQ(headerOf(revalidated, "ETag"), etag);
+  EXPECT_EQ(headerOf(revalidated, "Content-Length"), std::to_string(script.size()));
   EXPECT_EQ(bodyOf(revalidated), "");
 
   std::string head = send("HEAD", "/assets/app-1a2b.js");

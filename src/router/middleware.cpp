@@ -142,10 +142,10 @@ void logAfterStream(const Request& req, Response& res, Clock::time_point started
   };
 }
 
-// A HEAD answer is its GET's without the body: a held body gives its length, a stream is left
-// for the server to announce as chunked and never run.
+// A HEAD answer is its GET's without the body: a held body gives its length unless the answer
+// states one already, a stream is left for the server to announce as chunked and never run.
 void answerHead(const Request& req, Response& res, Clock::time_point started) {
-  if (!res.stream) {
+  if (!res.stream && res.header("Content-Length").empty()) {
     res.setHeader("Content-Length", std::to_string(res.body.size()));
     res.body.clear();
   }

@@ -427,6 +427,16 @@ TEST(StaticClient, CachesAndCompressesByFileAndRequest) {
     EXPECT_EQ(res.header("Vary"), c.vary);
     EXPECT_EQ(res.body, c.body);
     EXPECT_EQ(res.header("Content-Type").empty(), c.status == 304);
+    if (c.status == 304) {
+      // The length is the one a 200 would have sent.
+      auto full = makeRequest("GET", c.target);
+      for (const auto& header : c.headers) {
+        if (header.first != "If-None-Match") full.headers.push_back(header);
+      }
+      Response sent;
+      client.serve(full, sent);
+      EXPECT_EQ(res.header("Content-Length"), std::to_string(sent.body.size()));
+    }
   }
 }
 

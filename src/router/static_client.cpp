@@ -210,15 +210,18 @@ void StaticClient::serveFile(const Request& req, std::string_view path, const Fi
                 std::string(path.starts_with(kAssetsFolder) ? kImmutable : kRevalidate));
   res.setHeader("ETag", file.etag);
   if (!file.gzip.empty()) addVary(res, "Accept-Encoding");
+  const bool gzip = !file.gzip.empty() && acceptsGzip(req.header("Accept-Encoding"));
+  const std::string_view sent = gzip ? file.gzip : file.content;
   if (req.hasHeader("If-None-Match") && etagListMatches(req.header("If-None-Match"), file.etag)) {
+    // A 304 may state a length only as the 200's; left out, the server would write 0.
     res.status = 304;
+    res.setHeader("Content-Length", std::to_string(sent.size()));
     return;
   }
   res.status = 200;
   res.setHeader("Content-Type", std::string(contentTypeFor(path)));
-  const bool gzip = !file.gzip.empty() && acceptsGzip(req.header("Accept-Encoding"));
   if (gzip) res.setHeader("Content-Encoding", "gzip");
-  res.body = std::string(gzip ? file.gzip : file.content);
+  res.body = std::string(sent);
 }
 
 // A folder shows its index.html, or else a listing of its entries.
