@@ -16,6 +16,7 @@ import { Sparkline } from "../components/charts/Sparkline";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
 import { Panel } from "../components/Panel";
+import { GetStarted } from "../components/GetStarted";
 import { StatCard } from "../components/StatCard";
 import { hasActivity, percentText, toneOf, trendOf, typeTotals, type Tone } from "../lib/dashboard";
 
@@ -29,6 +30,7 @@ export function DashboardPage() {
   return (
     <div className="space-y-6">
       <PageHeading>Dashboard</PageHeading>
+      <GetStarted />
       <div className="grid grid-cols-2 gap-4 lg:grid-cols-5">
         {typeTotals(dashboard.data?.type_balances).map((t) => (
           <StatCard key={t.label} label={t.label} cents={t.total} />
