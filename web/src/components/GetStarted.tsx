@@ -11,7 +11,7 @@ import { usePostOpeningBalances } from "../api/opening";
 import { gettingStartedDismissedKey, settingQuery, usePutSetting } from "../api/settings";
 import { todayText } from "../lib/dates";
 import { importAccounts } from "../lib/imports";
-import { countText } from "../lib/notices";
+import { accountSavedText, countText } from "../lib/notices";
 import { rawBalance, startingCode, startingKinds, type StartingKind } from "../lib/opening";
 import { AccountSelect } from "./AccountSelect";
 import { fieldClass, plainButton, primaryButton, smallButton } from "./classes";
@@ -238,7 +238,7 @@ function NewAccountForm({ accounts, onAdded }: { accounts: readonly Account[]; o
         onSuccess: (account) => {
           setName("");
           onAdded(account);
-          notify.success(`Account ${account.code} ${account.name} added`);
+          notify.success(accountSavedText(account));
         },
         onError: (error) => notify.error(error.message),
       },

@@ -1,15 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  canReverse,
-  changedAmounts,
-  emptyLine,
-  linesToPost,
-  tooFewLines,
-  unbalanced,
-  withCredit,
-  withDebit,
-  type DraftLine,
-} from "./journal";
+import { canReverse, changedAmounts, emptyLine, entryListSearch, linesToPost, savedEntryPath, tooFewLines, unbalanced, withCredit, withDebit, type DraftLine } from "./journal";
 
 function line(accountId: number, debit: number, credit: number, memo = ""): DraftLine {
   return { accountId, debit, credit, memo };
@@ -85,4 +75,11 @@ describe("canReverse", () => {
       expect(canReverse(c)).toBe(c.want);
     });
   }
+});
+
+describe("journal list addresses", () => {
+  it("filters to the saved entry's day and names it; an empty range side is left out", () => {
+    expect(savedEntryPath({ id: 231, date: "2026-03-05" })).toBe("/journal-entries?from=2026-03-05&to=2026-03-05&entry=231");
+    expect(entryListSearch({ from: "", to: "2026-03-31" }).toString()).toBe("to=2026-03-31");
+  });
 });

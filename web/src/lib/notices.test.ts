@@ -25,6 +25,29 @@ function sent(skip: boolean): ImportCommitRow {
 }
 
 describe("importedText", () => {
+  it("counts the rule suggestions kept in the preview with the rows the server placed by rule", () => {
+    const rows = [
+      { ...row(false), auto_account_id: 41 },
+      { ...row(false), auto_account_id: 41 },
+      { ...row(false), auto_account_id: 41 },
+      { ...row(false), auto_account_id: 41 },
+      row(false),
+    ];
+    const commit = [
+      { ...sent(false), contra_account_id: 41 },
+      // Another category chosen over the rule's.
+      { ...sent(false), contra_account_id: 52 },
+      // Left out of the import.
+      { ...sent(true), contra_account_id: 41 },
+      // Sent without a category: the server applies the rule and counts it.
+      sent(false),
+      sent(false),
+    ];
+    expect(importedText(answer({ row_count: 4, auto_categorized: 1 }), rows, commit)).toBe(
+      "Imported 4 transactions · 2 categorized by rules",
+    );
+  });
+
   it("names only the counts that happened", () => {
     const cases: { name: string; counts: Partial<Import>; rows: [boolean, boolean][]; text: string }[] = [
       { name: "one plain row", counts: { row_count: 1 }, rows: [[false, false]], text: "Imported 1 transaction" },
