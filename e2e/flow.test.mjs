@@ -40,7 +40,7 @@ test("a new book starts on the Get started panel: name, a card with its opening 
   const panel = page.getByRole("region", { name: "Get started" });
   await panel.waitFor();
 
-  await panel.getByLabel("Business name").fill("Fox Bakery");
+  await panel.getByLabel("Name of your business").fill("Fox Bakery");
   await panel.getByRole("button", { name: "Save name" }).click();
   await notice(page, "Business name saved as Fox Bakery").waitFor();
 
@@ -77,7 +77,10 @@ test("a new book starts on the Get started panel: name, a card with its opening 
   await page.getByRole("button", { name: "Preview" }).click();
   await page.getByText("This statement shows Checking at $5,000.00 on 2026-09-30, before its first row.").waitFor();
   await page.getByRole("button", { name: "Use as opening balance" }).click();
-  await page.getByRole("status").getByText(/^Opening balance of Checking saved as entry #\d+/).waitFor();
+  await page
+    .getByRole("status")
+    .getByText(/^Opening balance of Checking saved as entry #\d+/)
+    .waitFor();
   await page.getByRole("button", { name: "Use as opening balance" }).waitFor({ state: "detached" });
   const [checkingOpening] = await entriesOf(ids["1010"]);
   assert.deepEqual(
@@ -192,4 +195,30 @@ test("switching books opens the other book on its dashboard", async (t) => {
   // A new book: the dashboard greets it with the first-run panel.
   await page.getByRole("region", { name: "Get started" }).waitFor();
   await app.api("POST", "/company/open", { path: book });
+});
+
+test("an error notice stays until dismissed; a success fades by itself and never takes the focus", async (t) => {
+  const page = await app.newPage(t);
+  await page.goto("/");
+  const backup = page.getByRole("button", { name: "Backup" });
+
+  await page.route("**/api/company/backup", (route) => route.fulfill({ status: 500, json: { error: "disk full" } }));
+  await backup.click();
+  const failure = page.getByRole("alert").filter({ hasText: "backup failed: disk full" });
+  await failure.waitFor();
+  // Longer than any success stays.
+  await page.waitForTimeout(7_000);
+  assert.equal(await failure.count(), 1);
+  await failure.getByTitle("Dismiss").click();
+  await failure.waitFor({ state: "detached" });
+
+  await page.unroute("**/api/company/backup");
+  const download = page.waitForEvent("download");
+  await backup.click();
+  const name = (await download).suggestedFilename();
+  const saved = notice(page, `Backup saved as ${name}`);
+  await saved.waitFor();
+  assert.equal(await page.evaluate(() => Boolean(document.activeElement?.closest('[role="status"]'))), false);
+  await page.mouse.move(0, 0);
+  await saved.waitFor({ state: "detached", timeout: 10_000 });
 });

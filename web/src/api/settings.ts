@@ -1,6 +1,6 @@
 // The open book's settings the client keeps: one text value per key, "" when the key was never set.
 import { queryOptions } from "@tanstack/react-query";
-import { request } from "./client";
+import { isNotFound, request } from "./client";
 import { settingKeys } from "./keys";
 import { useChange } from "./query-client";
 
@@ -20,8 +20,13 @@ export function putSetting({ key, value }: Setting): Promise<Setting> {
   return request("PUT", `/settings/${encodeURIComponent(key)}`, { value });
 }
 
+// A key the server does not know will not appear on a second try.
 export function settingQuery(key: string) {
-  return queryOptions({ queryKey: settingKeys.detail(key), queryFn: () => getSetting(key) });
+  return queryOptions({
+    queryKey: settingKeys.detail(key),
+    queryFn: () => getSetting(key),
+    retry: (failures, error) => failures < 1 && !isNotFound(error),
+  });
 }
 
 export function usePutSetting() {

@@ -104,8 +104,8 @@ function BusinessNameStep() {
       }}
     >
       <input
-        aria-label="Business name"
-        placeholder="Business name"
+        aria-label="Name of your business"
+        placeholder="Name of your business"
         value={name}
         onChange={(e) => setDraft(e.target.value)}
         className={`${fieldClass} w-72`}
@@ -128,7 +128,8 @@ function OpeningBalancesStep({ onPosted }: { onPosted: () => void }) {
     notify.success(`Opening balances saved: ${countText(posted.length, "entry", "entries")}`);
   });
 
-  const setRow = (key: number, change: Partial<OpeningRow>) => setRows(rows.map((row) => (row.key === key ? { ...row, ...change } : row)));
+  const setRow = (key: number, change: Partial<OpeningRow>) =>
+    setRows(rows.map((row) => (row.key === key ? { ...row, ...change } : row)));
   const addRow = (accountId = 0) => {
     setRows([...rows, { key: nextKey, accountId, cents: 0, date: rows.at(-1)?.date ?? todayText() }]);
     setNextKey(nextKey + 1);

@@ -228,7 +228,12 @@ describe("importCounts", () => {
 
   it("counts the rows with a warning, excluded ones too", () => {
     const rows = [row({ warning: "amount written in scientific notation" }), row({ warning: "amount over $1,000,000,000" }), row()];
-    const choices = withIncluded(initialChoices(rows, () => 0), 0, 1, false);
+    const choices = withIncluded(
+      initialChoices(rows, () => 0),
+      0,
+      1,
+      false,
+    );
     expect(importCounts(rows, choices).warnings).toBe(2);
   });
 
@@ -373,7 +378,15 @@ describe("commitRows", () => {
       { name: "one row chosen", choices: withCategory(start, 3, 52), learnt: [3] },
       { name: "chosen, then set to none", choices: withCategory(withCategory(start, 0, 9), 0, 0), learnt: [] },
       { name: "set all after a choice", choices: withCategories(withCategory(start, 0, 9), bankRows, () => 6), learnt: [] },
-      { name: "a choice after set all", choices: withCategory(withCategories(start, bankRows, () => 6), 1, 7), learnt: [1] },
+      {
+        name: "a choice after set all",
+        choices: withCategory(
+          withCategories(start, bankRows, () => 6),
+          1,
+          7,
+        ),
+        learnt: [1],
+      },
       // A skipped row commits nothing to learn from, but keeps its mark for when it is included again.
       { name: "chosen on a skipped row", choices: withCategory(start, 4, 9), learnt: [4] },
     ];
@@ -383,7 +396,11 @@ describe("commitRows", () => {
       expect(learnt, c.name).toEqual(c.learnt);
     }
     // A paired row names no category, so there is nothing to learn.
-    const paired = withCategory(initialChoices(cardRows, () => 0), 0, 9);
+    const paired = withCategory(
+      initialChoices(cardRows, () => 0),
+      0,
+      9,
+    );
     expect(commitRows(cardRows, paired, false)[0]).not.toHaveProperty("learn");
   });
 

@@ -367,9 +367,7 @@ export function pageBounds(page: number, rowCount: number): { from: number; to: 
 
 // The accounts a statement is imported to: the bank, card and clearing accounts that can hold lines.
 export function importAccounts(accounts: readonly Account[]): Account[] {
-  return accounts.filter(
-    (account) => isPostable(account) && (account.account_type === "asset" || account.account_type === "liability"),
-  );
+  return accounts.filter((account) => isPostable(account) && (account.account_type === "asset" || account.account_type === "liability"));
 }
 
 // The account of the newest import of `format` when it can still be chosen; 0 when there is none.

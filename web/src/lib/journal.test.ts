@@ -1,5 +1,17 @@
 import { describe, expect, it } from "vitest";
-import { canReverse, changedAmounts, emptyLine, entryListSearch, linesToPost, savedEntryPath, tooFewLines, unbalanced, withCredit, withDebit, type DraftLine } from "./journal";
+import {
+  canReverse,
+  changedAmounts,
+  emptyLine,
+  entryListSearch,
+  linesToPost,
+  savedEntryPath,
+  tooFewLines,
+  unbalanced,
+  withCredit,
+  withDebit,
+  type DraftLine,
+} from "./journal";
 
 function line(accountId: number, debit: number, credit: number, memo = ""): DraftLine {
   return { accountId, debit, credit, memo };

@@ -83,7 +83,11 @@ describe("importedText", () => {
 
 describe("counts", () => {
   it("counts in the singular for one only, with a plural of its own where the word needs one", () => {
-    expect([0, 1, 15].map(categorizedText)).toEqual(["Categorized 0 transactions", "Categorized 1 transaction", "Categorized 15 transactions"]);
+    expect([0, 1, 15].map(categorizedText)).toEqual([
+      "Categorized 0 transactions",
+      "Categorized 1 transaction",
+      "Categorized 15 transactions",
+    ]);
     expect([1, 2].map((n) => countText(n, "entry", "entries"))).toEqual(["1 entry", "2 entries"]);
   });
 });

@@ -19,7 +19,12 @@ describe("openingEntry", () => {
       { account_id: 30, debit: 12050, credit: 0, memo: "" },
     ]);
     // An overdrawn bank account is a credit balance too.
-    expect(openingEntry(5, 30, rawBalance(-2500, "asset"), "2026-09-30")?.lines[0]).toEqual({ account_id: 5, debit: 0, credit: 2500, memo: "" });
+    expect(openingEntry(5, 30, rawBalance(-2500, "asset"), "2026-09-30")?.lines[0]).toEqual({
+      account_id: 5,
+      debit: 0,
+      credit: 2500,
+      memo: "",
+    });
     expect(openingEntry(5, 30, 0, "2026-09-30")).toBeNull();
   });
 });

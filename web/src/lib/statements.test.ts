@@ -95,7 +95,9 @@ describe("balanceSheetStatement", () => {
 
   it("leaves out a zero result and notices an imbalance", () => {
     const firstYear = { ...report, retained_earnings: 0, current_year_net_income: 60000 };
-    expect(outline(balanceSheetStatement(firstYear).parts)[2]).toBe("Equity[Opening Balance Equity,Current Year Net Income] Total Equity 65000");
+    expect(outline(balanceSheetStatement(firstYear).parts)[2]).toBe(
+      "Equity[Opening Balance Equity,Current Year Net Income] Total Equity 65000",
+    );
     const lopsided = { ...report, net_income: 0, retained_earnings: 0, current_year_net_income: 0, total_equity: 5000 };
     expect(outline(balanceSheetStatement(lopsided).parts)[2]).toBe("Equity[Opening Balance Equity] Total Equity 5000");
     expect(isBalanced(lopsided)).toBe(false);

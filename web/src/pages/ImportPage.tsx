@@ -67,7 +67,13 @@ export function ImportPage() {
         </Field>
         <Field label={payout ? "Stripe Account" : "Bank/CC Account"}>
           {(id) => (
-            <AccountSelect id={id} accounts={importable} value={wizard.accountId} onChange={wizard.chooseAccount} className={fieldClass} />
+            <AccountSelect
+              id={id}
+              accounts={importable}
+              value={wizard.accountId}
+              onChange={wizard.chooseAccount}
+              className={fieldClass}
+            />
           )}
         </Field>
         {payout && (

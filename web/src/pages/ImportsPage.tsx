@@ -65,11 +65,7 @@ export function ImportsPage() {
                   <td className={`${cellClass} text-right`}>{item.row_count}</td>
                   <td className={`${cellClass} text-right`}>{item.entries}</td>
                   <td className={`${cellClass} text-right`}>
-                    <button
-                      type="button"
-                      onClick={() => setConfirming(item)}
-                      className={smallButton}
-                    >
+                    <button type="button" onClick={() => setConfirming(item)} className={smallButton}>
                       Undo import
                     </button>
                   </td>

@@ -20,7 +20,10 @@ export function OpeningBalanceOffer({ account, openingBalance, firstDate }: Prop
   const equityId = openingEquity(accounts.data ?? [])?.id ?? 0;
   const equityEntries = useQuery(equityEntriesQuery(equityId));
   const post = usePostOpeningBalances(([entry]) => {
-    if (entry) notify.success(`Opening balance of ${account.name} saved as entry #${entry.id}`, { link: { to: `/journal-entries/${entry.id}`, label: "View" } });
+    if (entry)
+      notify.success(`Opening balance of ${account.name} saved as entry #${entry.id}`, {
+        link: { to: `/journal-entries/${entry.id}`, label: "View" },
+      });
   });
   const date = dayBefore(firstDate);
 
@@ -31,8 +34,8 @@ export function OpeningBalanceOffer({ account, openingBalance, firstDate }: Prop
   return (
     <div className="my-3 flex flex-wrap items-center gap-3 rounded border border-sky-200 bg-sky-50 px-3 py-2 text-sm text-sky-900">
       <span className="flex-1">
-        This statement shows {account.name} at {formatMoney(rawBalance(openingBalance, account.account_type))} on {date}, before its
-        first row.
+        This statement shows {account.name} at {formatMoney(rawBalance(openingBalance, account.account_type))} on {date}, before its first
+        row.
       </span>
       <button
         type="button"
