@@ -43,6 +43,10 @@ export function entrySavedText(id: number): string {
   return `Entry #${id} saved`;
 }
 
+export function reversedText(id: number, reversalId: number): string {
+  return `Entry #${id} reversed by entry #${reversalId}`;
+}
+
 export function accountSavedText(account: { code: string; name: string }): string {
   return `Account ${account.code} ${account.name} saved`;
 }

@@ -7,11 +7,13 @@ import { Plus } from "lucide-react";
 import { journalEntriesQuery, useReverseJournalEntry, type JournalEntry } from "../api/journal";
 import { DateRange } from "../components/DateRange";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { useNotify } from "../components/Notices";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
 import { Pager } from "../components/Pager";
 import type { DateRange as Range } from "../lib/dates";
 import { canReverse, confirmReverse, entryListSearch, totals } from "../lib/journal";
+import { reversedText } from "../lib/notices";
 
 const perPage = 20;
 
@@ -23,6 +25,7 @@ export function JournalEntriesPage() {
   const filter = { from: range.from || undefined, to: range.to || undefined, page, per_page: perPage };
   const entries = useQuery({ ...journalEntriesQuery(filter), placeholderData: keepPreviousData });
   const reverse = useReverseJournalEntry();
+  const notify = useNotify();
 
   return (
     <div>
@@ -57,7 +60,13 @@ export function JournalEntriesPage() {
               highlighted={entry.id === highlighted}
               reversing={reverse.isPending}
               onReverse={() => {
-                if (window.confirm(confirmReverse)) reverse.mutate(entry.id);
+                if (!window.confirm(confirmReverse)) return;
+                reverse.mutate(entry.id, {
+                  onSuccess: (reversal) =>
+                    notify.success(reversedText(entry.id, reversal.id), {
+                      link: { to: `/journal-entries/${reversal.id}`, label: "Open" },
+                    }),
+                });
               }}
             />
           ))

@@ -22,7 +22,7 @@ import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
 import { formatMoney } from "../lib/money";
 import { canReverse, changedAmounts, confirmReverse, totals, withCredit, withDebit, type Amounts } from "../lib/journal";
-import { entrySavedText } from "../lib/notices";
+import { entrySavedText, reversedText } from "../lib/notices";
 
 const confirmDelete = "Permanently delete this journal entry? This cannot be undone.";
 const iconButton = "text-stone-400 hover:text-stone-800";
@@ -54,8 +54,11 @@ function EntryView({ entry }: { entry: JournalEntry }) {
     saved(answer);
   });
   const reverse = useReverseJournalEntry();
-  const remove = useDeleteJournalEntry(entry.id, () => navigate("/journal-entries"));
-  const moveLine = useMoveEntryLine(entry.id);
+  const remove = useDeleteJournalEntry(entry.id, () => {
+    notify.success(`Entry #${entry.id} deleted`);
+    navigate("/journal-entries");
+  });
+  const moveLine = useMoveEntryLine(entry.id, () => saved(entry));
   const failure = changeDate.error ?? changeMemo.error ?? changeAmounts.error ?? reverse.error ?? remove.error ?? moveLine.error;
 
   function saveAmounts(amounts: Map<number, Amounts>) {
@@ -116,7 +119,11 @@ function EntryView({ entry }: { entry: JournalEntry }) {
             type="button"
             disabled={reverse.isPending}
             onClick={() => {
-              if (window.confirm(confirmReverse)) reverse.mutate(entry.id);
+              if (!window.confirm(confirmReverse)) return;
+              reverse.mutate(entry.id, {
+                onSuccess: (reversal) =>
+                  notify.success(reversedText(entry.id, reversal.id), { link: { to: `/journal-entries/${reversal.id}`, label: "Open" } }),
+              });
             }}
             className={plainButton}
           >
