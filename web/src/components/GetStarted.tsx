@@ -1,14 +1,14 @@
 // The first-run panel of a book without entries: the business's name, its bank and card accounts with their
-// opening balances, and the way to a first import. Dismissed, it stays away (a per-book setting).
+// opening balances, and the way to a first import. Dismissed, it stays away (a per-book setting). Only new
+// books show it, so its code loads apart from the start screen's (see useShowGettingStarted).
 import { useState, type ReactNode } from "react";
 import { Link } from "react-router";
 import { useQuery } from "@tanstack/react-query";
 import { Plus, Trash2, Upload } from "lucide-react";
 import { accountsQuery, useCreateAccount, type Account } from "../api/accounts";
 import { companyQuery, useRenameCompany } from "../api/company";
-import { journalEntriesQuery } from "../api/journal";
 import { usePostOpeningBalances } from "../api/opening";
-import { gettingStartedDismissedKey, settingQuery, usePutSetting } from "../api/settings";
+import { gettingStartedDismissedKey, usePutSetting } from "../api/settings";
 import { todayText } from "../lib/dates";
 import { importAccounts } from "../lib/imports";
 import { accountSavedText, countText } from "../lib/notices";
@@ -27,21 +27,10 @@ interface OpeningRow {
   date: string;
 }
 
-// Whether the panel shows: only while the book has no entries (one entry asked for, its total read) and the
-// user has not dismissed it. `keep` holds it for the visit in which the user posted the first entries.
-function useShowGettingStarted(keep: boolean): boolean {
-  const entries = useQuery(journalEntriesQuery({ per_page: 1 }));
-  const dismissed = useQuery(settingQuery(gettingStartedDismissedKey));
-  const empty = entries.data?.pagination.total === 0;
-  return (empty || keep) && !dismissed.isPending && dismissed.data?.value !== "1";
-}
-
-export function GetStarted() {
-  const [openingsPosted, setOpeningsPosted] = useState(false);
-  const show = useShowGettingStarted(openingsPosted);
+// `onPosted` runs once opening balances are posted: the book has entries then, yet the panel's last step remains.
+export function GetStarted({ onPosted }: { onPosted: () => void }) {
   const dismiss = usePutSetting();
   const notify = useNotify();
-  if (!show) return null;
 
   return (
     <section aria-labelledby="get-started" className="rounded-lg border border-orange-200 bg-orange-50/40 p-5">
@@ -61,7 +50,7 @@ export function GetStarted() {
           <BusinessNameStep />
         </Step>
         <Step number={2} title="Your bank and card accounts, with their opening balances">
-          <OpeningBalancesStep onPosted={() => setOpeningsPosted(true)} />
+          <OpeningBalancesStep onPosted={onPosted} />
         </Step>
         <Step number={3} title="Import a first statement">
           <Link to="/import" className={`${primaryButton} inline-flex items-center gap-2`}>

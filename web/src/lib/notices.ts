@@ -44,7 +44,7 @@ export function entrySavedText(id: number): string {
 }
 
 export function reversedText(id: number, reversalId: number): string {
-  return `Entry #${id} reversed by entry #${reversalId}`;
+  return `Reversal #${reversalId} of entry #${id} posted`;
 }
 
 export function accountSavedText(account: { code: string; name: string }): string {

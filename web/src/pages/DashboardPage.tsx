@@ -1,5 +1,6 @@
 // The dashboard: figures, charts and quick actions of the open book.
 import { ArrowDown, ArrowRight, ArrowUp, FilePlus, ListChecks, Upload } from "lucide-react";
+import { lazy, Suspense, useState } from "react";
 import { Link } from "react-router";
 import { useQuery } from "@tanstack/react-query";
 import {
@@ -16,7 +17,7 @@ import { Sparkline } from "../components/charts/Sparkline";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
 import { Panel } from "../components/Panel";
-import { GetStarted } from "../components/GetStarted";
+import { useShowGettingStarted } from "../components/useShowGettingStarted";
 import { StatCard } from "../components/StatCard";
 import { monthName } from "../lib/chart";
 import { hasActivity, lastCompleteMonthChanges, percentText, toneOf, trendOf, typeTotals, type Tone } from "../lib/dashboard";
@@ -25,13 +26,22 @@ function ledgerPath(accountId: number): string {
   return `/accounts/${accountId}/ledger`;
 }
 
+// Loaded only for a book that shows it.
+const GetStarted = lazy(async () => ({ default: (await import("../components/GetStarted")).GetStarted }));
+
 export function DashboardPage() {
   const dashboard = useQuery(dashboardQuery());
+  const [openingsPosted, setOpeningsPosted] = useState(false);
+  const showGetStarted = useShowGettingStarted(openingsPosted);
 
   return (
     <div className="space-y-6">
       <PageHeading>Dashboard</PageHeading>
-      <GetStarted />
+      {showGetStarted && (
+        <Suspense fallback={null}>
+          <GetStarted onPosted={() => setOpeningsPosted(true)} />
+        </Suspense>
+      )}
       <div className="grid grid-cols-2 gap-4 lg:grid-cols-5">
         {typeTotals(dashboard.data?.type_balances).map((t) => (
           <StatCard key={t.label} label={t.label} cents={t.total} />
