@@ -150,7 +150,13 @@ test("a bank statement is previewed, adjusted and imported", async (t) => {
     hash: conEd.hash,
     contra_account_id: ids["6900"],
     skip: false,
+    // Chosen for this row alone, so the commit learns a rule from it; "Set all" teaches nothing.
+    learn: true,
   });
+  assert.deepEqual(
+    sent.rows.filter((row) => row.learn).map((row) => row.description),
+    [conEd.description],
+  );
   assert.match(conEd.hash, /^[0-9a-f]{64}$/);
 
   // Every imported row has a category, so the journal comes next.
@@ -232,7 +238,13 @@ test("a generic file with debit and credit columns is mapped, previewed and left
   await counterText(page, "2 of 2 rows to import");
   assert.match(await previewRow(page, "Airplanes R Us").innerText(), /2016-01-02[\s\S]*\(\$1,000\.00\)/);
   assert.match(await previewRow(page, "CAPITAL ONE AUTOPAY PYMT").innerText(), /2016-01-02[\s\S]*\$1,000\.00/);
-  assert.equal(await page.getByRole("heading", { name: "Map Columns" }).count(), 0, "the mapping is done");
+  // The mapping stays beside its preview: another date column reads the rows again.
+  const [reread] = await Promise.all([
+    page.waitForRequest("**/api/imports/preview"),
+    page.getByLabel("Date", { exact: true }).selectOption("Transaction Date"),
+  ]);
+  assert.equal(formFields(reread).date_col, "Transaction Date");
+  await previewRow(page, "Airplanes R Us").getByText("2015-12-31").waitFor();
 
   await page.getByRole("button", { name: "Import 2 Transactions" }).click();
   // Rows without a category wait in the queue.

@@ -1,8 +1,7 @@
 // The frame around every screen: the sidebar and, beside it (below a menu bar in a narrow window), the
-// current screen (after an import, with its success above it). The screen is a size container, so its tables
-// fit themselves to the room left beside the sidebar rather than to the window.
+// current screen. The screen is a size container, so its tables fit themselves to the room left beside the
+// sidebar rather than to the window.
 import { Outlet } from "react-router";
-import { ImportedNotice } from "./import/ImportedNotice";
 import { Sidebar } from "./Sidebar";
 
 export function Frame() {
@@ -10,7 +9,6 @@ export function Frame() {
     <div className="flex h-screen flex-col bg-stone-50 text-stone-900 md:flex-row">
       <Sidebar />
       <main className="@container min-h-0 min-w-0 flex-1 overflow-y-auto p-4 md:p-6 lg:p-8">
-        <ImportedNotice />
         <Outlet />
       </main>
     </div>

@@ -8,11 +8,13 @@ import { useCreateJournalEntry } from "../api/journal";
 import { AccountSelect } from "../components/AccountSelect";
 import { fieldClass, plainButton, stackedNarrow } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { useNotify } from "../components/Notices";
 import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
 import { PageHeading } from "../components/PageHeading";
 import { todayText } from "../lib/dates";
-import { emptyLine, linesToPost, totals, withCredit, withDebit, type DraftLine } from "../lib/journal";
+import { emptyLine, linesToPost, savedEntryPath, totals, withCredit, withDebit, type DraftLine } from "../lib/journal";
+import { entrySavedText } from "../lib/notices";
 import { formatMoney } from "../lib/money";
 
 const minLines = 2;
@@ -29,7 +31,11 @@ export function NewJournalEntryPage() {
   const [memo, setMemo] = useState("");
   const [rows, setRows] = useState<Row[]>(() => [0, 1].map((key) => ({ ...emptyLine, key })));
   const [refusal, setRefusal] = useState("");
-  const create = useCreateJournalEntry(() => navigate("/journal-entries"));
+  const notify = useNotify();
+  const create = useCreateJournalEntry((created) => {
+    notify.success(entrySavedText(created.id), { link: { to: `/journal-entries/${created.id}`, label: "Open" } });
+    navigate(savedEntryPath(created));
+  });
 
   const { debits, credits } = totals(rows);
   const leaveTo = () => navigate("/journal-entries");

@@ -10,9 +10,11 @@ import { fieldClass, smallButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { LineTable, RowButtons, TickCell, type Heading } from "../components/LineTable";
 import { Money } from "../components/Money";
+import { useNotify } from "../components/Notices";
 import { PageHeading } from "../components/PageHeading";
 import { useTicks } from "../components/useTicks";
 import { distinctLineIds, rowKeys, withChoice, without } from "../lib/categorize";
+import { recategorizedText } from "../lib/notices";
 
 const headings: readonly Heading[] = [
   { label: "Date", className: "w-28" },
@@ -35,6 +37,7 @@ export function RecategorizePage() {
   const [filter, setFilter] = useState("");
   const [choices, setChoices] = useState<ReadonlyMap<number, number>>(() => new Map());
   const moves = useRecategorizeMoves();
+  const notify = useNotify();
 
   const lines = useQuery(lineSearchQuery(sourceId, filter));
 
@@ -66,7 +69,10 @@ export function RecategorizePage() {
 
   function saveTicked(ready: number[]) {
     const items = ready.map((lineId) => ({ line_id: lineId, account_id: categoryOf(lineId) }));
-    moves.recategorizeBatch(items, () => forget(ready));
+    moves.recategorizeBatch(items, () => {
+      forget(ready);
+      notify.success(recategorizedText(items.length));
+    });
   }
 
   return (
@@ -127,7 +133,10 @@ export function RecategorizePage() {
                   canSave={categoryOf(line.line_id) !== 0}
                   onSave={() => {
                     const accountId = categoryOf(line.line_id);
-                    moves.recategorize(line.line_id, accountId, () => forget([line.line_id]));
+                    moves.recategorize(line.line_id, accountId, () => {
+                      forget([line.line_id]);
+                      notify.success(recategorizedText(1));
+                    });
                   }}
                 >
                   {uncategorized && uncategorized.id !== sourceId && (

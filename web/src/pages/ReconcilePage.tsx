@@ -13,6 +13,7 @@ import {
 import { AccountSelect } from "../components/AccountSelect";
 import { fieldClass, plainButton, primaryButton, stackedNarrow } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { useNotify } from "../components/Notices";
 import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
 import { PageHeading } from "../components/PageHeading";
@@ -27,6 +28,7 @@ function reconcilable(account: Account): boolean {
 export function ReconcilePage() {
   const [current, setCurrent] = useState<Reconciliation | null>(null);
   const [completed, setCompleted] = useState(false);
+  const notify = useNotify();
 
   return (
     <div>
@@ -47,6 +49,7 @@ export function ReconcilePage() {
           reconciliation={current}
           onClose={(finished) => {
             setCompleted(finished);
+            if (finished) notify.success(`Reconciliation of the statement of ${current.statement_date} finished`);
             setCurrent(null);
           }}
         />

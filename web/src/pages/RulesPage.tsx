@@ -7,6 +7,7 @@ import { rulesQuery, useDeleteRule, useUpdateRule, type Rule } from "../api/rule
 import { AccountSelect } from "../components/AccountSelect";
 import { fieldClass, stackedNarrow } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { useNotify } from "../components/Notices";
 import { PageHeading } from "../components/PageHeading";
 import { filterRules, ruleAccountName, splitPartLabel, utcTimestamp } from "../lib/rules";
 
@@ -82,8 +83,9 @@ function RuleRow({ rule, accounts }: { rule: Rule; accounts: readonly Account[] 
   // The account being chosen; null while the category is only shown.
   const [draft, setDraft] = useState<number | null>(null);
   const [confirming, setConfirming] = useState(false);
-  const save = useUpdateRule(rule.id);
-  const remove = useDeleteRule(rule.id);
+  const notify = useNotify();
+  const save = useUpdateRule(rule.id, () => notify.success(`Rule for ${rule.normalized_memo} saved`));
+  const remove = useDeleteRule(rule.id, () => notify.success(`Rule for ${rule.normalized_memo} deleted`));
   const lastMatched = utcTimestamp(rule.last_matched_at);
 
   function edit() {
