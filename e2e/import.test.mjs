@@ -486,6 +486,10 @@ test("rules suggest categories in the preview; a split rule can be turned down",
 
 test("rules are searched, changed to a single account and deleted in place", async (t) => {
   const { coffee, store } = await learnRules();
+  // The earlier tests' hand-picked preview categories taught rules of their own; this screen shows these two.
+  for (const rule of await app.api("GET", "/rules")) {
+    if (rule.id !== coffee.id && rule.id !== store.id) await app.api("DELETE", `/rules/${rule.id}`);
+  }
   // The coffee rule places a new row by itself, which counts a hit.
   await importThroughApi("hit.csv", `Date,Description,Amount\n2024-05-14,${coffeeMemo},-6.00\n`, "generic", ids["1010"], () => null);
 
