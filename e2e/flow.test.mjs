@@ -125,7 +125,10 @@ test("a batch categorize is confirmed; the next import counts its rule and dupli
   const accountField = page.getByLabel("Bank/CC Account");
   await page.locator('input[type="file"]').setInputFiles({ name: laterFile, mimeType: "text/csv", buffer: Buffer.from(later) });
   // The account of the last import of this format is chosen already, once the imports list has come.
-  await accountField.locator("option:checked").filter({ hasText: /^1010 - Checking$/ }).waitFor({ state: "attached" });
+  await accountField
+    .locator("option:checked")
+    .filter({ hasText: /^1010 - Checking$/ })
+    .waitFor({ state: "attached" });
   await page.getByRole("button", { name: "Preview" }).click();
   await page.getByRole("button", { name: "Import 2 Transactions" }).click();
   await notice(page, "Imported 2 transactions · 1 categorized by rules · 4 duplicates skipped").waitFor();
