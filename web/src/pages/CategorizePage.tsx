@@ -23,7 +23,10 @@ import { columnCount, LineTable, RowButtons, TickCell, type Heading } from "../c
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
 import { newSplit, SplitEditor } from "../components/SplitEditor";
+import { RowKeyHelp } from "../components/RowKeyHelp";
+import { rowFocusClass, rowProps, useRowKeys } from "../components/useRowKeys";
 import { useTicks } from "../components/useTicks";
+import { useVirtualRows } from "../components/useVirtualRows";
 import {
   chosenAccount,
   distinctLineIds,
@@ -106,8 +109,7 @@ export function CategorizePage() {
     setChoices((now) => withChoice(now, lineIds, accountId));
   }
 
-  function saveOne(lineId: number) {
-    const accountId = categoryOf(lineId);
+  function saveOne(lineId: number, accountId = categoryOf(lineId)) {
     const note = noteOf(lineId);
     moves.categorize(lineId, accountId, note, () => forget([lineId]));
   }
@@ -129,11 +131,26 @@ export function CategorizePage() {
     });
   }
 
+  const virtual = useVirtualRows(shown.length);
+  const nav = useRowKeys({
+    count: shown.length,
+    reveal: virtual.reveal,
+    onSplit: (index) => {
+      const row = shown[index];
+      if (row) setSplit({ rowKey: row.key, rows: newSplit });
+    },
+    // A category chosen from the keys is saved at once.
+    onPicked: (index, accountId) => {
+      const row = shown[index];
+      if (row && accountId !== 0) saveOne(row.transaction.line_id, accountId);
+    },
+  });
+
   if (queue.isPending) return <Heading />;
   if (queue.error) return <Heading error={queue.error.message} />;
 
   return (
-    <div>
+    <div ref={nav.setPage} tabIndex={-1} className="outline-none">
       <div className="mb-6 flex flex-wrap items-center gap-4">
         <PageHeading>Categorize Transactions</PageHeading>
         {present.length > 0 && (
@@ -167,14 +184,16 @@ export function CategorizePage() {
             ticks={ticks}
             rows={shown}
             empty="No transactions match the filter."
-            renderRow={(row) => {
+            virtual={virtual}
+            nav={nav}
+            renderRow={(row, index) => {
               const { transaction } = row;
               const lineId = transaction.line_id;
               const splitting = split?.rowKey === row.key ? split : null;
               const hint = transaction.transfer_hint;
               return (
                 <Fragment key={row.key}>
-                  <tr className="border-b border-stone-100 align-top">
+                  <tr {...rowProps(index)} className={`border-b border-stone-100 align-top ${rowFocusClass}`}>
                     <TickCell ticks={ticks} line={transaction} />
                     <td className="px-3 py-2 whitespace-nowrap">{transaction.date}</td>
                     <td className="px-3 py-2">
@@ -246,6 +265,7 @@ export function CategorizePage() {
           />
         </>
       )}
+      {nav.helpOpen && <RowKeyHelp split onClose={nav.closeHelp} />}
     </div>
   );
 }

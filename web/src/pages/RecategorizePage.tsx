@@ -11,7 +11,10 @@ import { ErrorMessage } from "../components/ErrorMessage";
 import { LineTable, RowButtons, TickCell, type Heading } from "../components/LineTable";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
+import { RowKeyHelp } from "../components/RowKeyHelp";
+import { rowFocusClass, rowProps, useRowKeys } from "../components/useRowKeys";
 import { useTicks } from "../components/useTicks";
+import { useVirtualRows } from "../components/useVirtualRows";
 import { distinctLineIds, rowKeys, withChoice, without } from "../lib/categorize";
 
 const headings: readonly Heading[] = [
@@ -64,13 +67,28 @@ export function RecategorizePage() {
     ticks.forget(lineIds);
   }
 
+  function save(lineId: number, accountId = categoryOf(lineId)) {
+    moves.recategorize(lineId, accountId, () => forget([lineId]));
+  }
+
+  const virtual = useVirtualRows(present.length);
+  // A category chosen from the keys is saved at once.
+  const nav = useRowKeys({
+    count: present.length,
+    reveal: virtual.reveal,
+    onPicked: (index, accountId) => {
+      const line = present[index];
+      if (line && accountId !== 0) save(line.line_id, accountId);
+    },
+  });
+
   function saveTicked(ready: number[]) {
     const items = ready.map((lineId) => ({ line_id: lineId, account_id: categoryOf(lineId) }));
     moves.recategorizeBatch(items, () => forget(ready));
   }
 
   return (
-    <div>
+    <div ref={nav.setPage} tabIndex={-1} className="outline-none">
       <PageHeading>Recategorize Transactions</PageHeading>
       <div className="mb-4 flex flex-wrap items-center gap-4 text-sm">
         <label htmlFor={sourceFieldId}>Source account:</label>
@@ -106,8 +124,10 @@ export function RecategorizePage() {
             ticks={ticks}
             rows={present}
             empty="No transactions found for this account."
+            virtual={virtual}
+            nav={nav}
             renderRow={(line, i) => (
-              <tr key={keys[i]} className="border-b border-stone-100 last:border-0">
+              <tr key={keys[i]} {...rowProps(i)} className={`border-b border-stone-100 last:border-0 ${rowFocusClass}`}>
                 <TickCell ticks={ticks} line={line} />
                 <td className="px-3 py-2 whitespace-nowrap">{line.date}</td>
                 <td className="px-3 py-2">{line.memo}</td>
@@ -125,10 +145,7 @@ export function RecategorizePage() {
                 </td>
                 <RowButtons
                   canSave={categoryOf(line.line_id) !== 0}
-                  onSave={() => {
-                    const accountId = categoryOf(line.line_id);
-                    moves.recategorize(line.line_id, accountId, () => forget([line.line_id]));
-                  }}
+                  onSave={() => save(line.line_id)}
                 >
                   {uncategorized && uncategorized.id !== sourceId && (
                     <button
@@ -145,6 +162,7 @@ export function RecategorizePage() {
           />
         </>
       )}
+      {nav.helpOpen && <RowKeyHelp split={false} onClose={nav.closeHelp} />}
     </div>
   );
 }
