@@ -217,3 +217,34 @@ test("the import preview has one picker, no lists of options per row, and the sa
   assert.deepEqual(await memosOn(app.api, "6700"), ["PREVIEW POWER"]);
   assert.equal(await bodyFrames(page), 0);
 });
+
+test("a long queue draws only the rows in view; the keys and the scroll reach the others", async (t) => {
+  const { app, api, page } = await freshApp(t);
+  const count = 300;
+  await app.importUncategorized(
+    Array.from({ length: count }, (_, i) => [`2024-08-${String(1 + (i % 28)).padStart(2, "0")}`, `LONG PAYEE ${i}`, "-1.00"]),
+  );
+  const order = (await api("GET", "/uncategorized")).map((line) => line.memo);
+  await page.goto("/categorize");
+  await page.getByRole("cell", { name: order[0], exact: true }).waitFor();
+  const drawn = () => page.locator("tbody tr[data-row]").count();
+  assert.ok((await drawn()) < 80, `${await drawn()} rows drawn of ${count}`);
+
+  // Past the rows drawn at first, one key at a time.
+  await page.keyboard.press("j");
+  for (let i = 0; i < 60; i++) await page.keyboard.press("j");
+  assert.equal(await focusedRow(page), order[60]);
+
+  // The scroll reaches the last row, and the table keeps the height of all of them.
+  await page.locator("main").evaluate((main) => {
+    main.scrollTop = main.scrollHeight;
+  });
+  await page.getByRole("cell", { name: order.at(-1), exact: true }).waitFor();
+  assert.ok((await drawn()) < 80);
+  const height = await page.locator("tbody").evaluate((body) => body.getBoundingClientRect().height);
+  const rowHeight = await page
+    .locator("tbody tr[data-row]")
+    .last()
+    .evaluate((row) => row.getBoundingClientRect().height);
+  assert.ok(Math.abs(height - count * rowHeight) < count * 3, `body ${height} px for ${count} rows of ${rowHeight} px`);
+});

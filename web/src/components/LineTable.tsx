@@ -1,11 +1,12 @@
 // The table of journal lines on the categorizing screens: a tick box on every line, the screen's columns,
 // and the row's buttons; a message stands in place of the rows when there are none.
-import { useCallback, type ReactNode } from "react";
+import { useCallback, useState, type FocusEvent, type ReactNode } from "react";
 import { smallPrimaryButton } from "./classes";
 import { HeadTick } from "./HeadTick";
 import type { RowKeys } from "./useRowKeys";
 import type { Ticks } from "./useTicks";
 import type { VirtualRows } from "./useVirtualRows";
+import { windowParts } from "../lib/virtualWindow";
 
 const headClass = "px-3 py-2 font-medium";
 
@@ -44,8 +45,18 @@ export function LineTable<T>({ headings, ticks, rows, renderRow, empty, virtual,
     },
     [setVirtualBody, setNavBody],
   );
-  const drawn = [];
-  for (let i = virtual.start; i < virtual.end; i++) drawn.push(renderRow(rows[i]!, i));
+  // The row that has, or last had, the focus stays drawn while the view scrolls away from it.
+  const [pinned, setPinned] = useState<number | null>(null);
+  const onFocus = (e: FocusEvent<HTMLElement>) => {
+    const row = e.target.closest("[data-row]");
+    if (row) setPinned(Number(row.getAttribute("data-row")));
+  };
+  // One flat list, so a row keeps its element when a gap comes or goes beside it.
+  const drawn: ReactNode[] = [];
+  for (const part of windowParts(virtual, pinned, virtual.rowHeight, rows.length)) {
+    if ("gap" in part) drawn.push(<Spacer key={`gap-${drawn.length}`} height={part.gap} columns={columns} />);
+    else for (let i = part.start; i < part.end; i++) drawn.push(renderRow(rows[i]!, i));
+  }
   return (
     <table className="w-full rounded bg-white text-sm shadow-sm">
       <thead className="border-b border-stone-200 text-left text-stone-500">
@@ -59,10 +70,7 @@ export function LineTable<T>({ headings, ticks, rows, renderRow, empty, virtual,
           <th className="px-3 py-2" />
         </tr>
       </thead>
-      <tbody
-        ref={setBody}
-        onKeyDown={nav.onKeyDown}
-      >
+      <tbody ref={setBody} onKeyDown={nav.onKeyDown} onFocus={onFocus}>
         {rows.length === 0 ? (
           <tr>
             <td colSpan={columns} className="px-3 py-6 text-center text-stone-500">
@@ -70,11 +78,7 @@ export function LineTable<T>({ headings, ticks, rows, renderRow, empty, virtual,
             </td>
           </tr>
         ) : (
-          <>
-            <Spacer height={virtual.before} columns={columns} />
-            {drawn}
-            <Spacer height={virtual.after} columns={columns} />
-          </>
+          drawn
         )}
       </tbody>
     </table>

@@ -25,7 +25,17 @@ export interface PickerListProps {
 
 const listWidth = 288;
 
-export function PickerList({ accounts, value, label, allowCreate, createType, search: typed, anchor, onChoose, onClose }: PickerListProps) {
+export function PickerList({
+  accounts,
+  value,
+  label,
+  allowCreate,
+  createType,
+  search: typed,
+  anchor,
+  onChoose,
+  onClose,
+}: PickerListProps) {
   const [search, setSearch] = useState(typed);
   const offer = pickerOffer({ accounts, search, chosenId: value, allowCreate });
   // Index into the offered items; -1 for none. Typed text lights the first match, else the chosen account.

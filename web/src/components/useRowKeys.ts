@@ -33,8 +33,8 @@ export function rowProps(index: number) {
 }
 
 export function useRowKeys({ count, onSplit, onPicked, reveal }: Options): RowKeys {
-  const body = useRef<HTMLTableSectionElement | null>(null);
-  const page = useRef<HTMLElement | null>(null);
+  const [body, setBody] = useState<HTMLTableSectionElement | null>(null);
+  const [page, setPage] = useState<HTMLElement | null>(null);
   const [helpOpen, setHelpOpen] = useState(false);
   // The row that last held the focus, and the element in it, to put the focus back when that element goes.
   const lastRow = useRef(0);
@@ -42,23 +42,21 @@ export function useRowKeys({ count, onSplit, onPicked, reveal }: Options): RowKe
   // A row asked for before it was drawn.
   const pending = useRef<number | null>(null);
 
-  const rowElement = (index: number) => body.current?.querySelector<HTMLElement>(`[data-row="${index}"]`) ?? null;
-
   const focusRow = useCallback(
     (index: number) => {
       if (count === 0) {
-        page.current?.focus({ preventScroll: true });
+        page?.focus({ preventScroll: true });
         return;
       }
       const at = Math.min(Math.max(index, 0), count - 1);
-      const row = body.current?.querySelector<HTMLElement>(`[data-row="${at}"]`);
+      const row = body?.querySelector<HTMLElement>(`[data-row="${at}"]`);
       if (row) row.focus();
       else {
         pending.current = at;
         reveal?.(at);
       }
     },
-    [count, reveal],
+    [body, page, count, reveal],
   );
 
   // Where the focus is, kept up to date so a lost focus can be found again.
@@ -66,13 +64,13 @@ export function useRowKeys({ count, onSplit, onPicked, reveal }: Options): RowKe
     const onFocusIn = (e: FocusEvent) => {
       const target = e.target as Element;
       lastFocused.current = target;
-      const row = body.current?.contains(target) ? target.closest("[data-row]") : null;
+      const row = body?.contains(target) ? target.closest("[data-row]") : null;
       if (row) lastRow.current = Number(row.getAttribute("data-row"));
     };
     // "j" with no row focused starts at the first row.
     const onPageKey = (e: globalThis.KeyboardEvent) => {
       if (e.key !== "j" || e.ctrlKey || e.metaKey || e.altKey || e.defaultPrevented || isTyping(e.target)) return;
-      if (body.current?.contains(e.target as Node)) return;
+      if (body?.contains(e.target as Node)) return;
       e.preventDefault();
       focusRow(0);
     };
@@ -82,13 +80,13 @@ export function useRowKeys({ count, onSplit, onPicked, reveal }: Options): RowKe
       document.removeEventListener("focusin", onFocusIn);
       document.removeEventListener("keydown", onPageKey);
     };
-  }, [focusRow]);
+  }, [body, focusRow]);
 
   // After every drawing, before the browser paints: focus a row asked for once it is drawn, and catch a focus that
   // fell to the page's body because the element holding it was taken away.
   useLayoutEffect(() => {
     if (pending.current !== null) {
-      const row = rowElement(pending.current);
+      const row = body?.querySelector<HTMLElement>(`[data-row="${pending.current}"]`);
       if (row) {
         pending.current = null;
         row.focus();
@@ -103,7 +101,7 @@ export function useRowKeys({ count, onSplit, onPicked, reveal }: Options): RowKe
   function onKeyDown(e: KeyboardEvent<HTMLElement>) {
     if (e.defaultPrevented || isTyping(e.target)) return;
     const row = (e.target as Element).closest<HTMLElement>("[data-row]");
-    if (!row || !body.current?.contains(row)) {
+    if (!row || !body?.contains(row)) {
       if (e.key === "Escape") setHelpOpen(false);
       return;
     }
@@ -140,13 +138,6 @@ export function useRowKeys({ count, onSplit, onPicked, reveal }: Options): RowKe
         break;
     }
   }
-
-  const setBody = useCallback((element: HTMLTableSectionElement | null) => {
-    body.current = element;
-  }, []);
-  const setPage = useCallback((element: HTMLElement | null) => {
-    page.current = element;
-  }, []);
 
   return {
     setBody,

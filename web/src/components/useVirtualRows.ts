@@ -10,6 +10,8 @@ const overscan = 12;
 const firstGuess = 45;
 
 export interface VirtualRows extends RowWindow {
+  // The height the gaps count per row not drawn.
+  rowHeight: number;
   // The ref of the table's body.
   setBody: (element: HTMLTableSectionElement | null) => void;
   // Scrolls so that row `index` is drawn.
@@ -61,7 +63,7 @@ export function useVirtualRows(count: number): VirtualRows {
     [body, rowHeight],
   );
 
-  return { ...shown, setBody, reveal };
+  return { ...shown, rowHeight, setBody, reveal };
 }
 
 // Where the body stands in its scrolling box, and the average height of its drawn rows (rows with notes or an

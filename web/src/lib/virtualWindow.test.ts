@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { offsetOfRow, rowWindow } from "./virtualWindow";
+import { offsetOfRow, rowWindow, windowParts } from "./virtualWindow";
 
 describe("rowWindow", () => {
   const base = { viewport: 400, rowHeight: 40, count: 1000, overscan: 5 };
@@ -34,4 +34,37 @@ describe("offsetOfRow", () => {
     expect(offsetOfRow(100, 40, 600)).toBe(3800);
     expect(offsetOfRow(2, 40, 600)).toBe(0);
   });
+});
+
+describe("windowParts", () => {
+  const rowHeight = 40;
+  // Rows 20 to 30 of 100 in view.
+  const view = { start: 20, end: 30, before: 800, after: 2800 };
+  const cases = [
+    { name: "no focused row", pinned: null, parts: [{ gap: 800 }, { start: 20, end: 30 }, { gap: 2800 }] },
+    { name: "the focused row in view", pinned: 25, parts: [{ gap: 800 }, { start: 20, end: 30 }, { gap: 2800 }] },
+    {
+      name: "the focused row above the view",
+      pinned: 5,
+      parts: [{ gap: 200 }, { start: 5, end: 6 }, { gap: 560 }, { start: 20, end: 30 }, { gap: 2800 }],
+    },
+    { name: "the first row focused", pinned: 0, parts: [{ start: 0, end: 1 }, { gap: 760 }, { start: 20, end: 30 }, { gap: 2800 }] },
+    { name: "the row just above", pinned: 19, parts: [{ gap: 760 }, { start: 19, end: 20 }, { start: 20, end: 30 }, { gap: 2800 }] },
+    {
+      name: "the focused row below the view",
+      pinned: 50,
+      parts: [{ gap: 800 }, { start: 20, end: 30 }, { gap: 800 }, { start: 50, end: 51 }, { gap: 1960 }],
+    },
+    { name: "the last row focused", pinned: 99, parts: [{ gap: 800 }, { start: 20, end: 30 }, { gap: 2760 }, { start: 99, end: 100 }] },
+    { name: "a row no longer in the list", pinned: 120, parts: [{ gap: 800 }, { start: 20, end: 30 }, { gap: 2800 }] },
+  ];
+  for (const c of cases) {
+    it(c.name, () => {
+      const parts = windowParts(view, c.pinned, rowHeight, 100);
+      expect(parts).toEqual(c.parts);
+      // The parts always stand for the whole list.
+      const height = parts.reduce((sum, part) => sum + ("gap" in part ? part.gap : (part.end - part.start) * rowHeight), 0);
+      expect(height).toBe(100 * rowHeight);
+    });
+  }
 });

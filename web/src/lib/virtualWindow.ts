@@ -38,3 +38,27 @@ export function offsetOfRow(index: number, rowHeight: number, viewport: number):
 function clamp(value: number, low: number, high: number): number {
   return Math.min(Math.max(value, low), high);
 }
+
+// A run of drawn rows, or the space standing in for rows not drawn.
+export type WindowPart = { gap: number } | { start: number; end: number };
+
+// The window's parts top to bottom, with row `pinned` drawn even outside it (the focused row stays in the page
+// while the view scrolls away, so the focus is not lost). Empty gaps are left out.
+export function windowParts(
+  { start, end, before, after }: RowWindow,
+  pinned: number | null,
+  rowHeight: number,
+  count: number,
+): WindowPart[] {
+  let parts: WindowPart[];
+  if (pinned === null || (pinned >= start && pinned < end) || pinned < 0 || pinned >= count) {
+    parts = [{ gap: before }, { start, end }, { gap: after }];
+  } else if (pinned < start) {
+    const above = pinned * rowHeight;
+    parts = [{ gap: above }, { start: pinned, end: pinned + 1 }, { gap: before - above - rowHeight }, { start, end }, { gap: after }];
+  } else {
+    const between = (pinned - end) * rowHeight;
+    parts = [{ gap: before }, { start, end }, { gap: between }, { start: pinned, end: pinned + 1 }, { gap: after - between - rowHeight }];
+  }
+  return parts.filter((part) => ("gap" in part ? part.gap > 0 : part.end > part.start));
+}

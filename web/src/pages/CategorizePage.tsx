@@ -145,12 +145,13 @@ export function CategorizePage() {
       if (row && accountId !== 0) saveOne(row.transaction.line_id, accountId);
     },
   });
+  const { setPage } = nav;
 
   if (queue.isPending) return <Heading />;
   if (queue.error) return <Heading error={queue.error.message} />;
 
   return (
-    <div ref={nav.setPage} tabIndex={-1} className="outline-none">
+    <div ref={setPage} tabIndex={-1} className="outline-none">
       <div className="mb-6 flex flex-wrap items-center gap-4">
         <PageHeading>Categorize Transactions</PageHeading>
         {present.length > 0 && (

@@ -81,6 +81,7 @@ export function RecategorizePage() {
       if (line && accountId !== 0) save(line.line_id, accountId);
     },
   });
+  const { setPage } = nav;
 
   function saveTicked(ready: number[]) {
     const items = ready.map((lineId) => ({ line_id: lineId, account_id: categoryOf(lineId) }));
@@ -88,7 +89,7 @@ export function RecategorizePage() {
   }
 
   return (
-    <div ref={nav.setPage} tabIndex={-1} className="outline-none">
+    <div ref={setPage} tabIndex={-1} className="outline-none">
       <PageHeading>Recategorize Transactions</PageHeading>
       <div className="mb-4 flex flex-wrap items-center gap-4 text-sm">
         <label htmlFor={sourceFieldId}>Source account:</label>
@@ -143,10 +144,7 @@ export function RecategorizePage() {
                     label="New category"
                   />
                 </td>
-                <RowButtons
-                  canSave={categoryOf(line.line_id) !== 0}
-                  onSave={() => save(line.line_id)}
-                >
+                <RowButtons canSave={categoryOf(line.line_id) !== 0} onSave={() => save(line.line_id)}>
                   {uncategorized && uncategorized.id !== sourceId && (
                     <button
                       type="button"

@@ -38,7 +38,7 @@ interface Props extends RowActions {
 export function PreviewTable({ rows, choices, from, to, payout, categories, onIncludePage, ...actions }: Props) {
   const pageState = inclusionOf(choices, from, to);
   // The picker sets the row's category itself; the keys then go on to the next row.
-  const nav = useRowKeys({ count: to - from });
+  const { setBody, setPage, onKeyDown, helpOpen, closeHelp } = useRowKeys({ count: to - from });
   const shown = [];
   for (let i = from; i < to; i++) {
     shown.push(
@@ -63,7 +63,7 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
   return (
     // Fixed column widths: an automatic layout would measure every option of every row's choice on each change.
     // The minimum width leaves the description room; narrower windows scroll.
-    <div ref={nav.setPage} tabIndex={-1} className="overflow-x-auto outline-none">
+    <div ref={setPage} tabIndex={-1} className="overflow-x-auto outline-none">
       <table className={`w-full table-fixed rounded bg-white text-sm shadow-sm ${payout ? "min-w-[68rem]" : "min-w-[56rem]"}`}>
         <thead className="border-b border-stone-200 text-left text-stone-500">
           <tr>
@@ -92,11 +92,11 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
             <th className={`${headClass} w-36`}>Status</th>
           </tr>
         </thead>
-        <tbody ref={nav.setBody} onKeyDown={nav.onKeyDown}>
+        <tbody ref={setBody} onKeyDown={onKeyDown}>
           {shown}
         </tbody>
       </table>
-      {nav.helpOpen && <RowKeyHelp split={false} onClose={nav.closeHelp} />}
+      {helpOpen && <RowKeyHelp split={false} onClose={closeHelp} />}
     </div>
   );
 }
