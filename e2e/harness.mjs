@@ -150,7 +150,7 @@ export function categoryPicker(row) {
 // Chooses `label` ("6900 - Utilities") in a row's category picker with the mouse.
 export async function chooseCategory(page, row, label) {
   await categoryPicker(row).click();
-  await page.getByRole("option", { name: label, exact: true }).click();
+  await page.getByRole("listbox").getByRole("option", { name: label, exact: true }).click();
 }
 
 // Waits for the page's next `method` request to `apiPath` under /api.

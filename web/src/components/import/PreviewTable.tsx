@@ -61,7 +61,7 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
   }
 
   return (
-    // Fixed column widths: an automatic layout would measure every option of every row's choice on each change.
+    // Fixed column widths: an automatic layout would measure every row's cells again on each change.
     // The minimum width leaves the description room; narrower windows scroll.
     <div ref={setPage} tabIndex={-1} className="overflow-x-auto outline-none">
       <table className={`w-full table-fixed rounded bg-white text-sm shadow-sm ${payout ? "min-w-[68rem]" : "min-w-[56rem]"}`}>
@@ -120,7 +120,7 @@ const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
   const status = rowStatus(row, { postable, autoSplit, paired });
   // A possible transfer, or one the user un-paired, is offered for pairing; a recorded one is not.
   const offer = row.transfer && !row.transfer.recorded && !paired ? row.transfer : null;
-  // Dimming the text cells alone: a colour set on the row would restyle every entry of its category choice.
+  // Dimming the text cells alone, so the category button keeps its own colours.
   const text = `${cellClass} ${included ? "" : "text-stone-400"}`;
   return (
     <tr {...rowProps(position)} className={`border-b border-stone-100 last:border-0 ${rowFocusClass}`}>
