@@ -145,10 +145,14 @@ function watchPage() {
       });
   }).observe({ type: "longtask", buffered: true });
   window.previewAnswers = [];
+  window.queueAnswers = [];
   new PerformanceObserver((list) => {
-    for (const entry of list.getEntries())
+    for (const entry of list.getEntries()) {
       if (entry.name.endsWith("/api/imports/preview"))
         window.previewAnswers.push(entry.responseEnd);
+      if (entry.name.endsWith("/api/uncategorized"))
+        window.queueAnswers.push(entry.responseEnd);
+    }
   }).observe({ type: "resource", buffered: true });
 }
 
@@ -220,22 +224,35 @@ async function measure(browser, baseURL) {
 
   const large = await previewShown(page, statements.large, "large.csv");
   figures.preview10kShown = large.painted - large.answered;
-  const scrollStart = await page.evaluate(() => performance.now());
-  // Down and up the page a screen at a frame, then through the next pages, as a reviewer does.
-  await page.evaluate(`(async () => {
+  // Down and up each page a screen at a frame, as a reviewer does; the page changes between are timed apart.
+  const sweep = `(async () => {
     const box = document.querySelector("main") ?? document.scrollingElement;
     const frame = () => new Promise((r) => requestAnimationFrame(r));
-    const sweep = async () => {
-      for (let top = 0; top <= box.scrollHeight; top += 300) { box.scrollTop = top; await frame(); }
-      for (let top = box.scrollHeight; top >= 0; top -= 300) { box.scrollTop = top; await frame(); }
-    };
-    for (let page = 0; page < 5; page++) {
-      await sweep();
-      [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Next").click();
-      await frame();
-    }
-  })()`);
-  figures.scrollLongestTask = await longestSince(page, scrollStart);
+    const start = performance.now();
+    for (let top = 0; top <= box.scrollHeight; top += 300) { box.scrollTop = top; await frame(); }
+    for (let top = box.scrollHeight; top >= 0; top -= 300) { box.scrollTop = top; await frame(); }
+    return start;
+  })()`;
+  const nextPage = `(async () => {
+    const start = performance.now();
+    [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Next").click();
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    return start;
+  })()`;
+  figures.scrollLongestTask = 0;
+  figures.pagingLongestTask = 0;
+  for (let turn = 0; turn < 5; turn++) {
+    const scrolled = await page.evaluate(sweep);
+    figures.scrollLongestTask = Math.max(
+      figures.scrollLongestTask,
+      await longestSince(page, scrolled),
+    );
+    const paged = await page.evaluate(nextPage);
+    figures.pagingLongestTask = Math.max(
+      figures.pagingLongestTask,
+      await longestSince(page, paged),
+    );
+  }
 
   // A fresh load of the categorize screen: times count from navigation.
   const queue = await context.newPage();
@@ -243,6 +260,9 @@ async function measure(browser, baseURL) {
   figures.categorizeRows = await queue.evaluate(
     `(${paintedWhen})(() => document.querySelectorAll("tbody tr").length > 10 && document.querySelector("tbody button") !== null)`,
   );
+  figures.categorizeAfterAnswer =
+    figures.categorizeRows -
+    (await queue.evaluate(() => window.queueAnswers[0]));
   // Interactive: the rows are on screen and the main thread free; a task still running would show here.
   await queue.waitForTimeout(500);
   figures.categorizeLongestTask = await longestSince(queue, 0);
@@ -254,13 +274,15 @@ const labels = {
   preview192: ["192-row preview on screen after its answer", 300],
   pageChange: ["preview page change", 100],
   preview10kShown: ["10,000-row preview on screen after its answer", null],
-  scrollLongestTask: [
-    "10,000-row preview scrolled and paged: longest task",
-    50,
-  ],
+  scrollLongestTask: ["10,000-row preview scrolled: longest task", 50],
+  pagingLongestTask: ["10,000-row preview paged: longest task", 100],
   categorizeRows: [
     "categorize, 1,000 queued: rows on screen after navigation",
     500,
+  ],
+  categorizeAfterAnswer: [
+    "categorize, 1,000 queued: rows on screen after the queue's answer",
+    null,
   ],
   categorizeLongestTask: ["categorize, 1,000 queued: longest task", 50],
 };

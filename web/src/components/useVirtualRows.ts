@@ -26,7 +26,8 @@ interface View {
 
 export function useVirtualRows(count: number): VirtualRows {
   const [body, setBody] = useState<HTMLTableSectionElement | null>(null);
-  const [view, setView] = useState<View>({ offset: 0, viewport: 0, rowHeight: firstGuess });
+  // Until measured, the window's height stands for the visible area, so the first drawing fills the screen.
+  const [view, setView] = useState<View>(() => ({ offset: 0, viewport: window.innerHeight, rowHeight: firstGuess }));
   const whole = count <= drawnWhole;
 
   useLayoutEffect(() => {

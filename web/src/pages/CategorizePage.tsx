@@ -1,5 +1,5 @@
 // The queue of uncategorized transactions: one by one, ticked batches, splits, or the learned rules at once.
-import { Fragment, useState } from "react";
+import { Fragment, useMemo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { accountsQuery, isPostable, type Account } from "../api/accounts";
 import {
@@ -80,17 +80,20 @@ export function CategorizePage() {
   const [applied, setApplied] = useState<ApplyRulesResult | null>(null);
   const apply = useApplyRules(setApplied);
 
-  const postable = (accounts.data ?? []).filter(isPostable);
-  const offered = new Set(postable.map((account) => account.id));
-  const present = (queue.data ?? []).filter((t) => !moves.gone.has(t.line_id));
-  const keys = rowKeys(present);
-  const rows: QueueRow[] = present.map((transaction, i) => ({
-    key: keys[i] ?? "",
-    transaction,
-    suggestion: rowSuggestion(transaction.memo, exact.data, fuzzy.data?.suggestions, offered),
-  }));
+  const postable = useMemo(() => (accounts.data ?? []).filter(isPostable), [accounts.data]);
+  const present = useMemo(() => (queue.data ?? []).filter((t) => !moves.gone.has(t.line_id)), [queue.data, moves.gone]);
+  // Worked out again only when the queue or the suggestions change, not on every letter of a note or the filter.
+  const rows = useMemo(() => {
+    const offered = new Set(postable.map((account) => account.id));
+    const keys = rowKeys(present);
+    return present.map((transaction, i): QueueRow => ({
+      key: keys[i] ?? "",
+      transaction,
+      suggestion: rowSuggestion(transaction.memo, exact.data, fuzzy.data?.suggestions, offered),
+    }));
+  }, [present, postable, exact.data, fuzzy.data]);
   const needle = filter.toLowerCase();
-  const shown = rows.filter((row) => row.transaction.memo.toLowerCase().includes(needle));
+  const shown = useMemo(() => rows.filter((row) => row.transaction.memo.toLowerCase().includes(needle)), [rows, needle]);
   const ticks = useTicks(distinctLineIds(shown.map((row) => row.transaction)));
 
   const preselected = new Map(rows.map((row) => [row.transaction.line_id, row.suggestion.preselected]));
