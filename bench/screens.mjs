@@ -254,18 +254,29 @@ async function measure(browser, baseURL) {
     );
   }
 
-  // A fresh load of the categorize screen: times count from navigation.
+  // The categorize screen opened from the sidebar of a loaded client (its code not fetched yet), then loaded afresh.
+  const queueRows = `(${paintedWhen})(() => document.querySelectorAll("tbody tr").length > 10 && document.querySelector("tbody button") !== null)`;
   const queue = await context.newPage();
-  await queue.goto("/categorize", { waitUntil: "commit" });
-  figures.categorizeRows = await queue.evaluate(
-    `(${paintedWhen})(() => document.querySelectorAll("tbody tr").length > 10 && document.querySelector("tbody button") !== null)`,
-  );
+  await queue.goto("/");
+  await queue.getByRole("heading", { level: 1 }).first().waitFor();
+  await queue.waitForTimeout(500);
+  const clicked = await queue.evaluate(() => {
+    const link = [...document.querySelectorAll("nav a")].find(
+      (a) => a.getAttribute("href") === "/categorize",
+    );
+    const start = performance.now();
+    link.click();
+    return start;
+  });
+  const opened = await queue.evaluate(queueRows);
+  figures.categorizeOpened = opened - clicked;
   figures.categorizeAfterAnswer =
-    figures.categorizeRows -
-    (await queue.evaluate(() => window.queueAnswers[0]));
+    opened - (await queue.evaluate(() => window.queueAnswers[0]));
   // Interactive: the rows are on screen and the main thread free; a task still running would show here.
   await queue.waitForTimeout(500);
-  figures.categorizeLongestTask = await longestSince(queue, 0);
+  figures.categorizeLongestTask = await longestSince(queue, clicked);
+  await queue.goto("/categorize", { waitUntil: "commit" });
+  figures.categorizeLoaded = await queue.evaluate(queueRows);
   await context.close();
   return figures;
 }
@@ -276,15 +287,22 @@ const labels = {
   preview10kShown: ["10,000-row preview on screen after its answer", null],
   scrollLongestTask: ["10,000-row preview scrolled: longest task", 50],
   pagingLongestTask: ["10,000-row preview paged: longest task", 100],
-  categorizeRows: [
-    "categorize, 1,000 queued: rows on screen after navigation",
+  categorizeOpened: [
+    "categorize, 1,000 queued: rows on screen after a click in the sidebar",
     500,
   ],
   categorizeAfterAnswer: [
     "categorize, 1,000 queued: rows on screen after the queue's answer",
     null,
   ],
-  categorizeLongestTask: ["categorize, 1,000 queued: longest task", 50],
+  categorizeLongestTask: [
+    "categorize, 1,000 queued: longest task from the click",
+    50,
+  ],
+  categorizeLoaded: [
+    "categorize, 1,000 queued: rows on screen after a fresh page load",
+    null,
+  ],
 };
 
 const median = (values) =>

@@ -35,7 +35,7 @@ export function useVirtualRows(count: number): VirtualRows {
     const scroller = scrollingBox(body);
     const measure = () => {
       const next = measureView(body, scroller);
-      setView((now) => (sameView(now, next) ? now : next));
+      setView((now) => (sameDrawing(now, next, count) ? now : next));
     };
     measure();
     const target = scroller ?? window;
@@ -45,7 +45,7 @@ export function useVirtualRows(count: number): VirtualRows {
       target.removeEventListener("scroll", measure);
       window.removeEventListener("resize", measure);
     };
-  }, [body, whole]);
+  }, [body, whole, count]);
 
   const shown = whole ? { start: 0, end: count, before: 0, after: 0 } : rowWindow({ ...view, count, overscan });
 
@@ -80,8 +80,11 @@ function measureView(body: HTMLTableSectionElement, scroller: HTMLElement | null
   return { offset: Math.round(top - box.top), viewport, rowHeight };
 }
 
-function sameView(a: View, b: View): boolean {
-  return a.offset === b.offset && a.viewport === b.viewport && Math.abs(a.rowHeight - b.rowHeight) <= 2;
+// Whether two views draw the same rows at nearly the same height: then a new measure is no reason to draw again.
+function sameDrawing(a: View, b: View, count: number): boolean {
+  const before = rowWindow({ ...a, count, overscan });
+  const after = rowWindow({ ...b, count, overscan });
+  return before.start === after.start && before.end === after.end && Math.abs(a.rowHeight - b.rowHeight) <= 2;
 }
 
 // The nearest box around `element` that scrolls vertically; null for the window itself.
