@@ -250,7 +250,8 @@ void rawChart(db::Connection& conn) {
 }
 
 void rawBalanceSheet(db::Connection& conn) {
-  stepAll(conn, store::report_sql::kBalanceSheetSums, kToday);
+  const std::string yearStart = std::string(kToday).substr(0, 4) + "-01-01";
+  stepAll(conn, store::report_sql::kBalanceSheetYearSums, yearStart, yearStart, kToday);
 }
 
 // The dashboard's five statements, the sparkline one bound to the top accounts found.

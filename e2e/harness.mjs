@@ -126,6 +126,11 @@ export function pick(object, keys) {
   return Object.fromEntries(keys.map((key) => [key, object[key]]));
 }
 
+// The statement files the C++ tests read too, one folder per format.
+export function fixturePath(format, name) {
+  return fileURLToPath(new URL(`../tests/fixtures/statements/${format}/${name}`, import.meta.url));
+}
+
 // A local calendar date as YYYY-MM-DD, the way the screens write dates.
 export function localDateText(date) {
   return [date.getFullYear(), date.getMonth() + 1, date.getDate()].map((n) => String(n).padStart(2, "0")).join("-");

@@ -3,8 +3,7 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { categoryPicker, chooseCategory, nextRequest, pick, shownCategory, startApp } from "./harness.mjs";
+import { categoryPicker, chooseCategory, fixturePath, nextRequest, pick, shownCategory, startApp } from "./harness.mjs";
 
 const bankFile = "walletwhisper-chase-checking-Chase5678_Activity.CSV";
 const debitCreditFile = "csv2ofx-capitalone-card-debit-credit-iso-dates.csv";
@@ -18,11 +17,6 @@ before(async () => {
   ids = await app.accountIds();
 });
 after(() => app?.stop());
-
-// The statement files the C++ tests read too, one folder per format.
-function fixturePath(format, name) {
-  return fileURLToPath(new URL(`../tests/fixtures/statements/${format}/${name}`, import.meta.url));
-}
 
 // Previews a statement through the API and commits it: `choose(row, i)` gives each row's contra account
 // (null for none) or false to skip it.
@@ -156,7 +150,13 @@ test("a bank statement is previewed, adjusted and imported", async (t) => {
     hash: conEd.hash,
     contra_account_id: ids["6900"],
     skip: false,
+    // Chosen for this row alone, so the commit learns a rule from it; "Set all" teaches nothing.
+    learn: true,
   });
+  assert.deepEqual(
+    sent.rows.filter((row) => row.learn).map((row) => row.description),
+    [conEd.description],
+  );
   assert.match(conEd.hash, /^[0-9a-f]{64}$/);
 
   // Every imported row has a category, so the journal comes next.
@@ -238,7 +238,13 @@ test("a generic file with debit and credit columns is mapped, previewed and left
   await counterText(page, "2 of 2 rows to import");
   assert.match(await previewRow(page, "Airplanes R Us").innerText(), /2016-01-02[\s\S]*\(\$1,000\.00\)/);
   assert.match(await previewRow(page, "CAPITAL ONE AUTOPAY PYMT").innerText(), /2016-01-02[\s\S]*\$1,000\.00/);
-  assert.equal(await page.getByRole("heading", { name: "Map Columns" }).count(), 0, "the mapping is done");
+  // The mapping stays beside its preview: another date column reads the rows again.
+  const [reread] = await Promise.all([
+    page.waitForRequest("**/api/imports/preview"),
+    page.getByLabel("Date", { exact: true }).selectOption("Transaction Date"),
+  ]);
+  assert.equal(formFields(reread).date_col, "Transaction Date");
+  await previewRow(page, "Airplanes R Us").getByText("2015-12-31").waitFor();
 
   await page.getByRole("button", { name: "Import 2 Transactions" }).click();
   // Rows without a category wait in the queue.

@@ -52,13 +52,12 @@ test("a wrong import is undone from the imports screen and imports again as new"
   await previewBankFile(page);
   await page.getByText("10 of 10 rows to import", { exact: true }).waitFor();
   await page.getByRole("button", { name: "Import 10 Transactions" }).click();
-  // Nothing was categorized, so the queue comes next, with the way back.
+  // Nothing was categorized, so the queue comes next, with the import's notice.
   await page.waitForURL((url) => url.pathname === "/categorize");
-  const notice = page.getByRole("status").filter({ hasText: "Imported 10 transactions" });
-  assert.equal((await notice.innerText()).trim(), `Imported 10 transactions from ${bankFile}. Undo this import`);
+  await page.getByRole("status").getByText("Imported 10 transactions", { exact: true }).waitFor();
   await badgeShows(page, 10);
 
-  await notice.getByRole("link", { name: "Undo this import" }).click();
+  await page.locator("nav").getByRole("link", { name: "Imports", exact: true }).click();
   await page.getByRole("heading", { name: "Imports" }).waitFor();
   const lit = page.locator('nav a[aria-current="page"]');
   assert.deepEqual(await lit.allInnerTexts(), ["Imports"], "only Imports is lit, not Import beside it");

@@ -95,13 +95,16 @@ test("the dashboard of a year of entries shows its cards and charts", async (t) 
   ];
   for (const c of cases) assert.match(await cardText(page, c.label), new RegExp(escape(money(c.cents))), c.label);
 
-  // This month's sales against last month's: 500,000 against 510,000 cents is a fall of 2.0%.
+  // Last month's sales against the month before's (this month is still running): 510,000 against 520,000
+  // cents is a fall of 1.9%.
   const revenue = await cardText(page, "Revenue");
-  assert.match(revenue, new RegExp(escape(money(500_000))));
-  assert.match(revenue, /2\.0%/);
-  assert.match(revenue, /vs last month/);
-  assert.match(await cardText(page, "Expenses", 1), /vs last month/);
-  assert.match(await cardText(page, "Net Income"), /vs last month/);
+  const now = new Date();
+  const versus = `${monthNames[(now.getMonth() + 11) % 12]} vs ${monthNames[(now.getMonth() + 10) % 12]}`;
+  assert.match(revenue, new RegExp(escape(money(510_000))));
+  assert.match(revenue, /1\.9%/);
+  assert.match(revenue, new RegExp(versus));
+  assert.match(await cardText(page, "Expenses", 1), new RegExp(versus));
+  assert.match(await cardText(page, "Net Income"), new RegExp(versus));
 
   const bars = page.getByRole("img", { name: "Income vs Expenses" });
   const barTitles = await bars.locator("rect > title").allTextContents();
@@ -176,13 +179,15 @@ test("both statements download as PDFs named after the business and the dates", 
   await page.goto("/reports/balance-sheet");
   await page.getByText("Total Liabilities + Equity").first().waitFor();
   assert.equal(await page.getByRole("alert").count(), 0, "the books balance");
-  await page.getByText("Net Income", { exact: true }).waitFor();
+  // This year's result is shown apart from the years before it, within equity.
+  await page.getByText("Current Year Net Income", { exact: true }).waitFor();
 
   const sheet = await downloadPdf(page);
   const today = todayText();
   assert.equal(sheet.name, `${fileNamePrefix}balance-sheet-${today}.pdf`);
   assert.ok(sheet.body.startsWith("%PDF"));
-  for (const text of [businessName, "Balance Sheet", `As of ${today}`, "Total Equity", "Total Liabilities + Equity"]) {
+  const printed = [businessName, "Balance Sheet", `As of ${today}`, "Assets", "Liabilities", "Equity", "Current Year Net Income"];
+  for (const text of [...printed, "Total Equity", "Total Liabilities + Equity"]) {
     assert.ok(sheet.body.includes(`(${text}) Tj`), text);
   }
 });

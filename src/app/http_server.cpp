@@ -44,14 +44,16 @@ size_t bytesCarried(const router::Request& req, const router::Response& res) {
 }
 
 // The library compresses text answers with Brotli at its slowest setting when the client
-// accepts it (2 s for the client's script); over loopback that only costs time. It decides
-// from the request after the handler, and its request object is not const.
+// accepts it (2 s for the client's script); over loopback that only costs time, and the client's
+// files come compressed from the build. It decides from the request after the handler, and its
+// request object is not const.
 void refuseCompression(const httplib::Request& req) {
   const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
 }
 
+// The router sees every header as sent, Accept-Encoding included, before the library's copy
+// loses it.
 router::Request fromLibrary(const httplib::Request& in) {
-  refuseCompression(in);
   router::Request out;
   out.method = in.method;
   out.path = in.path;
@@ -60,6 +62,7 @@ router::Request fromLibrary(const httplib::Request& in) {
   out.remoteAddr = in.remote_addr + ":" + std::to_string(in.remote_port);
   for (const auto& [name, value] : in.params) out.query.emplace_back(name, value);
   for (const auto& [name, value] : in.headers) out.headers.emplace_back(name, value);
+  refuseCompression(in);
   return out;
 }
 

@@ -9,6 +9,7 @@ struct ChaseColumns {
   Column date;
   Column description;
   Column amount;
+  std::optional<Column> balance;  // checking exports only
 };
 
 Result<ChaseColumns> withDescriptionAndAmount(const HeaderIndex& header, Column date) {
@@ -21,7 +22,9 @@ Result<ChaseColumns> checkingColumns(const std::vector<std::string>& names) {
   HeaderIndex header(names);
   auto date = requireColumns(header, {"Posting Date"});
   if (!date) return std::unexpected(date.error());
-  return withDescriptionAndAmount(header, std::move(date->front()));
+  auto columns = withDescriptionAndAmount(header, std::move(date->front()));
+  if (columns) columns->balance = header.find("Balance");
+  return columns;
 }
 
 Result<ChaseColumns> creditColumns(const std::vector<std::string>& names) {
@@ -32,6 +35,16 @@ Result<ChaseColumns> creditColumns(const std::vector<std::string>& names) {
   return withDescriptionAndAmount(header, std::move(*date));
 }
 
+// The running balance after the row. It only informs the preview, so a cell that is empty or
+// not an amount leaves it unset rather than failing the row.
+std::optional<int64_t> readBalance(const Row& row, const std::optional<Column>& column) {
+  if (!column) return std::nullopt;
+  auto text = row.cell(*column);
+  if (!text) return std::nullopt;
+  auto cents = parseDollars(*text);
+  return cents ? std::optional<int64_t>(*cents) : std::nullopt;
+}
+
 Result<std::optional<ParsedTransaction>> readChaseRow(const Row& row, const ChaseColumns& columns) {
   auto date = row.date(columns.date);
   if (!date) return std::unexpected(date.error());
@@ -39,8 +52,11 @@ Result<std::optional<ParsedTransaction>> readChaseRow(const Row& row, const Chas
   if (!amount) return std::unexpected(amount.error());
   auto description = row.text(columns.description);
   if (!description) return std::unexpected(description.error());
-  return ParsedTransaction{
-      .date = std::move(*date), .description = std::move(*description), .amount = *amount};
+  return ParsedTransaction{.date = std::move(*date),
+                           .description = std::move(*description),
+                           .amount = *amount,
+                           .exponent = row.exponent(columns.amount),
+                           .balance = readBalance(row, columns.balance)};
 }
 
 }  // namespace

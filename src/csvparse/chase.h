@@ -10,7 +10,8 @@
 namespace tallyfox::csvparse {
 
 // Rows of a checking export in file order: "Posting Date", "Description" and "Amount" (signed as
-// written: deposits positive). Fails with the first missing column or the first bad row.
+// written: deposits positive), and the running balance from "Balance" when the file has it. Fails
+// with the first missing column or the first bad row.
 Result<std::vector<ParsedTransaction>> ParseChaseChecking(std::string_view content);
 
 // Rows of a credit-card export in file order: the date from "Transaction Date", else "Post Date";

@@ -16,9 +16,51 @@ TEST(ParseChaseChecking, ReadsRowsInFileOrderWithSignsAsWritten) {
       "DEBIT,2026-10-01,FEE WAIVED, 0.00 ,FEE,1227.48,\n";
   auto rows = ParseChaseChecking(kFile);
   ASSERT_TRUE(rows.has_value()) << rows.error().message;
-  EXPECT_EQ(*rows, (Rows{{"2026-10-13", "NETFLIX.COM 866-579-7172 CA", -1549},
-                         {"2026-01-02", "ACME, PAYROLL", 300000},
-                         {"2026-10-01", "FEE WAIVED", 0}}));
+  EXPECT_EQ(
+      *rows,
+      (Rows{{.date = "2026-10-13",
+             .description = "NETFLIX.COM 866-579-7172 CA",
+             .amount = -1549,
+             .balance = 120000},
+            {.date = "2026-01-02",
+             .description = "ACME, PAYROLL",
+             .amount = 300000,
+             .balance = 122748},
+            {.date = "2026-10-01", .description = "FEE WAIVED", .amount = 0, .balance = 122748}}));
+}
+
+// What the preview warns about and offers, read beside each row: an amount written with an
+// exponent, and the running balance, which never fails a row.
+TEST(ParseChaseChecking, MarksExponentsAndKeepsReadableBalances) {
+  const char* kFile =
+      "Posting Date,Description,Amount,Balance\n"
+      "01/05/2024,A,1.5E+3,2000.00\n"
+      "01/06/2024,B,-2e5,\n"
+      "01/07/2024,C,-12.00,n/a\n"
+      "01/08/2024,D,-0.00e0,\"$1,988.00\"\n"
+      "01/09/2024,E,3.00\n";
+  auto rows = ParseChaseChecking(kFile);
+  ASSERT_TRUE(rows.has_value()) << rows.error().message;
+  EXPECT_EQ(*rows,
+            (Rows{{.date = "2024-01-05",
+                   .description = "A",
+                   .amount = 150000,
+                   .exponent = true,
+                   .balance = 200000},
+                  {.date = "2024-01-06", .description = "B", .amount = -20000000, .exponent = true},
+                  {.date = "2024-01-07", .description = "C", .amount = -1200},
+                  {.date = "2024-01-08",
+                   .description = "D",
+                   .amount = 0,
+                   .exponent = true,
+                   .balance = 198800},
+                  {.date = "2024-01-09", .description = "E", .amount = 300}}));
+
+  // Card exports state no balance.
+  auto card =
+      ParseChaseCredit("Transaction Date,Description,Amount,Balance\n01/05/2024,X,-1.00,9\n");
+  ASSERT_TRUE(card.has_value()) << card.error().message;
+  EXPECT_EQ(card->front().balance, std::nullopt);
 }
 
 TEST(ParseChaseCredit, TakesAmountsAsWrittenAndPrefersTheTransactionDate) {

@@ -97,8 +97,14 @@ Result<GenericColumns> mappedColumns(const std::vector<std::string>& names,
   return columns;
 }
 
+// A row's amount in cents, and whether its cell was written with an exponent.
+struct CellAmount {
+  int64_t cents = 0;
+  bool exponent = false;
+};
+
 // Minus the debit when its trimmed cell is not empty, else the credit; nullopt when both are empty.
-Result<std::optional<int64_t>> readDebitOrCredit(const Row& row, const GenericColumns& columns) {
+Result<std::optional<CellAmount>> readDebitOrCredit(const Row& row, const GenericColumns& columns) {
   auto debitCell = row.cell(columns.debit);
   if (!debitCell) return std::unexpected(debitCell.error());
   auto creditCell = row.cell(columns.credit);
@@ -108,15 +114,19 @@ Result<std::optional<int64_t>> readDebitOrCredit(const Row& row, const GenericCo
   if (!debit.empty()) {
     auto cents = readDollars(debit, "debit");
     if (!cents) return std::unexpected(cents.error());
-    return -*cents;
+    return CellAmount{-*cents, writtenWithExponent(debit)};
   }
-  if (!credit.empty()) return readDollars(credit, "credit");
-  return std::nullopt;
+  if (credit.empty()) return std::nullopt;
+  auto cents = readDollars(credit, "credit");
+  if (!cents) return std::unexpected(cents.error());
+  return CellAmount{*cents, writtenWithExponent(credit)};
 }
 
-Result<std::optional<int64_t>> readGenericAmount(const Row& row, const GenericColumns& columns) {
-  if (columns.amount) return row.dollars(*columns.amount, "amount");
-  return readDebitOrCredit(row, columns);
+Result<std::optional<CellAmount>> readGenericAmount(const Row& row, const GenericColumns& columns) {
+  if (!columns.amount) return readDebitOrCredit(row, columns);
+  auto cents = row.dollars(*columns.amount, "amount");
+  if (!cents) return std::unexpected(cents.error());
+  return CellAmount{*cents, row.exponent(*columns.amount)};
 }
 
 Result<std::optional<ParsedTransaction>> readGenericRow(const Row& row,
@@ -129,8 +139,10 @@ Result<std::optional<ParsedTransaction>> readGenericRow(const Row& row,
   if (!*amount) return std::nullopt;
   auto description = row.text(columns.description);
   if (!description) return std::unexpected(description.error());
-  return ParsedTransaction{
-      .date = std::move(*date), .description = std::move(*description), .amount = **amount};
+  return ParsedTransaction{.date = std::move(*date),
+                           .description = std::move(*description),
+                           .amount = (*amount)->cents,
+                           .exponent = (*amount)->exponent};
 }
 
 // Reads every row in `order`.

@@ -84,6 +84,15 @@ TEST(ParseGeneric, ReadsAmountOrDebitAndCreditColumns) {
        "Date,Details,Debit,Credit\n05/01/2024,NOTE,,\n05/02/2024,SHOP,1.00,\n",
        {{"2024-05-02", "SHOP", -100}}},
       {"zero amount kept", "Date,Memo,Amount\n2024-01-05,ZERO,0.00\n", {{"2024-01-05", "ZERO", 0}}},
+      {"amount with an exponent marked",
+       "Date,Memo,Amount\n2024-01-05,BIG,1.5E+3\n",
+       {{.date = "2024-01-05", .description = "BIG", .amount = 150000, .exponent = true}}},
+      {"the cell read marks it, not the one passed over",
+       "Date,Details,Debit,Credit\n05/01/2024,D,2e2,1e1\n05/02/2024,C,,1e1\n"
+       "05/03/2024,P,3.00,1e1\n",
+       {{.date = "2024-05-01", .description = "D", .amount = -20000, .exponent = true},
+        {.date = "2024-05-02", .description = "C", .amount = 1000, .exponent = true},
+        {.date = "2024-05-03", .description = "P", .amount = -300}}},
       {"header only", "Date,Memo,Debit,Credit\n", {}},
   };
   for (const auto& c : kCases) {

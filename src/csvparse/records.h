@@ -20,6 +20,12 @@ struct ParsedTransaction {
   std::string category;  // trimmed
   std::string currency;  // lower case; empty when the file has no currency column
   std::string fitid;     // a download's transaction id; empty for other formats
+  // An amount cell of the row was written with an exponent ("1.5E+3"): read as written, but a
+  // sign that a spreadsheet rewrote the figure.
+  bool exponent = false;
+  // The account's balance after the row, raw cents as the statement writes it; unset when the
+  // format has no running balance or the row's cell is empty or unreadable.
+  std::optional<int64_t> balance;
 
   bool operator==(const ParsedTransaction&) const = default;
 };

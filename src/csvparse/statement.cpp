@@ -69,6 +69,22 @@ Result<ParsedStatement> parseDownload(std::string_view bytes, int64_t chosen) {
 
 }  // namespace
 
+std::optional<int64_t> openingBalance(std::span<const ParsedTransaction> rows) {
+  if (rows.empty()) return std::nullopt;
+  const bool newestFirst = rows.front().date > rows.back().date;
+  const ParsedTransaction* earliest = nullptr;
+  for (const auto& row : rows) {
+    if (!row.balance) return std::nullopt;
+    // Ties go to the later row only in a newest-first file.
+    if (earliest == nullptr || row.date < earliest->date ||
+        (newestFirst && row.date == earliest->date))
+      earliest = &row;
+  }
+  int64_t opening = 0;
+  if (__builtin_sub_overflow(*earliest->balance, earliest->amount, &opening)) return std::nullopt;
+  return opening;
+}
+
 bool hasStatement(const ParsedStatement& parsed, int64_t index) {
   if (parsed.statements.empty()) return true;
   return index >= 0 && index < static_cast<int64_t>(parsed.statements.size());

@@ -1,7 +1,9 @@
 // One way in for every statement format: the format code chooses the parser.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -36,5 +38,11 @@ std::optional<Result<ParsedStatement>> parseStatement(std::string_view format,
 
 // Whether `parsed` holds the chosen statement: always for a file with no statement list.
 bool hasStatement(const ParsedStatement& parsed, int64_t index);
+
+// The account's balance before the statement's first movement, raw cents as the statement signs
+// it: the earliest-dated row's balance minus its amount. Of several rows on that date the
+// earliest movement is the last in file order when the file runs newest first (its first date
+// is after its last), else the first. Nullopt unless every row states a balance.
+std::optional<int64_t> openingBalance(std::span<const ParsedTransaction> rows);
 
 }  // namespace tallyfox::csvparse

@@ -64,15 +64,27 @@ struct Known {
 
 const std::map<std::string, Known> kKnown = {
     {"chase_checking/finkit-chase-checking-variant-5-columns.csv",
-     {8, {"2024-01-15", "AMAZON.COM", -4599}}},
+     {8, {.date = "2024-01-15", .description = "AMAZON.COM", .amount = -4599, .balance = -4599}}},
     {"chase_checking/ghost-subscriptions-chase-checking.csv",
-     {3, {"2026-10-13", "NETFLIX.COM 866-579-7172 CA", -1549}}},
+     {3,
+      {.date = "2026-10-13",
+       .description = "NETFLIX.COM 866-579-7172 CA",
+       .amount = -1549,
+       .balance = 120000}}},
     {"chase_checking/personal-finance-tracker-chase-checking-no-details-column.csv",
      {3, {"2026-01-15", "RESTAURANT ABC", -4550}}},
     {"chase_checking/walletwhisper-chase-checking-Chase5678_Activity.CSV",
-     {10, {"2026-10-22", "WHOLEFDS 042 NYC", -6420}}},
+     {10,
+      {.date = "2026-10-22",
+       .description = "WHOLEFDS 042 NYC",
+       .amount = -6420,
+       .balance = 5000000}}},
     {"chase_checking/walletwhisper-chase-checking-small.csv",
-     {4, {"2026-10-01", "CHASE CREDIT CRD AUTOPAY 123456", -50000}}},
+     {4,
+      {.date = "2026-10-01",
+       .description = "CHASE CREDIT CRD AUTOPAY 123456",
+       .amount = -50000,
+       .balance = 450000}}},
     {"chase_credit/banana-chase-credit-anonymized-format1.csv",
      {11, {"2023-12-10", "SANSIT #282", -4904}}},
     {"chase_credit/banana-chase-credit-sample.csv", {11, {"2023-12-10", "INFORM #123", -8704}}},
@@ -197,6 +209,29 @@ TEST(StatementFixtures, ReadThroughAUserMapping) {
                                {.mapping = c.mapping});
     expectKnownOutcome(c.known, rowsOf(*rows));
     if (*rows) expectSoundRows("generic", (*rows)->rows);
+  }
+}
+
+// The checking exports' running balances give the balance before their earliest movement,
+// whichever way the file runs; a file with empty balance cells gives none.
+TEST(StatementFixtures, CheckingExportsGiveTheirOpeningBalance) {
+  struct Case {
+    const char* file;
+    std::optional<int64_t> opening;
+  };
+  const Case kCases[] = {
+      {"finkit-chase-checking-variant-5-columns.csv", 0},                     // oldest first
+      {"walletwhisper-chase-checking-small.csv", 500000},                     // oldest first
+      {"ghost-subscriptions-chase-checking.csv", -177252},                    // newest first
+      {"walletwhisper-chase-checking-Chase5678_Activity.CSV", 9560630},       // newest first
+      {"personal-finance-tracker-chase-checking-no-details-column.csv", {}},  // no balances
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    auto statement =
+        parseStatement("chase_checking", readFile(kStatements / "chase_checking" / c.file), {});
+    ASSERT_TRUE(statement && *statement) << (*statement).error().message;
+    EXPECT_EQ(openingBalance((*statement)->rows), c.opening);
   }
 }
 

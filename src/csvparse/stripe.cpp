@@ -62,7 +62,9 @@ Result<std::optional<ParsedTransaction>> readPayoutRow(const Row& row,
                            .gross = *gross,
                            .fee = *fee,
                            .category = std::move(*category),
-                           .currency = std::move(*currency)};
+                           .currency = std::move(*currency),
+                           .exponent = row.exponent(columns.gross) || row.exponent(columns.fee) ||
+                                       row.exponent(columns.net)};
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ TEST(ParseStripePayout, KeepsGrossFeeNetAndCategoryOfEveryRow) {
                  "txn_2,2024-01-06,-0.77,0.00,-0.77,refund,\n"
                  "txn_3,01/07/2024,61.83,0,61.83,risk_reserved_funds,Reserved Funds\n"
                  "txn_4,2024-01-08,10.00,1.00,5.00,charge,net is not checked\n"
-                 "po_1,2024-01-09,-165.86,0.00,-165.86,payout,\"STRIPE PAYOUT, EUR\"\n"));
+                 "po_1,2024-01-09,-165.86,0.00,-165.86,payout,\"STRIPE PAYOUT, EUR\"\n"
+                 "txn_5,2024-01-10,1E2,0,100.00,charge,exponent in gross\n"));
   ASSERT_TRUE(rows.has_value()) << rows.error().message;
   EXPECT_EQ(*rows, (Rows{
                        {"2024-01-05", "Order 17", 9680, 10000, 320, "charge"},
@@ -27,6 +28,12 @@ TEST(ParseStripePayout, KeepsGrossFeeNetAndCategoryOfEveryRow) {
                        {"2024-01-07", "Reserved Funds", 6183, 6183, 0, "risk_reserved_funds"},
                        {"2024-01-08", "net is not checked", 500, 1000, 100, "charge"},
                        {"2024-01-09", "STRIPE PAYOUT, EUR", -16586, -16586, 0, "payout"},
+                       {.date = "2024-01-10",
+                        .description = "exponent in gross",
+                        .amount = 10000,
+                        .gross = 10000,
+                        .category = "charge",
+                        .exponent = true},
                    }));
   auto headerOnly = ParseStripePayout(kHeader);
   ASSERT_TRUE(headerOnly.has_value()) << headerOnly.error().message;

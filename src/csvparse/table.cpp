@@ -72,6 +72,11 @@ Result<int64_t> Row::dollars(const Column& column, std::string_view what) const 
   return readDollars(*text, what);
 }
 
+bool Row::exponent(const Column& column) const {
+  auto text = cell(column);
+  return text && writtenWithExponent(*text);
+}
+
 Result<std::string> Row::text(const Column& column) const {
   auto text = cell(column);
   if (!text) return std::unexpected(text.error());

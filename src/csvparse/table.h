@@ -57,6 +57,8 @@ class Row {
   // The cell as a date, or its amount in cents (`what` names the cell in the message).
   Result<std::string> date(const Column& column, DateOrder order = DateOrder::kMonthFirst) const;
   Result<int64_t> dollars(const Column& column, std::string_view what) const;
+  // Whether the cell, an amount dollars() read, was written with an exponent.
+  bool exponent(const Column& column) const;
   // The cell trimmed of surrounding white space.
   Result<std::string> text(const Column& column) const;
 

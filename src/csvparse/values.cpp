@@ -207,4 +207,8 @@ Result<int64_t> parseDollars(std::string_view text) {
   return rounded;
 }
 
+bool writtenWithExponent(std::string_view text) {
+  return text.find_first_of("eE") != std::string_view::npos;
+}
+
 }  // namespace tallyfox::csvparse

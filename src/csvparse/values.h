@@ -36,4 +36,7 @@ std::optional<SlashedFields> slashedFields(std::string_view text);
 // "out of range".
 Result<int64_t> parseDollars(std::string_view text);
 
+// Whether an amount parseDollars read was written with an exponent ("2e5", "1.5E+3").
+bool writtenWithExponent(std::string_view text);
+
 }  // namespace tallyfox::csvparse

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "handler/download.h"
 #include "model/json_list.h"
@@ -32,6 +35,24 @@ Result<std::string> pathMember(model::FieldReader& fields, const std::string& ke
     return *bytes;
   }
   return fields.text(key).value_or("");
+}
+
+// The settings the client may read and write, each with the values it may take.
+struct ClientSetting {
+  std::string_view key;
+  std::array<std::string_view, 2> values;
+};
+constexpr std::array kClientSettings = {
+    ClientSetting{"getting_started_dismissed", {"", "1"}},
+};
+
+const ClientSetting* clientSetting(std::string_view key) {
+  auto found = std::ranges::find(kClientSettings, key, &ClientSetting::key);
+  return found == kClientSettings.end() ? nullptr : &*found;
+}
+
+void writeSetting(Response& res, std::string_view key, const std::string& value) {
+  writeJSON(res, 200, nlohmann::ordered_json{{"key", key}, {"value", value}});
 }
 
 }  // namespace
@@ -115,6 +136,33 @@ void CompanyHandler::Backup(const Request&, Response& res) const {
   res.stream = [backup = *backup](const router::ByteSink& sink) {
     return backup->writeTo(sink).has_value();
   };
+}
+
+void CompanyHandler::GetSetting(const Request& req, Response& res) const {
+  const ClientSetting* setting = clientSetting(req.param("key"));
+  if (setting == nullptr) return writeError(res, 404, "unknown setting");
+  auto settings = svc_.SettingsStore();
+  if (!settings) return writeError(res, 500, "no database open");
+  auto value = settings->Get(std::string(setting->key));
+  if (!value) return writeError(res, 500, value.error().message);
+  writeSetting(res, setting->key, *value);
+}
+
+void CompanyHandler::PutSetting(const Request& req, Response& res) const {
+  const ClientSetting* setting = clientSetting(req.param("key"));
+  if (setting == nullptr) return writeError(res, 404, "unknown setting");
+  auto body = model::parseObject(req.body);
+  if (!body) return writeError(res, 400, "invalid JSON");
+  model::FieldReader fields(*body);
+  auto value = fields.text("value");
+  if (!fields.ok() || !value) return writeError(res, 400, "invalid JSON");
+  if (std::ranges::find(setting->values, std::string_view(*value)) == setting->values.end())
+    return writeError(res, 400, fmt::format("invalid value for {}", setting->key));
+  auto settings = svc_.SettingsStore();
+  if (!settings) return writeError(res, 500, "no database open");
+  if (auto stored = settings->Set(std::string(setting->key), *value); !stored)
+    return writeError(res, 500, stored.error().message);
+  writeSetting(res, setting->key, *value);
 }
 
 }  // namespace tallyfox::handler

@@ -1,5 +1,5 @@
 // The /api/company endpoints: the open book's identity, switching books, recent books,
-// book files and the backup download.
+// book files and the backup download; and /api/settings, the few settings the client keeps.
 #pragma once
 
 #include "handler/company_service.h"
@@ -19,6 +19,10 @@ class CompanyHandler {
   void ListBooks(const Request& req, Response& res) const;
   void Browse(const Request& req, Response& res) const;
   void Backup(const Request& req, Response& res) const;
+  // GET and PUT /settings/{key}: {"key", "value"}, "" for a key never set. Only the keys the
+  // client keeps are reachable; the book's other settings steer imports and stay out of reach.
+  void GetSetting(const Request& req, Response& res) const;
+  void PutSetting(const Request& req, Response& res) const;
 
  private:
   // The company info with the business name read from the settings (empty when unreadable).

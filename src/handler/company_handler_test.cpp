@@ -74,6 +74,42 @@ TEST_F(CompanyEndpoints, ShowsAndEditsTheBusinessName) {
   EXPECT_NE(call("GET", "/api/company").body.find("\"a\\u003cb\""), std::string::npos);
 }
 
+TEST_F(CompanyEndpoints, KeepsTheClientsOwnSettingsOnly) {
+  const std::string kDismissed = "/api/settings/getting_started_dismissed";
+  auto never = call("GET", kDismissed);
+  EXPECT_EQ(never.status, 200);
+  EXPECT_EQ(never.body, "{\"key\":\"getting_started_dismissed\",\"value\":\"\"}\n");
+
+  struct Case {
+    const char* target;
+    const char* body;
+    int status;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {"/api/settings/getting_started_dismissed", R"({"value":"1"})", 200, ""},
+      {"/api/settings/getting_started_dismissed", R"({"value":"yes"})", 400,
+       "invalid value for getting_started_dismissed"},
+      {"/api/settings/getting_started_dismissed", R"({"value":1})", 400, "invalid JSON"},
+      {"/api/settings/getting_started_dismissed", "{}", 400, "invalid JSON"},
+      // Settings that steer imports are the program's own, not the client's.
+      {"/api/settings/business_name", R"({"value":"1"})", 404, "unknown setting"},
+      {"/api/settings/chase_credit_old_sign_through_import", R"({"value":"1"})", 404,
+       "unknown setting"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.target) + " " + c.body);
+    auto answer = call("PUT", c.target, c.body);
+    EXPECT_EQ(answer.status, c.status);
+    if (*c.error) {
+      EXPECT_EQ(answer.value()["error"], c.error);
+    }
+  }
+  EXPECT_EQ(call("GET", kDismissed).value()["value"], "1");
+  EXPECT_EQ(call("GET", "/api/settings/chase_credit_old_sign_through_import").status, 404);
+  EXPECT_EQ(call("GET", "/api/company").value()["business_name"], "");
+}
+
 TEST_F(CompanyEndpoints, SeesTheBusinessNameAnotherProgramWrote) {
   auto other = db::Connection::open(dir().file("acme.db"), false);
   ASSERT_TRUE(other);

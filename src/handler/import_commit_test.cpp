@@ -465,6 +465,44 @@ TEST_F(CommitTest, RecordsEachHashOnceSoLaterPreviewsFlagTheRows) {
   EXPECT_EQ(count("import_hashes"), 1);
 }
 
+// A category chosen in the preview and marked `learn` teaches its memo a rule once the import is
+// in, the last choice winning, so the next statement arrives categorized; other rows teach
+// nothing.
+TEST_F(CommitTest, RowsMarkedLearnTeachTheirCategoryAfterTheCommit) {
+  auto learn = [](int64_t contra) { return json{{"contra_account_id", contra}, {"learn", true}}; };
+  auto reply = commit({
+      row("2024-01-05", "Staples store", -2500, learn(meals_)),
+      row("2024-01-06", "Staples store", -900, learn(office_)),
+      row("2024-01-07", "Corner Deli", -1200, {{"contra_account_id", meals_}}),
+      row("2024-01-08", "Mystery shop", -700, {{"learn", true}}),
+      row("2024-01-09", "Parking lot", -300, learn(uncategorized_)),
+      row("2024-01-10", "Skipped store", -300,
+          {{"contra_account_id", office_}, {"learn", true}, {"skip", true}}),
+  });
+  ASSERT_EQ(reply.status, 201) << reply.raw;
+  EXPECT_EQ(reply.body["auto_categorized"], 0);
+  EXPECT_EQ(testutil::queryColumn(*book_.db(),
+                                  "SELECT rule_type || ',' || account_id FROM categorize_rules"),
+            (std::vector<std::string>{"single," + std::to_string(office_)}));
+
+  const std::string csv =
+      "Posting Date,Description,Amount\n"
+      "02/05/2024,Staples store,-4.00\n"
+      "02/06/2024,Corner Deli,-5.00\n";
+  auto preview = book_.serve(testutil::makeFormRequest(
+      "/api/imports/preview",
+      {testutil::formField("format", "chase_checking"),
+       testutil::formField("account_id", std::to_string(checking_)), testutil::formFile(csv)}));
+  ASSERT_EQ(preview.status, 200) << preview.raw;
+  EXPECT_EQ(preview.body["rows"][0]["auto_account_id"], office_);
+  EXPECT_FALSE(preview.body["rows"][1].contains("auto_account_id"));
+
+  auto next = commit(json::array({row("2024-02-05", "Staples store", -400)}));
+  ASSERT_EQ(next.status, 201) << next.raw;
+  EXPECT_EQ(next.body["auto_categorized"], 1);
+  EXPECT_EQ(importedEntries(*book_.db()).back().at(1).account, office_);
+}
+
 namespace fs = std::filesystem;
 
 std::string readFile(const fs::path& path) {

@@ -108,15 +108,17 @@ void ImportHandler::Preview(const Request& req, Response& res) const {
   auto& parsed = **statement;
   if (!csvparse::hasStatement(parsed, options->statement))
     return writeError(res, 400, fmt::format("statement {} not found", options->statement));
+  const auto opening = csvparse::openingBalance(parsed.rows);
   auto rows = imports_->Preview(accountId, format, std::move(parsed.rows));
   if (!rows) return writeError(res, 500, rows.error().message);
   auto preview = std::make_shared<store::PreviewRows>(std::move(*rows));
   auto whole = std::make_shared<csvparse::ParsedStatement>(std::move(parsed));
-  router::writeJSONPieces(res, 200, [preview, whole](const router::JSONEmitter& emit) {
+  router::writeJSONPieces(res, 200, [preview, whole, opening](const router::JSONEmitter& emit) {
     model::encodePreview({.rowCount = preview->size(),
                           .rowAt = [&](size_t i) { return preview->take(i); },
                           .dateOrderAmbiguous = whole->dateOrderAmbiguous,
                           .currencyWarning = preview->currencyWarning(),
+                          .openingBalance = opening,
                           .statements = whole->statements,
                           .statementBalance = whole->ledgerBalance},
                          emit);

@@ -269,6 +269,46 @@ TEST_F(PreviewTest, PayoutRowsNameAForeignCurrency) {
   EXPECT_EQ(reply.body["currency_warning"], "amounts are in CHF; this book is kept in US dollars");
 }
 
+// Amounts a spreadsheet may have mangled are flagged on their rows, and a statement with a
+// running balance on every row offers the balance before it; keys sit in their documented places.
+TEST_F(PreviewTest, WarnsAboutMangledAmountsAndOffersTheOpeningBalance) {
+  auto checking = preview("chase_checking", "1",
+                          "Posting Date,Description,Amount,Balance\n"
+                          "01/02/2026,A,1.5E+3,1600.00\n"
+                          "01/03/2026,B,1000000000.01,1000001500.01\n"
+                          "01/04/2026,C,-1000000000.00,500.01\n"
+                          "01/05/2026,D,-2000000000,-1999999499.99\n"
+                          "01/06/2026,E,2E+9,500.01\n");
+  ASSERT_EQ(checking.status, 200) << checking.raw;
+  std::vector<std::string> warnings;
+  for (const auto& row : checking.body["rows"]) warnings.push_back(row.value("warning", ""));
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "amount written in scientific notation", "amount over $1,000,000,000", "",
+                          "amount over $1,000,000,000", "amount written in scientific notation"}));
+  EXPECT_TRUE(checking.raw.ends_with(R"(],"date_order_ambiguous":false,"opening_balance":10000})"
+                                     "\n"))
+      << checking.raw;
+
+  auto missing = preview("chase_checking", "1",
+                         "Posting Date,Description,Amount,Balance\n"
+                         "01/02/2026,A,-1.00,99.00\n01/03/2026,B,-1.00,\n");
+  ASSERT_EQ(missing.status, 200) << missing.raw;
+  EXPECT_FALSE(missing.body.contains("opening_balance"));
+
+  auto payout = preview("stripe_payout", "1",
+                        "available_on,currency,gross,fee,net,description,reporting_category\n"
+                        "2025-01-07,chf,1E2,0,100.00,B,charge\n");
+  ASSERT_EQ(payout.status, 200) << payout.raw;
+  EXPECT_NE(
+      payout.raw.find(R"("currency":"chf","warning":"amount written in scientific notation"})"),
+      std::string::npos)
+      << payout.raw;
+  EXPECT_NE(payout.raw.find(R"("currency_warning":"amounts are in CHF; this book is kept in US )"
+                            R"(dollars"})"),
+            std::string::npos)
+      << payout.raw;
+}
+
 // Card rows are shown as the card moves (a purchase negative) and hashed as books imported
 // earlier recorded them, over the negated amount, so those imports still flag them.
 TEST_F(PreviewTest, CardRowsMatchTheHashesEarlierImportsRecorded) {

@@ -58,7 +58,8 @@ TEST_F(ReportEndpoints, EmptySectionsAreNull) {
   auto sheet = book_.get("/api/reports/balance-sheet?as_of=2024-12-31");
   EXPECT_EQ(sheet.status, 200);
   EXPECT_EQ(sheet.raw, R"({"as_of":"2024-12-31","assets":null,"liabilities":null,"equity":null,)"
-                       R"("total_assets":0,"total_liabilities":0,"total_equity":0,"net_income":0})"
+                       R"("total_assets":0,"total_liabilities":0,"total_equity":0,"net_income":0,)"
+                       R"("retained_earnings":0,"current_year_net_income":0})"
                        "\n");
 }
 
@@ -78,6 +79,8 @@ TEST_F(ReportEndpoints, StatementRows) {
   EXPECT_EQ(sheet["assets"][0]["balance"], 2500);
   EXPECT_EQ(sheet["equity"], nullptr);
   EXPECT_EQ(sheet["total_equity"], 2500);
+  EXPECT_EQ(sheet["retained_earnings"], 0);
+  EXPECT_EQ(sheet["current_year_net_income"], 2500);
 }
 
 TEST_F(ReportEndpoints, DashboardOfAnEmptyBook) {

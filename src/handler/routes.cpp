@@ -34,6 +34,8 @@ void addCompanyRoutes(RouteTable& api, const std::shared_ptr<const CompanyHandle
   api.add("GET", "/company/books", bind(h, &CompanyHandler::ListBooks));
   api.add("GET", "/company/browse", bind(h, &CompanyHandler::Browse));
   api.add("GET", "/company/recent", bind(h, &CompanyHandler::Recent));
+  api.add("GET", "/settings/{key}", bind(h, &CompanyHandler::GetSetting));
+  api.add("PUT", "/settings/{key}", bind(h, &CompanyHandler::PutSetting), kJson);
 }
 
 void addReconciliationRoutes(RouteTable& api,

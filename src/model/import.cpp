@@ -58,6 +58,14 @@ std::string currencyWarning(std::string_view currency) {
   return fmt::format("amounts are in {}; this book is kept in US dollars", util::toUpper(currency));
 }
 
+std::string amountWarning(int64_t amount, bool exponent) {
+  // $1,000,000,000 in cents.
+  constexpr int64_t kLargeAmount = 100'000'000'000;
+  if (exponent) return "amount written in scientific notation";
+  if (amount > kLargeAmount || amount < -kLargeAmount) return "amount over $1,000,000,000";
+  return "";
+}
+
 ordered_json toJSON(const ImportTransfer& transfer) {
   ordered_json out{{"entry_id", transfer.entryId},
                    {"line_id", transfer.lineId},
@@ -86,6 +94,7 @@ ordered_json toJSON(const ImportPreviewRow& row) {
   if (!row.fuzzyCategory.empty()) out["fuzzy_category"] = row.fuzzyCategory;
   if (row.fuzzyScore != 0) out["fuzzy_score"] = row.fuzzyScore;
   if (!isBookCurrency(row.currency)) out["currency"] = row.currency;
+  if (!row.warning.empty()) out["warning"] = row.warning;
   if (row.transfer) out["transfer"] = toJSON(*row.transfer);
   if (!row.fitid.empty()) out["fitid"] = row.fitid;
   return out;
@@ -114,6 +123,10 @@ void encodePreview(const ImportPreviewResponse& response,
   if (!response.currencyWarning.empty()) {
     piece += R"(,"currency_warning":)";
     util::appendJSON(piece, response.currencyWarning);
+  }
+  if (response.openingBalance) {
+    piece += R"(,"opening_balance":)";
+    util::appendJSON(piece, *response.openingBalance);
   }
   if (!response.statements.empty()) {
     piece += R"(,"statements":)";
@@ -178,7 +191,8 @@ Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body) {
                            .noAutoRule = row.boolean("no_auto_rule").value_or(false),
                            .currency = row.text("currency").value_or(""),
                            .pairLineId = row.integer("pair_line_id"),
-                           .fitid = row.text("fitid").value_or("")};
+                           .fitid = row.text("fitid").value_or(""),
+                           .learn = row.boolean("learn").value_or(false)};
   });
   auto mapping = readCommitMapping(*object);
   if (!rows || !mapping || !fields.ok()) return fail("invalid JSON");

@@ -50,6 +50,11 @@ bool isBookCurrency(std::string_view currency);
 // "amounts are in CHF; this book is kept in US dollars" for a currency that is not the book's.
 std::string currencyWarning(std::string_view currency);
 
+// What a preview row warns about its amount, both signs of a figure a spreadsheet may have
+// mangled: "amount written in scientific notation" when a cell had an exponent, else "amount
+// over $1,000,000,000" beyond that many dollars either way; empty when neither applies.
+std::string amountWarning(int64_t amount, bool exponent);
+
 // The other half of a transfer a preview row completes: a line of an entry already in the book,
 // written when the other account's statement was imported (or entered by hand).
 struct ImportTransfer {
@@ -86,6 +91,7 @@ struct ImportPreviewRow {
   std::string fuzzyCategory;
   double fuzzyScore = 0;
   std::string currency;  // payout rows: lower case, as parsed
+  std::string warning;   // amountWarning; empty when none
   std::optional<ImportTransfer> transfer;
   std::string fitid;  // bank download rows only
 
@@ -99,7 +105,8 @@ struct ImportPreviewResponse {
   size_t rowCount = 0;
   std::function<ImportPreviewRow(size_t)> rowAt;
   bool dateOrderAmbiguous = false;
-  std::string currencyWarning;  // empty when every row is in the book's currency
+  std::string currencyWarning;            // empty when every row is in the book's currency
+  std::optional<int64_t> openingBalance;  // csvparse::openingBalance of the file's rows
   std::vector<csvparse::StatementSummary> statements;  // bank downloads only
   std::optional<csvparse::LedgerBalance> statementBalance;
 };
@@ -128,6 +135,7 @@ struct ImportCommitRow {
   std::string currency;               // echoed from the preview; empty when it showed none
   std::optional<int64_t> pairLineId;  // the transfer's line to move here instead of a new entry
   std::string fitid;                  // echoed from a bank download's preview; empty when none
+  bool learn = false;  // the user chose the category: its memo learns a rule after the commit
 };
 
 // POST /imports/commit: the reviewed rows of one statement file.
@@ -179,14 +187,16 @@ struct ImportListItem {
 Result<ImportCommitRequest> parseImportCommitRequest(std::string_view body);
 
 // A row's JSON leaves out gross, fee and category when zero or empty, every suggestion key
-// that is unset, false, empty or zero, the currency when empty or the book's, the
-// transfer when there is none ("recorded" only when true), and the fitid when empty.
+// that is unset, false, empty or zero, the currency when empty or the book's, the warning
+// when empty, the transfer when there is none ("recorded" only when true), and the fitid when
+// empty.
 nlohmann::ordered_json toJSON(const ImportPreviewRow& row);
 nlohmann::ordered_json toJSON(const ImportTransfer& transfer);
 nlohmann::ordered_json toJSON(const csvparse::StatementSummary& statement);
-// {"rows": [...], "date_order_ambiguous": ..., "currency_warning": ..., "statements": [...],
-// "statement_balance": ..., "statement_date": ...}: the currency warning left out when empty,
-// the statements when there are none, the balance and its date without one; encoded row by row into
+// {"rows": [...], "date_order_ambiguous": ..., "currency_warning": ..., "opening_balance": ...,
+// "statements": [...], "statement_balance": ..., "statement_date": ...}: the currency warning
+// left out when empty, the opening balance when unset, the statements when there are none, the
+// balance and its date without one; encoded row by row into
 // `emit` (which returns false to stop): a statement's answer never stands whole, as a JSON tree or
 // as text.
 void encodePreview(const ImportPreviewResponse& response,

@@ -40,7 +40,9 @@ nlohmann::ordered_json toJSON(const BalanceSheetReport& report) {
           {"total_assets", report.totalAssets},
           {"total_liabilities", report.totalLiabilities},
           {"total_equity", report.totalEquity},
-          {"net_income", report.netIncome}};
+          {"net_income", report.netIncome},
+          {"retained_earnings", report.retainedEarnings},
+          {"current_year_net_income", report.currentYearNetIncome}};
 }
 
 nlohmann::ordered_json toJSON(const TrialBalanceReport& report) {

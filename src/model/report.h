@@ -44,6 +44,8 @@ struct BalanceSheetReport {
   int64_t totalLiabilities = 0;
   int64_t totalEquity = 0;  // includes netIncome
   int64_t netIncome = 0;
+  int64_t retainedEarnings = 0;      // the part of netIncome dated before 1 January
+  int64_t currentYearNetIncome = 0;  // the rest: netIncome - retainedEarnings
 };
 
 // One account of the trial balance: its net balance on its natural side, the other side 0.

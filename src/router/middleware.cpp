@@ -142,6 +142,17 @@ void logAfterStream(const Request& req, Response& res, Clock::time_point started
   };
 }
 
+// A HEAD answer is its GET's without the body: a held body gives its length unless the answer
+// states one already, a stream is left for the server to announce as chunked and never run.
+void answerHead(const Request& req, Response& res, Clock::time_point started) {
+  if (!res.stream && res.header("Content-Length").empty()) {
+    res.setHeader("Content-Length", std::to_string(res.body.size()));
+    res.body.clear();
+  }
+  res.bytesWritten = 0;
+  util::logOut(requestLogLine(req, res, millisecondsSince(started)));
+}
+
 }  // namespace
 
 bool hostAllowed(std::string_view hostHeader, std::string_view listenHost) {
@@ -196,6 +207,7 @@ void serveWithLayers(Request& req, Response& res, const std::string& listenHost,
     if (db::takeBusyNote() && w.status >= 400 && !w.stream) answerBusy(w);
   });
   addSafetyHeaders(res);
+  if (req.method == "HEAD") return answerHead(req, res, started);
   if (res.stream) return logAfterStream(req, res, started);
   res.bytesWritten = static_cast<int64_t>(res.body.size());
   util::logOut(requestLogLine(req, res, millisecondsSince(started)));

@@ -13,7 +13,8 @@ namespace tallyfox::router {
 // for a host other than localhost, an IP literal or `listenHost` refused with 403 (so a web
 // page cannot reach the books through DNS rebinding); writes sent by a page of another site
 // refused with 403; then the cross-origin rules, which answer preflights themselves. Every
-// answer forbids framing and type sniffing.
+// answer forbids framing and type sniffing. A HEAD answer keeps the headers of its GET, with
+// the body's length in Content-Length and the body dropped.
 using InnerHandler = std::function<void(Request&, Response&)>;
 void serveWithLayers(Request& req, Response& res, const std::string& listenHost,
                      const InnerHandler& inner);

@@ -55,9 +55,11 @@ void Router::serve(Request& req, Response& res) const {
 }
 
 void Router::dispatch(Request& req, Response& res) const {
+  // HEAD is answered as GET would be; the layers then drop the body.
+  const std::string_view method = req.method == "HEAD" ? "GET" : std::string_view(req.method);
   bool underApi = req.path == kApiPrefix || req.path.starts_with("/api/");
   if (underApi) {
-    auto match = api_.match(req.method, std::string_view(req.path).substr(kApiPrefix.size()));
+    auto match = api_.match(method, std::string_view(req.path).substr(kApiPrefix.size()));
     if (auto* found = std::get_if<RouteTable::Found>(&match)) {
       req.params = std::move(found->params);
       if (!acceptBody(req, res, found->body)) return;
@@ -69,9 +71,9 @@ void Router::dispatch(Request& req, Response& res) const {
       return;
     }
   } else if (client_) {
-    if (req.method == "GET") return client_->serve(req, res);
+    if (method == "GET") return client_->serve(req, res);
     res.status = 405;
-    res.setHeader("Allow", "GET");
+    res.setHeader("Allow", "GET, HEAD");
     return;
   }
   res.status = 404;

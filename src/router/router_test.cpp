@@ -220,6 +220,275 @@ TEST(StaticClient, ServesFilesFallsBackToTheStartPageAndRedirects) {
   }
 }
 
+// Files with a compressed form stand in for the build's gzip bytes; the client only picks them.
+const std::vector<EmbeddedFile> kCompressedFiles = {
+    {"assets/app-1a2b.js", "console.log('app')", "GZ:app"},
+    {"assets/font-3c4d.woff2", "wOF2"},
+    {"favicon.svg", "<svg/>", "GZ:svg"},
+    {"index.html", "<!doctype html><title>Tallyfox</title>", "GZ:index"},
+};
+
+// Hashed assets are cached for good, everything else revalidated by its ETag; the gzip form goes
+// to requests that accept it.
+TEST(StaticClient, CachesAndCompressesByFileAndRequest) {
+  StaticClient client(kCompressedFiles);
+  auto etagOf = [&](const char* target) {
+    auto req = makeRequest("GET", target);
+    Response res;
+    client.serve(req, res);
+    return res.header("ETag");
+  };
+  const std::string indexTag = etagOf("/");
+  const std::string appTag = etagOf("/assets/app-1a2b.js");
+  ASSERT_EQ(indexTag.size(), 34u);
+  EXPECT_EQ(indexTag.front(), '"');
+  EXPECT_EQ(indexTag.back(), '"');
+  EXPECT_NE(indexTag, appTag);
+  EXPECT_EQ(etagOf("/reports/pnl"), indexTag);
+
+  const std::string kImmutable = "public, max-age=31536000, immutable";
+  struct Case {
+    const char* name;
+    const char* target;
+    std::vector<std::pair<std::string, std::string>> headers;
+    int status;
+    std::string cacheControl;
+    std::string etag;
+    const char* encoding;
+    const char* vary;
+    const char* body;
+  };
+  const Case kCases[] = {
+      {"asset, gzip accepted",
+       "/assets/app-1a2b.js",
+       {{"Accept-Encoding", "gzip, deflate, br"}},
+       200,
+       kImmutable,
+       appTag,
+       "gzip",
+       "Origin, Accept-Encoding",
+       "GZ:app"},
+      {"asset, no Accept-Encoding",
+       "/assets/app-1a2b.js",
+       {},
+       200,
+       kImmutable,
+       appTag,
+       "",
+       "Origin, Accept-Encoding",
+       "console.log('app')"},
+      {"asset, gzip refused",
+       "/assets/app-1a2b.js",
+       {{"Accept-Encoding", "br, gzip;q=0"}},
+       200,
+       kImmutable,
+       appTag,
+       "",
+       "Origin, Accept-Encoding",
+       "console.log('app')"},
+      {"asset, gzip at q=0.000",
+       "/assets/app-1a2b.js",
+       {{"Accept-Encoding", "GZIP; q=0.000"}},
+       200,
+       kImmutable,
+       appTag,
+       "",
+       "Origin, Accept-Encoding",
+       "console.log('app')"},
+      {"asset, gzip at a low q",
+       "/assets/app-1a2b.js",
+       {{"Accept-Encoding", "gzip;q=0.1"}},
+       200,
+       kImmutable,
+       appTag,
+       "gzip",
+       "Origin, Accept-Encoding",
+       "GZ:app"},
+      {"asset, any coding",
+       "/assets/app-1a2b.js",
+       {{"Accept-Encoding", "*"}},
+       200,
+       kImmutable,
+       appTag,
+       "gzip",
+       "Origin, Accept-Encoding",
+       "GZ:app"},
+      {"asset, any but gzip",
+       "/assets/app-1a2b.js",
+       {{"Accept-Encoding", "*, gzip;q=0"}},
+       200,
+       kImmutable,
+       appTag,
+       "",
+       "Origin, Accept-Encoding",
+       "console.log('app')"},
+      {"font has no gzip form",
+       "/assets/font-3c4d.woff2",
+       {{"Accept-Encoding", "gzip"}},
+       200,
+       kImmutable,
+       etagOf("/assets/font-3c4d.woff2"),
+       "",
+       "Origin",
+       "wOF2"},
+      {"start page",
+       "/",
+       {{"Accept-Encoding", "gzip"}},
+       200,
+       "no-cache",
+       indexTag,
+       "gzip",
+       "Origin, Accept-Encoding",
+       "GZ:index"},
+      {"client route falls back",
+       "/journal-entries/new",
+       {},
+       200,
+       "no-cache",
+       indexTag,
+       "",
+       "Origin, Accept-Encoding",
+       "<!doctype html><title>Tallyfox</title>"},
+      {"other file",
+       "/favicon.svg",
+       {{"Accept-Encoding", "deflate, gzip"}},
+       200,
+       "no-cache",
+       etagOf("/favicon.svg"),
+       "gzip",
+       "Origin, Accept-Encoding",
+       "GZ:svg"},
+      {"revalidated start page",
+       "/",
+       {{"If-None-Match", indexTag}},
+       304,
+       "no-cache",
+       indexTag,
+       "",
+       "Origin, Accept-Encoding",
+       ""},
+      {"revalidated client route",
+       "/ledger",
+       {{"If-None-Match", "W/" + indexTag}},
+       304,
+       "no-cache",
+       indexTag,
+       "",
+       "Origin, Accept-Encoding",
+       ""},
+      {"tag among a list",
+       "/assets/app-1a2b.js",
+       {{"If-None-Match", "\"stale\", W/\"other\"," + appTag}},
+       304,
+       kImmutable,
+       appTag,
+       "",
+       "Origin, Accept-Encoding",
+       ""},
+      {"any tag",
+       "/assets/app-1a2b.js",
+       {{"If-None-Match", "*"}},
+       304,
+       kImmutable,
+       appTag,
+       "",
+       "Origin, Accept-Encoding",
+       ""},
+      {"another file's tag",
+       "/",
+       {{"If-None-Match", appTag}, {"Accept-Encoding", "gzip"}},
+       200,
+       "no-cache",
+       indexTag,
+       "gzip",
+       "Origin, Accept-Encoding",
+       "GZ:index"},
+      {"tag without quotes",
+       "/",
+       {{"If-None-Match", indexTag.substr(1, 32)}},
+       200,
+       "no-cache",
+       indexTag,
+       "",
+       "Origin, Accept-Encoding",
+       "<!doctype html><title>Tallyfox</title>"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto req = makeRequest("GET", c.target);
+    for (const auto& header : c.headers) req.headers.push_back(header);
+    Response res;
+    res.setHeader("Vary", "Origin");  // as the cross-origin layer leaves it
+    client.serve(req, res);
+    EXPECT_EQ(res.status, c.status);
+    EXPECT_EQ(res.header("Cache-Control"), c.cacheControl);
+    EXPECT_EQ(res.header("ETag"), c.etag);
+    EXPECT_EQ(res.header("Content-Encoding"), c.encoding);
+    EXPECT_EQ(res.header("Vary"), c.vary);
+    EXPECT_EQ(res.body, c.body);
+    EXPECT_EQ(res.header("Content-Type").empty(), c.status == 304);
+    if (c.status == 304) {
+      // The length is the one a 200 would have sent.
+      auto full = makeRequest("GET", c.target);
+      for (const auto& header : c.headers) {
+        if (header.first != "If-None-Match") full.headers.push_back(header);
+      }
+      Response sent;
+      client.serve(full, sent);
+      EXPECT_EQ(res.header("Content-Length"), std::to_string(sent.body.size()));
+    }
+  }
+}
+
+// HEAD answers as GET would, without the body but with its length.
+TEST(Router, AnswersHeadAsGetWithoutTheBody) {
+  RouteTable api;
+  api.add("GET", "/accounts/{id}", answer("account"));
+  api.add("POST", "/imports/commit", answer("commit"));
+  Router router(std::move(api), RouterOptions{&kCompressedFiles, ""});
+  struct Case {
+    const char* target;
+    std::vector<std::pair<std::string, std::string>> headers;
+  };
+  const Case kCases[] = {
+      {"/api/accounts/7", {}},
+      {"/", {{"Accept-Encoding", "gzip"}}},
+      {"/", {}},
+      {"/reports/pnl", {}},
+      {"/assets/app-1a2b.js", {{"Accept-Encoding", "gzip"}}},
+      {"/assets", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.target);
+    Response got, head;
+    auto get = makeRequest("GET", c.target);
+    auto headReq = makeRequest("HEAD", c.target);
+    for (const auto& header : c.headers) {
+      get.headers.push_back(header);
+      headReq.headers.push_back(header);
+    }
+    router.serve(get, got);
+    router.serve(headReq, head);
+    EXPECT_EQ(head.status, got.status);
+    EXPECT_EQ(head.body, "");
+    EXPECT_EQ(head.header("Content-Length"), std::to_string(got.body.size()));
+    for (const char* name :
+         {"Content-Type", "Content-Encoding", "ETag", "Cache-Control", "Vary", "Location"})
+      EXPECT_EQ(head.header(name), got.header(name)) << name;
+  }
+
+  auto postOnly = makeRequest("HEAD", "/api/imports/commit");
+  Response refused;
+  router.serve(postOnly, refused);
+  EXPECT_EQ(refused.status, 405);
+  EXPECT_EQ(refused.header("Allow"), "POST");
+  auto put = makeRequest("PUT", "/index.css");
+  Response notAllowed;
+  router.serve(put, notAllowed);
+  EXPECT_EQ(notAllowed.status, 405);
+  EXPECT_EQ(notAllowed.header("Allow"), "GET, HEAD");
+}
+
 TEST(Router, HandsApiPathsToItsTableWithoutThePrefix) {
   RouteTable api;
   api.add("GET", "/accounts/{id}", answer("account"));

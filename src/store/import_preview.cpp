@@ -89,6 +89,7 @@ model::ImportPreviewRow PreviewRows::take(size_t i) {
                               .fee = parsed.fee,
                               .category = std::move(parsed.category),
                               .currency = std::move(parsed.currency),
+                              .warning = model::amountWarning(parsed.amount, parsed.exponent),
                               .transfer = std::move(transfer),
                               .fitid = std::move(parsed.fitid)};
   if (auto rule = matches_.find(memo); rule != matches_.end()) {

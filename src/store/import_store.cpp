@@ -15,6 +15,7 @@
 #include "store/memo_key.h"
 #include "store/query.h"
 #include "util/json_writer.h"
+#include "util/log.h"
 #include "util/money.h"
 #include "util/quote.h"
 #include "util/time.h"
@@ -76,6 +77,7 @@ struct CommitContext {
 struct Posted {
   std::vector<std::string> usedRules;    // normalized memo of the rule behind each placed row
   std::vector<LearnedChoice> transfers;  // each paired entry's memo, to the imported account
+  std::vector<LearnedChoice> chosen;     // rows marked `learn`: the memo, to the chosen category
 };
 
 // How one row is posted, and the rule that placed it, if one did.
@@ -212,6 +214,9 @@ Result<Posted> postRows(CommitContext& commit, int64_t importId,
     if (firstEntry == 0) firstEntry = created->entryId;
     lastEntry = created->entryId;
     if (layout->rule != nullptr) posted.usedRules.push_back(layout->rule->normalizedMemo);
+    if (row.learn && row.contraAccountId.value_or(0) != 0 &&
+        *row.contraAccountId != commit.uncategorized)
+      posted.chosen.push_back({row.description, *row.contraAccountId});
     // The hash points at the row's first line, the one on the imported account.
     if (auto recorded = execute(commit.conn, kRecordHash, importId, row.hash, created->lineIds[0]);
         !recorded)
@@ -415,6 +420,9 @@ Result<Checked<model::Import>> ImportStore::Commit(
     // where their memo goes; losing either never undoes the import.
     (void)rules_->IncrementHitCounts((*posted)->usedRules);
     (void)rules_->UpsertManyFromCategorize((*posted)->transfers);
+    // Categories the user chose in the preview teach the next statement as categorizing does.
+    if (auto learned = rules_->UpsertManyFromCategorize((*posted)->chosen); !learned)
+      util::warn(fmt::format("import {}: learning rules: {}", importId, learned.error().message));
     if (rowCount >= kOptimizeAfterRows) (void)conn.exec(kOptimize);
     auto stored = requireFound(selectOne(conn, kSelectImport, importFromRow, importId),
                                fmt::format("import {} not found", importId));

@@ -76,7 +76,10 @@ class ImportStore {
   // posted are kept in the same transaction (recordImportFitids; an id with a line break
   // fails "row %d (%s %q): fitid contains a line break" before anything is written) and the
   // answer shows the format "ofx" when there were any. A generic commit's `mapping` is saved
-  // for its header row in the same transaction.
+  // for its header row in the same transaction. Once committed, each row posted with `learn`
+  // and a chosen category other than the uncategorized account teaches its description a
+  // single rule to that category (UpsertFromCategorize, in row order, the last choice for a
+  // memo winning); a failure there is logged and never undoes the import.
   Result<Checked<model::Import>> Commit(const model::ImportCommitRequest& request) const;
 
  private:

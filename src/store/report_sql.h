@@ -53,6 +53,21 @@ WHERE t.day <= ?
 GROUP BY a.id
 ORDER BY a.code)sql";
 
+// The same sums for the balance sheet, each account's sums of the days before the first bound day
+// after them (its retained earnings, for the profit-and-loss accounts); binds that day twice, then
+// the last day. A sum of a part never leaves 64 bits when the whole stays within them.
+inline constexpr const char* kBalanceSheetYearSums = R"sql(
+SELECT a.id, a.code, a.name, a.account_type, a.placeholder,
+       COALESCE(SUM(t.debit), 0), COALESCE(SUM(t.credit), 0),
+       typeof(SUM(t.debit)) = 'real' OR typeof(SUM(t.credit)) = 'real',
+       COALESCE(SUM(CASE WHEN t.day < ? THEN t.debit END), 0),
+       COALESCE(SUM(CASE WHEN t.day < ? THEN t.credit END), 0)
+FROM accounts a
+CROSS JOIN account_day_totals t ON t.account_id = a.id
+WHERE t.day <= ?
+GROUP BY a.id
+ORDER BY a.code)sql";
+
 // Income and expense of each month of the window.
 inline constexpr const char* kMonthFigures = R"sql(
 SELECT strftime('%Y-%m', t.day),

@@ -23,6 +23,8 @@ struct AccountSums {
   bool placeholder = false;
   int64_t debits = 0;
   int64_t credits = 0;
+  int64_t earlierDebits = 0;  // the balance sheet's: of the days before 1 January
+  int64_t earlierCredits = 0;
 };
 
 // Where the rows of one account type go.
@@ -32,15 +34,17 @@ struct Section {
   int64_t* total;
 };
 
-template <class... Args>
-Result<std::vector<AccountSums>> readAccountSums(db::Database& db, const char* sql,
+AccountSums accountSumsOf(const db::Statement& row) {
+  return AccountSums{{row.int64(0), row.text(1), row.text(2), row.text(3), 0},
+                     row.int64(4) != 0,
+                     row.int64(5),
+                     row.int64(6)};
+}
+
+// The sums of `sql`, whose rows are read by `read`.
+template <class Read, class... Args>
+Result<std::vector<AccountSums>> readAccountSums(db::Database& db, Read read, const char* sql,
                                                  const Args&... args) {
-  auto read = [](const db::Statement& row) {
-    return AccountSums{{row.int64(0), row.text(1), row.text(2), row.text(3), 0},
-                       row.int64(4) != 0,
-                       row.int64(5),
-                       row.int64(6)};
-  };
   return withConnection(db, [&](db::Connection& conn) {
     return explainingSumOverflow(
         conn, selectAll(conn, sql, refusingDayTotalsBeyond64Bits(conn, 7, read), args...));
@@ -71,7 +75,7 @@ Result<int64_t> narrowed(__int128 value, std::string_view what) {
 }  // namespace
 
 Result<model::PnLReport> ReportStore::PnL(const std::string& from, const std::string& to) const {
-  auto sums = readAccountSums(*db_, report_sql::kPnLSums, from, to);
+  auto sums = readAccountSums(*db_, accountSumsOf, report_sql::kPnLSums, from, to);
   if (!sums) return std::unexpected(sums.error());
 
   model::PnLReport report;
@@ -99,7 +103,7 @@ Result<model::PnLReport> ReportStore::PnL(const std::string& from, const std::st
 }
 
 Result<model::TrialBalanceReport> ReportStore::TrialBalance(const std::string& asOf) const {
-  auto sums = readAccountSums(*db_, report_sql::kBalanceSheetSums, asOf);
+  auto sums = readAccountSums(*db_, accountSumsOf, report_sql::kBalanceSheetSums, asOf);
   if (!sums) return std::unexpected(sums.error());
 
   model::TrialBalanceReport report;
@@ -123,7 +127,15 @@ Result<model::TrialBalanceReport> ReportStore::TrialBalance(const std::string& a
 }
 
 Result<model::BalanceSheetReport> ReportStore::BalanceSheet(const std::string& asOf) const {
-  auto sums = readAccountSums(*db_, report_sql::kBalanceSheetSums, asOf);
+  auto withEarlierYears = [](const db::Statement& row) {
+    AccountSums sums = accountSumsOf(row);
+    sums.earlierDebits = row.int64(8);
+    sums.earlierCredits = row.int64(9);
+    return sums;
+  };
+  const std::string yearStart = asOf.substr(0, 4) + "-01-01";
+  auto sums = readAccountSums(*db_, withEarlierYears, report_sql::kBalanceSheetYearSums, yearStart,
+                              yearStart, asOf);
   if (!sums) return std::unexpected(sums.error());
 
   model::BalanceSheetReport report;
@@ -137,6 +149,10 @@ Result<model::BalanceSheetReport> ReportStore::BalanceSheet(const std::string& a
     Status added;
     if (model::isProfitAndLoss(account.row.accountType)) {
       added = util::addToTotal(report.netIncome, account.credits - account.debits, "net income");
+      if (added)
+        added =
+            util::addToTotal(report.retainedEarnings,
+                             account.earlierCredits - account.earlierDebits, "retained earnings");
     } else if (!account.placeholder && account.debits != account.credits) {
       added = place(sections, account);
     }
@@ -145,6 +161,10 @@ Result<model::BalanceSheetReport> ReportStore::BalanceSheet(const std::string& a
   if (auto added = util::addToTotal(report.totalEquity, report.netIncome, "total of equity");
       !added)
     return std::unexpected(added.error());
+  auto currentYear =
+      narrowed(__int128{report.netIncome} - report.retainedEarnings, "current year net income");
+  if (!currentYear) return std::unexpected(currentYear.error());
+  report.currentYearNetIncome = *currentYear;
   return report;
 }
 

@@ -30,7 +30,9 @@ class ReportStore {
   Result<model::PnLReport> PnL(const std::string& from, const std::string& to) const;
 
   // Asset, liability and equity balances of the entries dated on or before `asOf`, with the
-  // result of every earlier profit-and-loss line carried into equity's total.
+  // result of every earlier profit-and-loss line carried into equity's total; that net income
+  // is also given in two parts, the lines dated before 1 January of `asOf`'s year (retained
+  // earnings) and the rest (the current year's), which always add up to it.
   Result<model::BalanceSheetReport> BalanceSheet(const std::string& asOf) const;
 
   // Every account (placeholders and inactive ones too) with a non-zero balance on the entries

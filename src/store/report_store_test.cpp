@@ -148,5 +148,39 @@ TEST_F(ReportStoreTest, BalanceSheetCarriesEveryEarlierResultIntoEquity) {
   EXPECT_EQ(paid->netIncome, 9450);
 }
 
+// The net income splits at 1 January of the as-of year: earlier years are retained, the rest is
+// the year's own; the parts always add up to the whole and leave equity's total as it was.
+TEST_F(ReportStoreTest, BalanceSheetSplitsTheNetIncomeAtTheYearStart) {
+  book_.addEntry("2023-06-01", "sale", "manual", {{bank_, 2000, 0}, {sales_, 0, 2000}});
+  book_.addEntry("2023-12-31", "rent", "manual", {{rent_, 700, 0}, {bank_, 0, 700}});
+  book_.addEntry("2024-01-01", "sale", "manual", {{bank_, 300, 0}, {sales_, 0, 300}});
+  book_.addEntry("2024-03-01", "header", "manual", {{header_, 100, 0}, {bank_, 0, 100}});
+  book_.addEntry("2024-12-31", "interest", "manual", {{bank_, 50, 0}, {interest_, 0, 50}});
+  book_.addEntry("2025-02-01", "sale", "manual", {{bank_, 9000, 0}, {sales_, 0, 9000}});
+  book_.addEntry("2025-02-02", "capital", "manual", {{bank_, 500, 0}, {capital_, 0, 500}});
+
+  struct Case {
+    const char* asOf;
+    int64_t netIncome;
+    int64_t retained;
+    int64_t currentYear;
+  };
+  const Case kCases[] = {
+      {"2022-12-31", 0, 0, 0},         {"2023-12-31", 1300, 0, 1300},
+      {"2024-01-01", 1600, 1300, 300}, {"2024-12-31", 1550, 1300, 250},
+      {"2025-01-31", 1550, 1550, 0},   {"2025-12-31", 10550, 1550, 9000},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.asOf);
+    auto sheet = reports_.BalanceSheet(c.asOf);
+    ASSERT_TRUE(sheet) << sheet.error().message;
+    EXPECT_EQ(sheet->netIncome, c.netIncome);
+    EXPECT_EQ(sheet->retainedEarnings, c.retained);
+    EXPECT_EQ(sheet->currentYearNetIncome, c.currentYear);
+    const int64_t capital = std::string_view(c.asOf) >= "2025-02-02" ? 500 : 0;
+    EXPECT_EQ(sheet->totalEquity, capital + c.netIncome);
+  }
+}
+
 }  // namespace
 }  // namespace tallyfox::store

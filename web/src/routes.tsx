@@ -6,6 +6,7 @@ import type { QueryClient } from "@tanstack/react-query";
 import { createBrowserRouter } from "react-router";
 import { dashboardQuery } from "./api/reports";
 import { Frame } from "./components/Frame";
+import { NoticeProvider } from "./components/Notices";
 import { DashboardPage } from "./pages/DashboardPage";
 
 // How long, in ms, the dashboard waits for its answer before it shows without it.
@@ -30,7 +31,12 @@ export function createRouter(queryClient: QueryClient) {
   };
   return createBrowserRouter([
     {
-      element: <Frame />,
+      // Notices outlive the screen that raised them: an import's shows on the screen it moves on to.
+      element: (
+        <NoticeProvider>
+          <Frame />
+        </NoticeProvider>
+      ),
       children: [
         // While the first visit waits for the answer, the frame shows with no screen in it yet.
         { path: "/", element: <DashboardPage />, loader: startDashboard, hydrateFallbackElement: <></> },

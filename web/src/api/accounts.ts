@@ -206,6 +206,10 @@ export function useRenameAccount(id: number) {
 
 // A new type signs the account's balance and moves it between report sections; a retired account
 // leaves the choices of every screen. Only accounts without lines change type, so no ledger moves.
-export function useChangeAccount(id: number) {
-  return useChange((changes: Pick<UpdateAccountRequest, "account_type" | "active">) => updateAccount(id, changes), accountShownKeys(id));
+export function useChangeAccount(id: number, onDone?: (saved: Account) => void) {
+  return useChange(
+    (changes: Pick<UpdateAccountRequest, "account_type" | "active">) => updateAccount(id, changes),
+    accountShownKeys(id),
+    onDone,
+  );
 }

@@ -86,9 +86,12 @@ export function recentBooks(): Promise<RecentBookEntry[] | null> {
   return request("GET", "/company/recent");
 }
 
-export async function downloadBackup(): Promise<void> {
+// Answers the name the backup was saved under.
+export async function downloadBackup(): Promise<string> {
   const file = await requestFile("/company/backup");
-  saveDownload(file.blob, downloadName(file.disposition));
+  const name = downloadName(file.disposition);
+  saveDownload(file.blob, name);
+  return name;
 }
 
 export function companyQuery() {

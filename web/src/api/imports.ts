@@ -80,6 +80,8 @@ export interface ImportPreviewRow {
   fuzzy_score?: number;
   // A payout row's currency (lower case), when it is not US dollars.
   currency?: string;
+  // Why the amount deserves a second look, such as an amount written in scientific notation.
+  warning?: string;
   transfer?: TransferMatch;
   // The bank's own id of a bank download's transaction.
   fitid?: string;
@@ -101,6 +103,9 @@ export interface ImportPreviewResponse {
   date_order_ambiguous: boolean;
   // Present when rows are in another currency than the book's.
   currency_warning?: string;
+  // The account's balance before the file's earliest row (raw cents: debits minus credits), when every row
+  // carries a running balance.
+  opening_balance?: number;
   // Bank downloads only.
   statements?: BankStatement[];
   // The bank's closing balance (raw cents: debits minus credits) and its date, when the download gives one.
@@ -136,6 +141,8 @@ export interface ImportCommitRow {
   pair_line_id?: number;
   // Echoed from the preview row.
   fitid?: string;
+  // The user chose the category for this row: the commit teaches a rule from it.
+  learn?: boolean;
 }
 
 export interface ImportCommitRequest {
@@ -246,6 +253,8 @@ export function useCommitImport(onDone: (answer: Import, commit: ImportCommitReq
 
 // An undo deletes the import's entries, wherever their lines were moved: every figure drawn from lines,
 // the journal, and the list of imports itself reload.
+export const undoImportStale = [...lineFigureKeys, journalKeys.all];
+
 export function useUndoImport() {
-  return useChange(undoImport, [...lineFigureKeys, journalKeys.all]);
+  return useChange(undoImport, undoImportStale);
 }

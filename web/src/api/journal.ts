@@ -145,9 +145,10 @@ export function useDeleteJournalEntry(id: number, onDone?: () => void) {
 }
 
 // Moves a line of entry `entryId` to another account.
-export function useMoveEntryLine(entryId: number) {
+export function useMoveEntryLine(entryId: number, onDone?: () => void) {
   return useChange(
     ({ lineId, accountId }: { lineId: number; accountId: number }) => updateLineAccount(lineId, accountId),
     [...lineFigureKeys, journalKeys.lists(), journalKeys.detail(entryId)],
+    onDone,
   );
 }

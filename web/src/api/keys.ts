@@ -51,6 +51,12 @@ export const reportKeys = {
   dashboard: () => [...reportKeys.all, "dashboard"] as const,
 };
 
+// The open book's own settings, one text per key.
+export const settingKeys = {
+  all: ["settings"] as const,
+  detail: (key: string) => [...settingKeys.all, key] as const,
+};
+
 // Past imports, with what the book still holds of each.
 export const importKeys = {
   all: ["imports"] as const,

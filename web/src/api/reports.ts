@@ -42,6 +42,9 @@ export interface BalanceSheetReport {
   total_liabilities: number;
   total_equity: number;
   net_income: number;
+  // Net income split at 1 January of the as-of year: the years before it, and this year up to the as-of date.
+  retained_earnings: number;
+  current_year_net_income: number;
 }
 
 export interface MonthBucket {

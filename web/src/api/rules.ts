@@ -57,10 +57,11 @@ export function rulesQuery() {
 // suggestions come from the memo history, and no line moves.
 const rulesChanged = [ruleKeys.all, uncategorizedKeys.fuzzySuggestions(), uncategorizedKeys.smartBatch()];
 
-export function useUpdateRule(id: number) {
-  return useChange((changes: UpdateRuleRequest) => updateRule(id, changes), rulesChanged);
+// `onDone` runs once the server has taken the change, before the rules are read again (see useChange).
+export function useUpdateRule(id: number, onDone?: () => void) {
+  return useChange((changes: UpdateRuleRequest) => updateRule(id, changes), rulesChanged, onDone);
 }
 
-export function useDeleteRule(id: number) {
-  return useChange(() => deleteRule(id), rulesChanged);
+export function useDeleteRule(id: number, onDone?: () => void) {
+  return useChange(() => deleteRule(id), rulesChanged, onDone);
 }

@@ -13,6 +13,7 @@ import {
   TabPanels,
 } from "@headlessui/react";
 import { X } from "lucide-react";
+import { useNavigate } from "react-router";
 import { useQuery } from "@tanstack/react-query";
 import { companyQuery, useOpenBook, type OpenBookRequest } from "../api/company";
 import { folderOf } from "../lib/books";
@@ -37,6 +38,7 @@ export function BookDialog({ onClose }: BookDialogProps) {
   const [shownFolder, setShownFolder] = useState<string | null>(null);
   const [newBook, setNewBook] = useState<NewBookFields>(emptyNewBook);
   const open = useOpenBook();
+  const navigate = useNavigate();
 
   const selectTab = (index: number) => {
     if (index === newTab && newBook.folder === "") {
@@ -44,7 +46,14 @@ export function BookDialog({ onClose }: BookDialogProps) {
     }
     setTab(index);
   };
-  const openBook = (book: OpenBookRequest) => open.mutate(book, { onSuccess: onClose });
+  // Another book opens on its dashboard: the screen left behind showed the other book's records.
+  const openBook = (book: OpenBookRequest) =>
+    open.mutate(book, {
+      onSuccess: () => {
+        onClose();
+        void navigate("/");
+      },
+    });
   const openPath = (book: PathRef) => openBook(book);
 
   return (

@@ -20,9 +20,9 @@ export function BulkBar({ ticked, accounts, categoryOf, onChoose, allowCreate = 
   if (ticked.length === 0) return null;
   const ready = ticked.filter((lineId) => categoryOf(lineId) !== 0);
   return (
-    <div className="mb-4 flex items-center gap-3 rounded border border-orange-200 bg-orange-50 px-4 py-2 text-sm">
+    <div className="mb-4 flex flex-wrap items-center gap-3 rounded border border-orange-200 bg-orange-50 px-4 py-2 text-sm">
       <span className="font-medium">{ticked.length} selected</span>
-      <div className="w-72">
+      <div className="w-72 max-w-full">
         <AccountPicker
           accounts={accounts}
           value={sharedCategory(ticked, categoryOf)}

@@ -9,7 +9,8 @@ interface Props {
 
 export function HeadTick({ label, all, some = false, onChange, className }: Props) {
   return (
-    <th className={className}>
+    // The label shows beside the box once the table's rows are stacked and their headings out of view.
+    <th className={className} data-label={label}>
       <input
         type="checkbox"
         aria-label={label}

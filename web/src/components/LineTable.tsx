@@ -1,7 +1,7 @@
 // The table of journal lines on the categorizing screens: a tick box on every line, the screen's columns,
 // and the row's buttons; a message stands in place of the rows when there are none.
 import { useCallback, useState, type FocusEvent, type ReactNode } from "react";
-import { smallPrimaryButton } from "./classes";
+import { smallPrimaryButton, stackedWide } from "./classes";
 import { HeadTick } from "./HeadTick";
 import type { RowKeys } from "./useRowKeys";
 import type { Ticks } from "./useTicks";
@@ -58,7 +58,7 @@ export function LineTable<T>({ headings, ticks, rows, renderRow, empty, virtual,
     else for (let i = part.start; i < part.end; i++) drawn.push(renderRow(rows[i]!, i));
   }
   return (
-    <table className="w-full rounded bg-white text-sm shadow-sm">
+    <table className={`w-full rounded bg-white text-sm shadow-sm ${stackedWide}`}>
       <thead className="border-b border-stone-200 text-left text-stone-500">
         <tr>
           <HeadTick label="Select all" all={ticks.allTicked} onChange={ticks.setAll} className="w-8 px-3 py-2" />

@@ -117,7 +117,7 @@ export function PickerList({
   return createPortal(
     <div
       onBlur={onBlur}
-      style={{ position: "fixed", top: place.top, left: place.left, width: listWidth }}
+      style={{ position: "fixed", ...place, width: listWidth }}
       className="z-50 rounded border border-stone-200 bg-white text-sm shadow-lg"
       // Clicks in the list keep the focus in the search field.
       onMouseDown={(e) => {
@@ -166,16 +166,28 @@ function optionId(listId: string, at: number): string {
   return `${listId}-${at}`;
 }
 
-// Where the list stands in the window: under its button, kept inside the window's width, and following the
-// button when anything under it scrolls.
-function useAnchorPlace(anchor: HTMLElement): { top: number; left: number } {
-  const [place, setPlace] = useState({ top: 0, left: 0 });
+// The most the open list takes: the search field over a listbox of at most 18rem.
+const listMaxHeight = 340;
+
+interface Place {
+  // One of the two is set: the list hangs under its button, or stands over it when the room below is short.
+  top?: number;
+  bottom?: number;
+  left: number;
+}
+
+// Where the list stands in the window: under its button (over it near the window's foot), kept inside the window's
+// width, and following the button when anything under it scrolls.
+function useAnchorPlace(anchor: HTMLElement): Place {
+  const [place, setPlace] = useState<Place>({ top: 0, left: 0 });
   useLayoutEffect(() => {
     const measure = () => {
       const box = anchor.getBoundingClientRect();
-      const top = box.bottom + 4;
+      const below = window.innerHeight - box.bottom;
       const left = Math.max(0, Math.min(box.left, window.innerWidth - listWidth));
-      setPlace((now) => (now.top === top && now.left === left ? now : { top, left }));
+      const next: Place =
+        below < listMaxHeight && box.top > below ? { bottom: window.innerHeight - box.top + 4, left } : { top: box.bottom + 4, left };
+      setPlace((now) => (now.top === next.top && now.bottom === next.bottom && now.left === next.left ? now : next));
     };
     measure();
     document.addEventListener("scroll", measure, { capture: true, passive: true });

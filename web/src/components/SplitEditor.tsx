@@ -3,7 +3,7 @@ import type { Account } from "../api/accounts";
 import type { SplitLineItem, UncategorizedTransaction } from "../api/uncategorized";
 import { splitRemaining, splitShares, emptySplitRow, type SplitRow } from "../lib/split";
 import { AccountPicker } from "./AccountPicker";
-import { fieldClass, plainButton, primaryButton } from "./classes";
+import { fieldClass, plainButton, primaryButton, stackedNarrow } from "./classes";
 import { DismissButton } from "./DismissButton";
 import { Money } from "./Money";
 import { MoneyInput } from "./MoneyInput";
@@ -30,12 +30,12 @@ export function SplitEditor({ transaction, accounts, rows, onRowsChange, onSave,
 
   return (
     <div className="rounded border border-orange-200 bg-orange-50/50 p-4" role="group" aria-label="Split transaction">
-      <div className="mb-3 flex items-baseline gap-2 text-sm">
+      <div className="mb-3 flex flex-wrap items-baseline gap-2 text-sm">
         <span className="font-semibold">Split:</span>
         <span>{transaction.memo}</span>
         <Money cents={transaction.amount} />
       </div>
-      <table className="mb-3 text-sm">
+      <table className={`mb-3 text-sm ${stackedNarrow}`}>
         <thead className="text-left text-stone-500">
           <tr>
             <th className="pr-3 pb-1 font-medium">Category</th>
@@ -47,7 +47,7 @@ export function SplitEditor({ transaction, accounts, rows, onRowsChange, onSave,
         <tbody>
           {rows.map((row, i) => (
             <tr key={i}>
-              <td className="w-72 pr-3 pb-2">
+              <td className="cell-wide w-72 pr-3 pb-2">
                 <AccountPicker
                   accounts={accounts}
                   value={row.accountId}
@@ -71,7 +71,7 @@ export function SplitEditor({ transaction, accounts, rows, onRowsChange, onSave,
                   aria-label={`Split ${i + 1} description`}
                   value={row.memo}
                   onChange={(e) => change(i, { memo: e.target.value })}
-                  className={`${fieldClass} w-56`}
+                  className={`${fieldClass} w-56 max-w-full`}
                 />
               </td>
               <td className="pb-2">
@@ -81,7 +81,7 @@ export function SplitEditor({ transaction, accounts, rows, onRowsChange, onSave,
           ))}
         </tbody>
       </table>
-      <div className="flex items-center gap-3 text-sm">
+      <div className="flex flex-wrap items-center gap-3 text-sm">
         <button type="button" onClick={() => onRowsChange([...rows, emptySplitRow])} className={plainButton}>
           Add row
         </button>

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { hasActivity, percentText, toneOf, trendOf, typeTotals } from "./dashboard";
+import type { MonthBucket } from "../api/reports";
+import { deltaCard, hasActivity, lastCompleteMonthChanges, percentText, toneOf, trendOf, typeTotals } from "./dashboard";
 
 describe("typeTotals", () => {
   it("gives the five cards in order from the server's type balances", () => {
@@ -64,6 +65,7 @@ describe("change cards", () => {
   ] as const;
   for (const c of cases) {
     it(c.name, () => {
+      expect(deltaCard(c.card.current_month, c.card.previous_month)).toEqual(c.card);
       const trend = trendOf(c.card);
       expect(trend).toBe(c.trend);
       expect(toneOf(trend, false)).toBe(c.tone);
@@ -71,4 +73,29 @@ describe("change cards", () => {
       expect(percentText(c.card.delta_pct)).toBe(c.text);
     });
   }
+});
+
+describe("lastCompleteMonthChanges", () => {
+  const month = (i: number, income: number, expense: number): MonthBucket => ({
+    month: `2026-${String(i + 1).padStart(2, "0")}`,
+    total_income: income,
+    total_expense: expense,
+    net_cash_flow: income - expense,
+  });
+
+  it("compares the last complete month with the one before, not the running month", () => {
+    const months = Array.from({ length: 12 }, (_, i) => month(i, 0, 0));
+    months[9] = month(9, 1600, 1000);
+    months[10] = month(10, 1500, 1200);
+    months[11] = month(11, 99_999, 1);
+    expect(lastCompleteMonthChanges(months)).toEqual({
+      month: "2026-11",
+      previousMonth: "2026-10",
+      // 1500 against 1600 is -6.25%: halves round away from zero, as the server rounds.
+      revenue: { current_month: 1500, previous_month: 1600, delta_pct: -6.3 },
+      expenses: { current_month: 1200, previous_month: 1000, delta_pct: 20 },
+      netIncome: { current_month: 300, previous_month: 600, delta_pct: -50 },
+    });
+    expect(lastCompleteMonthChanges(months.slice(0, 10))).toBeNull();
+  });
 });

@@ -47,3 +47,36 @@ export function toneOf(trend: Trend, risingIsBad: boolean): Tone {
 export function percentText(deltaPct: number): string {
   return `${Math.abs(deltaPct).toFixed(1)}%`;
 }
+
+// The change from one month's figure to the next, as the server words it: one decimal, 0 after a month of 0.
+export function deltaCard(current: number, previous: number): DeltaCard {
+  if (previous === 0) return { current_month: current, previous_month: previous, delta_pct: 0 };
+  const pct = ((current - previous) / Math.abs(previous)) * 100;
+  // Halves away from zero, as the server rounds.
+  const tenths = Math.sign(pct) * Math.round(Math.abs(pct) * 10);
+  return { current_month: current, previous_month: previous, delta_pct: tenths / 10 };
+}
+
+export interface MonthChanges {
+  // The last complete month and the one before it (YYYY-MM).
+  month: string;
+  previousMonth: string;
+  revenue: DeltaCard;
+  expenses: DeltaCard;
+  netIncome: DeltaCard;
+}
+
+// The last complete month against the one before: of the twelve months, the current one is still running.
+export function lastCompleteMonthChanges(months: readonly MonthBucket[]): MonthChanges | null {
+  const last = months[10];
+  const before = months[9];
+  if (!last || !before) return null;
+  const net = (m: MonthBucket) => m.total_income - m.total_expense;
+  return {
+    month: last.month,
+    previousMonth: before.month,
+    revenue: deltaCard(last.total_income, before.total_income),
+    expenses: deltaCard(last.total_expense, before.total_expense),
+    netIncome: deltaCard(net(last), net(before)),
+  };
+}

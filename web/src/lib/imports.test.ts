@@ -1,12 +1,16 @@
 import { describe, expect, it } from "vitest";
-import type { ColumnMapping, ImportPreviewRow, TransferMatch } from "../api/imports";
+import type { Account } from "../api/accounts";
+import type { ColumnMapping, ImportListItem, ImportPreviewRow, TransferMatch } from "../api/imports";
 import {
   commitMapping,
   commitRows,
+  earliestDate,
   importCounts,
   inclusionOf,
   initialAmountMode,
   initialChoices,
+  importAccounts,
+  lastUsedAccount,
   leavesUncategorized,
   mappedColumns,
   pageBounds,
@@ -218,7 +222,19 @@ describe("importCounts", () => {
       fuzzySuggested: 1,
       transfers: 0,
       recordedTransfers: 0,
+      warnings: 0,
     });
+  });
+
+  it("counts the rows with a warning, excluded ones too", () => {
+    const rows = [row({ warning: "amount written in scientific notation" }), row({ warning: "amount over $1,000,000,000" }), row()];
+    const choices = withIncluded(
+      initialChoices(rows, () => 0),
+      0,
+      1,
+      false,
+    );
+    expect(importCounts(rows, choices).warnings).toBe(2);
   });
 
   it("an excluded rule row and a turned-down split no longer count as auto-categorized", () => {
@@ -331,7 +347,15 @@ describe("commitRows", () => {
     );
     const sent = commitRows(bankRows, choices, false);
     expect(sent).toHaveLength(5);
-    expect(sent[0]).toEqual({ date: "2024-01-05", description: "plain", amount: -450, hash: "h", contra_account_id: 12, skip: false });
+    expect(sent[0]).toEqual({
+      date: "2024-01-05",
+      description: "plain",
+      amount: -450,
+      hash: "h",
+      contra_account_id: 12,
+      skip: false,
+      learn: true,
+    });
     expect(sent[2]).toEqual({
       date: "2024-01-05",
       description: "split rule",
@@ -344,6 +368,40 @@ describe("commitRows", () => {
     expect(sent[4]).toMatchObject({ contra_account_id: null, skip: true });
     expect(sent[4]).not.toHaveProperty("no_auto_rule");
     expect(sent[0]).not.toHaveProperty("gross");
+  });
+
+  it("learns only from a category the user chose for that one row, and the last choice wins", () => {
+    const start = initialChoices(bankRows, (r) => suggestedCategory(r, 0));
+    const cases: { name: string; choices: typeof start; learnt: number[] }[] = [
+      // The rule's and the fuzzy match's suggestions are not the user's choice.
+      { name: "suggestions only", choices: start, learnt: [] },
+      { name: "one row chosen", choices: withCategory(start, 3, 52), learnt: [3] },
+      { name: "chosen, then set to none", choices: withCategory(withCategory(start, 0, 9), 0, 0), learnt: [] },
+      { name: "set all after a choice", choices: withCategories(withCategory(start, 0, 9), bankRows, () => 6), learnt: [] },
+      {
+        name: "a choice after set all",
+        choices: withCategory(
+          withCategories(start, bankRows, () => 6),
+          1,
+          7,
+        ),
+        learnt: [1],
+      },
+      // A skipped row commits nothing to learn from, but keeps its mark for when it is included again.
+      { name: "chosen on a skipped row", choices: withCategory(start, 4, 9), learnt: [4] },
+    ];
+    for (const c of cases) {
+      const sent = commitRows(bankRows, c.choices, false);
+      const learnt = sent.flatMap((r, i) => (r.learn ? [i] : []));
+      expect(learnt, c.name).toEqual(c.learnt);
+    }
+    // A paired row names no category, so there is nothing to learn.
+    const paired = withCategory(
+      initialChoices(cardRows, () => 0),
+      0,
+      9,
+    );
+    expect(commitRows(cardRows, paired, false)[0]).not.toHaveProperty("learn");
   });
 
   it("payout rows carry gross and fee, 0 when the preview left them out, and echo a currency the preview showed", () => {
@@ -461,6 +519,15 @@ describe("column mapping", () => {
   });
 });
 
+describe("earliestDate", () => {
+  it("finds the earliest date whatever the file order, and none for no rows", () => {
+    const dated = (dates: string[]) => dates.map((date) => row({ date }));
+    expect(earliestDate(dated(["2026-10-13", "2026-10-02", "2026-10-09"]))).toBe("2026-10-02");
+    expect(earliestDate(dated(["2026-01-01", "2026-03-01"]))).toBe("2026-01-01");
+    expect(earliestDate([])).toBe("");
+  });
+});
+
 describe("paging", () => {
   it("250 rows make pages of 100, 100 and 50", () => {
     expect(pageCount(250)).toBe(3);
@@ -476,5 +543,60 @@ describe("paging", () => {
     expect(pageBounds(1, 0)).toEqual({ from: 0, to: 0 });
     expect(pageCount(100)).toBe(1);
     expect(pageCount(101)).toBe(2);
+  });
+});
+
+describe("import accounts", () => {
+  function account(id: number, account_type: Account["account_type"], fields: Partial<Account> = {}): Account {
+    const stamp = "2026-01-01 00:00:00";
+    return {
+      id,
+      code: String(1000 + id),
+      name: `A${id}`,
+      account_type,
+      parent_id: null,
+      placeholder: false,
+      active: true,
+      balance: 0,
+      created_at: stamp,
+      updated_at: stamp,
+      ...fields,
+    };
+  }
+  const accounts = [
+    account(1, "asset"),
+    account(2, "liability"),
+    account(3, "expense"),
+    account(4, "asset", { placeholder: true }),
+    account(5, "asset", { active: false }),
+    account(6, "equity"),
+  ];
+
+  it("offers only the bank, card and clearing accounts that can hold lines", () => {
+    expect(importAccounts(accounts).map((a) => a.id)).toEqual([1, 2]);
+  });
+
+  it("preselects the account of the newest import of the format, when it can still be chosen", () => {
+    const item = (id: number, format: ImportListItem["format"], account_id: number): ImportListItem => ({
+      id,
+      filename: "f.csv",
+      account_id,
+      account_name: "",
+      format,
+      row_count: 1,
+      imported_at: "2026-01-01 00:00:00",
+      entries: 1,
+      reconciled_lines: 0,
+    });
+    const choosable = importAccounts(accounts);
+    const history = [item(9, "chase_credit", 2), item(8, "chase_checking", 1), item(7, "chase_checking", 2)];
+    const cases: { name: string; imports: ImportListItem[]; format: ImportListItem["format"]; want: number }[] = [
+      { name: "newest of the format", imports: history, format: "chase_checking", want: 1 },
+      { name: "order of the list does not matter", imports: [...history].reverse(), format: "chase_checking", want: 1 },
+      { name: "other format", imports: history, format: "chase_credit", want: 2 },
+      { name: "never imported", imports: history, format: "ofx", want: 0 },
+      { name: "account no longer choosable", imports: [item(3, "generic", 5)], format: "generic", want: 0 },
+    ];
+    for (const c of cases) expect(lastUsedAccount(c.imports, c.format, choosable), c.name).toBe(c.want);
   });
 });

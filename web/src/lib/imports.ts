@@ -1,9 +1,11 @@
 // The user's review of an import preview: which rows go in, with which category, and what is sent at the end.
+import { isPostable, type Account } from "../api/accounts";
 import type {
   ColumnMapping,
   CommitMapping,
   DateFormat,
   ImportCommitRow,
+  ImportListItem,
   ImportPreviewRow,
   StatementFormat,
   TransferMatch,
@@ -39,6 +41,8 @@ export interface RowChoices {
   readonly noAutoRule: Uint8Array;
   // 1 when the row completes the other half of its transfer instead of posting an entry of its own.
   readonly paired: Uint8Array;
+  // 1 when the user chose the row's category for that row alone: the commit teaches a rule from it.
+  readonly learn: Uint8Array;
 }
 
 // Which account a row starts with; 0 for none.
@@ -92,6 +96,7 @@ export function initialChoices(rows: readonly ImportPreviewRow[], categoryOf: Ca
     autoSplit: new Uint8Array(n),
     noAutoRule: new Uint8Array(n),
     paired: new Uint8Array(n),
+    learn: new Uint8Array(n),
   };
   rows.forEach((row, i) => {
     choices.postable[i] = isZeroRow(row, payout) ? 0 : 1;
@@ -110,18 +115,21 @@ export function withIncluded(choices: RowChoices, from: number, to: number, incl
   return { ...choices, included };
 }
 
-// A category picked for one row replaces the split rule that was shown for it.
+// A category the user picks for one row replaces the split rule that was shown for it and is learnt from.
 export function withCategory(choices: RowChoices, index: number, accountId: number): RowChoices {
   const category = choices.category.slice();
   category[index] = accountId;
   const autoSplit = choices.autoSplit.slice();
   autoSplit[index] = 0;
-  return { ...choices, category, autoSplit };
+  const learn = choices.learn.slice();
+  learn[index] = accountId === 0 ? 0 : 1;
+  return { ...choices, category, autoSplit, learn };
 }
 
-// Every row's category anew, as when all are set to one account or the payout accounts change.
+// Every row's category anew, as when all are set to one account or the payout accounts change: no longer
+// a choice made for one row, so nothing is learnt from it.
 export function withCategories(choices: RowChoices, rows: readonly ImportPreviewRow[], categoryOf: CategoryOf): RowChoices {
-  return { ...choices, category: Float64Array.from(rows, categoryOf) };
+  return { ...choices, category: Float64Array.from(rows, categoryOf), learn: new Uint8Array(rows.length) };
 }
 
 // The user turns the split rule down and will choose the category by hand.
@@ -167,6 +175,8 @@ export interface ImportCounts {
   transfers: number;
   // Rows whose transfer the book already records in full.
   recordedTransfers: number;
+  // Rows whose amount the preview warns about, included or not.
+  warnings: number;
 }
 
 export function importCounts(rows: readonly ImportPreviewRow[], choices: RowChoices): ImportCounts {
@@ -179,9 +189,11 @@ export function importCounts(rows: readonly ImportPreviewRow[], choices: RowChoi
     fuzzySuggested: 0,
     transfers: 0,
     recordedTransfers: 0,
+    warnings: 0,
   };
   rows.forEach((row, i) => {
     if (row.duplicate) counts.duplicates++;
+    if (row.warning) counts.warnings++;
     if (row.transfer?.recorded) counts.recordedTransfers++;
     if (!choices.postable[i]) counts.zero++;
     if (!choices.included[i]) return;
@@ -295,6 +307,7 @@ export function commitRows(rows: readonly ImportPreviewRow[], choices: RowChoice
     if (pairLineId !== undefined) commit.pair_line_id = pairLineId;
     if (row.fitid !== undefined) commit.fitid = row.fitid;
     if (choices.noAutoRule[i]) commit.no_auto_rule = true;
+    if (choices.learn[i] && commit.contra_account_id !== null) commit.learn = true;
     return commit;
   });
 }
@@ -334,6 +347,13 @@ export function commitMapping(headers: readonly string[], sent: Partial<ColumnMa
   };
 }
 
+// The earliest date among the rows (dates compare as text); "" for no rows.
+export function earliestDate(rows: readonly Pick<ImportPreviewRow, "date">[]): string {
+  let earliest = "";
+  for (const { date } of rows) if (earliest === "" || date < earliest) earliest = date;
+  return earliest;
+}
+
 // The number of pages of a preview; an empty preview still has its one page.
 export function pageCount(rowCount: number): number {
   return Math.max(1, Math.ceil(rowCount / previewPageSize));
@@ -343,4 +363,18 @@ export function pageCount(rowCount: number): number {
 export function pageBounds(page: number, rowCount: number): { from: number; to: number } {
   const from = (page - 1) * previewPageSize;
   return { from, to: Math.min(rowCount, from + previewPageSize) };
+}
+
+// The accounts a statement is imported to: the bank, card and clearing accounts that can hold lines.
+export function importAccounts(accounts: readonly Account[]): Account[] {
+  return accounts.filter((account) => isPostable(account) && (account.account_type === "asset" || account.account_type === "liability"));
+}
+
+// The account of the newest import of `format` when it can still be chosen; 0 when there is none.
+export function lastUsedAccount(imports: readonly ImportListItem[], format: StatementFormat, choosable: readonly Account[]): number {
+  let newest: ImportListItem | undefined;
+  for (const item of imports) {
+    if (item.format === format && (!newest || item.id > newest.id)) newest = item;
+  }
+  return newest && choosable.some((account) => account.id === newest.account_id) ? newest.account_id : 0;
 }

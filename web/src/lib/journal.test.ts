@@ -3,7 +3,9 @@ import {
   canReverse,
   changedAmounts,
   emptyLine,
+  entryListSearch,
   linesToPost,
+  savedEntryPath,
   tooFewLines,
   unbalanced,
   withCredit,
@@ -85,4 +87,11 @@ describe("canReverse", () => {
       expect(canReverse(c)).toBe(c.want);
     });
   }
+});
+
+describe("journal list addresses", () => {
+  it("filters to the saved entry's day and names it; an empty range side is left out", () => {
+    expect(savedEntryPath({ id: 231, date: "2026-03-05" })).toBe("/journal-entries?from=2026-03-05&to=2026-03-05&entry=231");
+    expect(entryListSearch({ from: "", to: "2026-03-31" }).toString()).toBe("to=2026-03-31");
+  });
 });

@@ -53,6 +53,20 @@ export function linesToPost(draft: readonly DraftLine[]): { lines: NewJournalLin
   };
 }
 
+// The journal list's address search for a date range and, when given, the entry to point out in it.
+export function entryListSearch(range: { from: string; to: string }, entryId?: number): URLSearchParams {
+  const search = new URLSearchParams();
+  if (range.from) search.set("from", range.from);
+  if (range.to) search.set("to", range.to);
+  if (entryId !== undefined) search.set("entry", String(entryId));
+  return search;
+}
+
+// The list filtered to the entry's date, pointing it out: it is the newest of its day, so it leads the first page.
+export function savedEntryPath(entry: Pick<JournalEntry, "id" | "date">): string {
+  return `/journal-entries?${entryListSearch({ from: entry.date, to: entry.date }, entry.id)}`;
+}
+
 // The lines whose amounts were edited, as the entry update sends them.
 export function changedAmounts(lines: readonly (Amounts & { id: number })[], edited: ReadonlyMap<number, Amounts>): LineAmounts[] {
   const changed: LineAmounts[] = [];

@@ -99,9 +99,14 @@ describe("statementPdf", () => {
       total_liabilities: 0,
       total_equity: 0,
       net_income: 0,
+      retained_earnings: 0,
+      current_year_net_income: 0,
     };
     const texts = drawnTexts(await statementPdf(balanceSheetStatement(sheet), " "));
-    expect(texts.slice(0, 6)).toEqual(["Balance Sheet", "As of 2026-03-31", "Code", "Account", "Balance", "Total Assets"]);
+    // Each table carries its section's title.
+    expect(texts.slice(0, 6)).toEqual(["Balance Sheet", "As of 2026-03-31", "Code", "Assets", "Balance", "Total Assets"]);
+    expect(texts).toContain("Liabilities");
+    expect(texts).toContain("Equity");
     expect(texts.slice(-2)).toEqual(["Total Liabilities + Equity", "$0.00"]);
   });
 });

@@ -60,7 +60,7 @@ function drawSection(doc: jsPDF, autoTable: AutoTable, statement: Statement, sec
     theme: "plain",
     margin: { left: left - cellPad, right: doc.internal.pageSize.getWidth() - amountRight - cellPad },
     styles: { cellPadding: { top: 1.5, bottom: 1.5, left: cellPad, right: cellPad } },
-    head: [["Code", statement.nameHeading ?? section.title, amount(statement.amountHeading)]],
+    head: [["Code", section.title, amount(statement.amountHeading)]],
     body: section.rows.map((row) => [row.code, row.name, amount(formatMoney(row.amount))]),
     foot: [["", section.totalLabel, amount(formatMoney(section.total))]],
     showFoot: "lastPage",

@@ -1,6 +1,12 @@
 // What the account picker offers for a search: groups by type, clearing, and a new category account.
 import { accountTypeNames, categoryCodeRanges, type Account, type AccountType, type CategoryType } from "../api/accounts";
 
+// The codes, first to last, from which a new account of a kind takes its code.
+export interface CodeRange {
+  first: number;
+  last: number;
+}
+
 // Categories come first: the picker mostly files spending.
 const pickerTypeOrder: readonly AccountType[] = [
   "expense",
@@ -60,7 +66,11 @@ export function pickerOffer({ accounts, search, chosenId, allowCreate }: PickerI
 // none. When that is past the range or taken by an account of another type, the lowest free code of
 // the range; null when the range is full.
 export function nextCategoryCode(accounts: readonly Account[], type: CategoryType): string | null {
-  const { first, last } = categoryCodeRanges[type];
+  return nextCode(accounts, type, categoryCodeRanges[type]);
+}
+
+// The code for a new account of `type` in the range `first` to `last`, chosen as nextCategoryCode says.
+export function nextCode(accounts: readonly Account[], type: AccountType, { first, last }: CodeRange): string | null {
   const taken = new Set(accounts.map((account) => account.code));
   let highest = first - 1;
   for (const account of accounts) {

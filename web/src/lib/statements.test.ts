@@ -77,22 +77,28 @@ describe("balanceSheetStatement", () => {
     total_liabilities: 0,
     total_equity: 65000,
     net_income: 60000,
+    retained_earnings: 45000,
+    current_year_net_income: 15000,
   };
 
-  it("shows every section and the net income as a row of equity", () => {
+  it("shows every section, and the earlier years' and this year's results apart as rows of equity", () => {
     const statement = balanceSheetStatement(report);
     expect(statement.period).toBe("As of 2026-03-31");
     expect(outline(statement.parts)).toEqual([
       "Assets[Checking] Total Assets 65000",
       "Liabilities[] Total Liabilities 0",
-      "Equity[Opening Balance Equity,Net Income] Total Equity 65000",
+      "Equity[Opening Balance Equity,Retained Earnings,Current Year Net Income] Total Equity 65000",
       "Total Liabilities + Equity 65000",
     ]);
     expect(isBalanced(report)).toBe(true);
   });
 
-  it("leaves out a zero net income and notices an imbalance", () => {
-    const lopsided = { ...report, net_income: 0, total_equity: 5000 };
+  it("leaves out a zero result and notices an imbalance", () => {
+    const firstYear = { ...report, retained_earnings: 0, current_year_net_income: 60000 };
+    expect(outline(balanceSheetStatement(firstYear).parts)[2]).toBe(
+      "Equity[Opening Balance Equity,Current Year Net Income] Total Equity 65000",
+    );
+    const lopsided = { ...report, net_income: 0, retained_earnings: 0, current_year_net_income: 0, total_equity: 5000 };
     expect(outline(balanceSheetStatement(lopsided).parts)[2]).toBe("Equity[Opening Balance Equity] Total Equity 5000");
     expect(isBalanced(lopsided)).toBe(false);
   });

@@ -32,8 +32,6 @@ export type StatementPart = StatementSection | StatementLine;
 export interface Statement {
   title: string;
   period: string;
-  // The name column's heading; null heads it with each section's title.
-  nameHeading: string | null;
   amountHeading: string;
   parts: StatementPart[];
 }
@@ -75,7 +73,6 @@ export function pnlStatement(report: PnLReport): Statement {
   return {
     title: "Profit & Loss",
     period: `${report.from} to ${report.to}`,
-    nameHeading: null,
     amountHeading: "Amount",
     parts: parts.filter(hasContent),
   };
@@ -90,16 +87,22 @@ export function isBalanced(report: BalanceSheetReport): boolean {
   return report.total_assets === liabilitiesAndEquity(report);
 }
 
+export const retainedEarningsLabel = "Retained Earnings";
+export const currentYearNetIncomeLabel = "Current Year Net Income";
+
 export function balanceSheetStatement(report: BalanceSheetReport): Statement {
   const equity = section("Equity", report.equity, "Total Equity", report.total_equity);
-  // The period's result is part of equity's total but no account of it.
-  if (report.net_income !== 0) {
-    equity.rows.push({ accountId: null, code: "", name: netIncomeLabel, amount: report.net_income });
+  // The result of earlier years and of this one are part of equity's total but no account of it.
+  const results = [
+    { name: retainedEarningsLabel, amount: report.retained_earnings },
+    { name: currentYearNetIncomeLabel, amount: report.current_year_net_income },
+  ];
+  for (const { name, amount } of results) {
+    if (amount !== 0) equity.rows.push({ accountId: null, code: "", name, amount });
   }
   return {
     title: "Balance Sheet",
     period: `As of ${report.as_of}`,
-    nameHeading: "Account",
     amountHeading: "Balance",
     parts: [
       section("Assets", report.assets, "Total Assets", report.total_assets),

@@ -18,8 +18,10 @@ import { csvUrls } from "../api/exports";
 import { fieldClass, plainButton, primaryButton } from "../components/classes";
 import { CsvLink } from "../components/CsvLink";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { useNotify } from "../components/Notices";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
+import { accountSavedText } from "../lib/notices";
 
 export function AccountsPage() {
   const [type, setType] = useState<AccountType | undefined>(undefined);
@@ -77,10 +79,19 @@ function AddAccountForm({ onClose }: { onClose: () => void }) {
   const [placeholder, setPlaceholder] = useState(false);
   const typeId = useId();
   const create = useCreateAccount();
+  const notify = useNotify();
 
   function submit(e: FormEvent) {
     e.preventDefault();
-    create.mutate({ code, name, account_type: accountType, placeholder }, { onSuccess: onClose });
+    create.mutate(
+      { code, name, account_type: accountType, placeholder },
+      {
+        onSuccess: (account) => {
+          notify.success(accountSavedText(account));
+          onClose();
+        },
+      },
+    );
   }
 
   return (
@@ -161,6 +172,7 @@ function AccountName({ account }: { account: Account }) {
   // The name being typed; null while the name is only shown.
   const [draft, setDraft] = useState<string | null>(null);
   const rename = useRenameAccount(account.id);
+  const notify = useNotify();
 
   if (draft !== null) {
     return (
@@ -173,7 +185,14 @@ function AccountName({ account }: { account: Account }) {
           onChange={(e) => setDraft(e.target.value)}
           onKeyDown={(e) => {
             const name = draft.trim();
-            if (e.key === "Enter" && name !== "") rename.mutate(name, { onSuccess: () => setDraft(null) });
+            if (e.key === "Enter" && name !== "") {
+              rename.mutate(name, {
+                onSuccess: (account) => {
+                  setDraft(null);
+                  notify.success(accountSavedText(account));
+                },
+              });
+            }
             if (e.key === "Escape") setDraft(null);
           }}
           className={`${fieldClass} w-72`}
@@ -211,7 +230,8 @@ function AccountName({ account }: { account: Account }) {
 // The type, changeable while the account has no lines (the server says when it has), and retiring or
 // bringing back the account.
 function AccountChanges({ account }: { account: Account }) {
-  const change = useChangeAccount(account.id);
+  const notify = useNotify();
+  const change = useChangeAccount(account.id, (saved) => notify.success(accountSavedText(saved)));
   return (
     <div className="flex flex-wrap items-center justify-end gap-2">
       <select

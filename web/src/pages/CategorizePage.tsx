@@ -21,6 +21,7 @@ import { DismissButton } from "../components/DismissButton";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { columnCount, LineTable, RowButtons, TickCell, type Heading } from "../components/LineTable";
 import { Money } from "../components/Money";
+import { useNotify } from "../components/Notices";
 import { PageHeading } from "../components/PageHeading";
 import { newSplit, SplitEditor } from "../components/SplitEditor";
 import { RowKeyHelp } from "../components/RowKeyHelp";
@@ -39,6 +40,7 @@ import {
   without,
   type RowSuggestion,
 } from "../lib/categorize";
+import { categorizedText, countText } from "../lib/notices";
 import type { SplitRow } from "../lib/split";
 
 const headings: readonly Heading[] = [
@@ -76,6 +78,7 @@ export function CategorizePage() {
   const [notes, setNotes] = useState<ReadonlyMap<number, string>>(() => new Map());
   const [split, setSplit] = useState<OpenSplit | null>(null);
   const moves = useQueueMoves();
+  const notify = useNotify();
   // The answer of Apply Rules stays shown until dismissed.
   const [applied, setApplied] = useState<ApplyRulesResult | null>(null);
   const apply = useApplyRules(setApplied);
@@ -114,23 +117,33 @@ export function CategorizePage() {
 
   function saveOne(lineId: number, accountId = categoryOf(lineId)) {
     const note = noteOf(lineId);
-    moves.categorize(lineId, accountId, note, () => forget([lineId]));
+    moves.categorize(lineId, accountId, note, () => {
+      forget([lineId]);
+      notify.success(categorizedText(1));
+    });
   }
 
   function saveTicked(ready: number[]) {
     const items = ready.map((lineId) => ({ line_id: lineId, account_id: categoryOf(lineId), memo: noteOf(lineId) }));
-    moves.categorizeBatch(items, () => forget(ready));
+    moves.categorizeBatch(items, () => {
+      forget(ready);
+      notify.success(categorizedText(items.length));
+    });
   }
 
   // The other half's line leaves the queue with this one: its entry is merged into this line's.
   function mergeTransfer(lineId: number, hint: TransferHint) {
-    moves.mergeTransfer(lineId, hint, () => forget([lineId, hint.line_id]));
+    moves.mergeTransfer(lineId, hint, () => {
+      forget([lineId, hint.line_id]);
+      notify.success(`Transfer with ${hint.account_name} recorded`);
+    });
   }
 
   function saveSplit(lineId: number, shares: SplitLineItem[]) {
     moves.split(lineId, shares, () => {
       setSplit(null);
       forget([lineId]);
+      notify.success(`Split 1 transaction into ${countText(shares.length, "category", "categories")}`);
     });
   }
 
@@ -155,7 +168,7 @@ export function CategorizePage() {
 
   return (
     <div ref={setPage} tabIndex={-1} className="outline-none">
-      <div className="mb-6 flex flex-wrap items-center gap-4">
+      <div className="mb-6 flex flex-wrap items-center gap-x-4">
         <PageHeading>Categorize Transactions</PageHeading>
         {present.length > 0 && (
           <>
@@ -200,7 +213,7 @@ export function CategorizePage() {
                   <tr {...rowProps(index)} className={`border-b border-stone-100 align-top ${rowFocusClass}`}>
                     <TickCell ticks={ticks} line={transaction} />
                     <td className="px-3 py-2 whitespace-nowrap">{transaction.date}</td>
-                    <td className="px-3 py-2">
+                    <td className="cell-grow px-3 py-2">
                       {transaction.memo}
                       {hint && (
                         <p className="mt-1 text-xs whitespace-nowrap text-teal-700">{transferHintText(transaction.amount, hint)}</p>

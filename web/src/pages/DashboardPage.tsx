@@ -1,5 +1,6 @@
 // The dashboard: figures, charts and quick actions of the open book.
 import { ArrowDown, ArrowRight, ArrowUp, FilePlus, ListChecks, Upload } from "lucide-react";
+import { lazy, Suspense, useState } from "react";
 import { Link } from "react-router";
 import { useQuery } from "@tanstack/react-query";
 import {
@@ -16,19 +17,31 @@ import { Sparkline } from "../components/charts/Sparkline";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
 import { Panel } from "../components/Panel";
+import { useShowGettingStarted } from "../components/useShowGettingStarted";
 import { StatCard } from "../components/StatCard";
-import { hasActivity, percentText, toneOf, trendOf, typeTotals, type Tone } from "../lib/dashboard";
+import { monthName } from "../lib/chart";
+import { hasActivity, lastCompleteMonthChanges, percentText, toneOf, trendOf, typeTotals, type Tone } from "../lib/dashboard";
 
 function ledgerPath(accountId: number): string {
   return `/accounts/${accountId}/ledger`;
 }
 
+// Loaded only for a book that shows it.
+const GetStarted = lazy(async () => ({ default: (await import("../components/GetStarted")).GetStarted }));
+
 export function DashboardPage() {
   const dashboard = useQuery(dashboardQuery());
+  const [openingsPosted, setOpeningsPosted] = useState(false);
+  const showGetStarted = useShowGettingStarted(openingsPosted);
 
   return (
     <div className="space-y-6">
       <PageHeading>Dashboard</PageHeading>
+      {showGetStarted && (
+        <Suspense fallback={null}>
+          <GetStarted onPosted={() => setOpeningsPosted(true)} />
+        </Suspense>
+      )}
       <div className="grid grid-cols-2 gap-4 lg:grid-cols-5">
         {typeTotals(dashboard.data?.type_balances).map((t) => (
           <StatCard key={t.label} label={t.label} cents={t.total} />
@@ -50,13 +63,17 @@ export function DashboardPage() {
 }
 
 function Analytics({ data }: { data: DashboardData }) {
+  const changes = lastCompleteMonthChanges(data.months);
+  const versus = changes ? `${monthName(changes.month)} vs ${monthName(changes.previousMonth)}` : "";
   return (
     <>
-      <div className="grid gap-4 md:grid-cols-3">
-        <ChangeCard label="Revenue" card={data.revenue_delta} risingIsBad={false} />
-        <ChangeCard label="Expenses" card={data.expense_delta} risingIsBad />
-        <ChangeCard label="Net Income" card={data.net_income_delta} risingIsBad={false} />
-      </div>
+      {changes && (
+        <div className="grid gap-4 md:grid-cols-3">
+          <ChangeCard label="Revenue" card={changes.revenue} versus={versus} risingIsBad={false} />
+          <ChangeCard label="Expenses" card={changes.expenses} versus={versus} risingIsBad />
+          <ChangeCard label="Net Income" card={changes.netIncome} versus={versus} risingIsBad={false} />
+        </div>
+      )}
       <div className="grid gap-6 xl:grid-cols-2">
         <Panel title="Income vs Expenses">
           <IncomeExpenseChart months={data.months} />
@@ -81,7 +98,8 @@ const toneClass: Record<Tone, string> = {
 
 const trendIcon = { up: ArrowUp, down: ArrowDown, flat: ArrowRight } as const;
 
-function ChangeCard({ label, card, risingIsBad }: { label: string; card: DeltaCard; risingIsBad: boolean }) {
+// `versus` names the two months compared, "Nov vs Oct".
+function ChangeCard({ label, card, versus, risingIsBad }: { label: string; card: DeltaCard; versus: string; risingIsBad: boolean }) {
   const trend = trendOf(card);
   const Icon = trendIcon[trend];
   return (
@@ -89,7 +107,7 @@ function ChangeCard({ label, card, risingIsBad }: { label: string; card: DeltaCa
       <div className={`mt-1 flex items-center gap-1 text-sm ${toneClass[toneOf(trend, risingIsBad)]}`}>
         <Icon className="size-4" aria-label={trend} />
         <span>{percentText(card.delta_pct)}</span>
-        <span className="text-stone-500">vs last month</span>
+        <span className="text-stone-500">{versus}</span>
       </div>
     </StatCard>
   );

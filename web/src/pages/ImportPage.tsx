@@ -2,12 +2,13 @@
 import { useCallback, useId, useMemo, type ReactNode } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { accountsQuery, isPostable, type Account } from "../api/accounts";
-import type { StatementFormat } from "../api/imports";
+import { importsQuery, type StatementFormat } from "../api/imports";
 import { AccountSelect } from "../components/AccountSelect";
 import { fieldClass, plainButton, primaryButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { BalanceCheckNote } from "../components/import/BalanceCheckNote";
 import { ColumnMapping } from "../components/import/ColumnMapping";
+import { OpeningBalanceOffer } from "../components/import/OpeningBalanceOffer";
 import { PayoutSummary } from "../components/import/PayoutSummary";
 import { PreviewTable } from "../components/import/PreviewTable";
 import { StatementChoice } from "../components/import/StatementChoice";
@@ -15,7 +16,10 @@ import { PageHeading } from "../components/PageHeading";
 import { PageSteps } from "../components/Pager";
 import { plural } from "../lib/categorize";
 import {
+  earliestDate,
+  importAccounts,
   importCounts,
+  lastUsedAccount,
   pageBounds,
   pageCount,
   payoutSummary,
@@ -35,14 +39,16 @@ function ofType(accounts: readonly Account[], type: Account["account_type"]): Ac
 export function ImportPage() {
   const accounts = useQuery(accountsQuery());
   const postable = useMemo(() => (accounts.data ?? []).filter(isPostable), [accounts.data]);
-  const wizard = useImportWizard();
+  const importable = useMemo(() => importAccounts(accounts.data ?? []), [accounts.data]);
+  const imports = useQuery(importsQuery());
+  const wizard = useImportWizard((forFormat) => lastUsedAccount(imports.data ?? [], forFormat, importable));
   const { format, payout, generic, columns, preview, choices, payoutAccounts, headers, previewing, commit, statementChoice } = wizard;
   const previewAccount = postable.find((account) => account.id === preview?.accountId);
 
   return (
     <div>
       <PageHeading>Import Transactions</PageHeading>
-      <div className="mb-6 grid max-w-2xl grid-cols-2 gap-4">
+      <div className="mb-6 grid max-w-2xl grid-cols-1 gap-4 @lg:grid-cols-2">
         <Field label="Format">
           {(id) => (
             <select
@@ -61,7 +67,13 @@ export function ImportPage() {
         </Field>
         <Field label={payout ? "Stripe Account" : "Bank/CC Account"}>
           {(id) => (
-            <AccountSelect id={id} accounts={postable} value={wizard.accountId} onChange={wizard.chooseAccount} className={fieldClass} />
+            <AccountSelect
+              id={id}
+              accounts={importable}
+              value={wizard.accountId}
+              onChange={wizard.chooseAccount}
+              className={fieldClass}
+            />
           )}
         </Field>
         {payout && (
@@ -92,7 +104,7 @@ export function ImportPage() {
       {headers.isPending && <p className="mb-4 text-sm text-stone-500">Reading columns...</p>}
       <ErrorMessage message={(accounts.error ?? headers.error ?? previewing.error)?.message} className="mb-4" />
 
-      {generic && columns && !preview && (
+      {generic && columns && (
         <div className="mb-4">
           {columns.remembered && (
             <p role="status" className="mb-2 text-sm text-green-700">
@@ -105,9 +117,9 @@ export function ImportPage() {
             mode={columns.mode}
             dateFormat={columns.dateFormat}
             askDateOrder={needsDateOrder(columns)}
-            onMapping={(mapping) => wizard.setColumns({ ...columns, mapping })}
-            onMode={(mode) => wizard.setColumns({ ...columns, mode })}
-            onDateFormat={(dateFormat) => wizard.setColumns({ ...columns, dateFormat })}
+            onMapping={(mapping) => wizard.changeColumns({ ...columns, mapping })}
+            onMode={(mode) => wizard.changeColumns({ ...columns, mode })}
+            onDateFormat={(dateFormat) => wizard.changeColumns({ ...columns, dateFormat })}
           />
         </div>
       )}
@@ -129,6 +141,10 @@ export function ImportPage() {
           statementDate={preview.statementDate}
           rows={preview.rows}
         />
+      )}
+
+      {preview?.openingBalance && previewAccount && preview.rows.length > 0 && (
+        <OpeningBalanceOffer account={previewAccount} openingBalance={preview.openingBalance} firstDate={earliestDate(preview.rows)} />
       )}
 
       {preview && choices && (
@@ -259,7 +275,7 @@ function Review(props: ReviewProps) {
           </>
         )}
         {!payout && (
-          <span className="ml-4 flex items-center gap-2 text-sm">
+          <span className="flex max-w-full flex-wrap items-center gap-2 text-sm @lg:ml-4">
             <label htmlFor={setAllId}>Set all categories to:</label>
             <AccountSelect
               id={setAllId}
@@ -277,6 +293,12 @@ function Review(props: ReviewProps) {
         {counts.included} of {counts.rows} rows to import
         {counts.duplicates > 0 && <span className="text-amber-700"> ({counts.duplicates} duplicates)</span>}
         {counts.zero > 0 && <span className="text-stone-500"> ({counts.zero} of zero amount, left out)</span>}
+        {counts.warnings > 0 && (
+          <span className="text-amber-700">
+            {" "}
+            ({counts.warnings} {plural(counts.warnings, "amount")} to check)
+          </span>
+        )}
         {counts.autoCategorized > 0 && <span className="text-green-700"> ({counts.autoCategorized} auto-categorized)</span>}
         {counts.fuzzySuggested > 0 && <span className="text-sky-700"> ({counts.fuzzySuggested} fuzzy-suggested)</span>}
         {counts.transfers > 0 && (

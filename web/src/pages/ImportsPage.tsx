@@ -6,6 +6,7 @@ import { useQuery } from "@tanstack/react-query";
 import { importsQuery, useUndoImport, type ImportListItem } from "../api/imports";
 import { plainButton, smallButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { useNotify } from "../components/Notices";
 import { PageHeading } from "../components/PageHeading";
 import { importedAtText, oldCardSignMark, undoneText, undoQuestion } from "../lib/importHistory";
 import { formatLabel } from "../lib/imports";
@@ -18,17 +19,12 @@ export function ImportsPage() {
   const imports = useQuery(importsQuery());
   // The import whose undo is being confirmed.
   const [confirming, setConfirming] = useState<ImportListItem | null>(null);
-  const [done, setDone] = useState("");
+  const notify = useNotify();
 
   return (
     <div>
       <PageHeading>Imports</PageHeading>
       <ErrorMessage message={imports.error?.message} className="mb-4" />
-      {done && (
-        <p role="status" className="mb-4 rounded border border-green-200 bg-green-50 px-3 py-2 text-sm text-green-800">
-          {done}
-        </p>
-      )}
       {imports.isPending ? (
         <p className="text-stone-500">Loading...</p>
       ) : imports.data?.length === 0 ? (
@@ -69,14 +65,7 @@ export function ImportsPage() {
                   <td className={`${cellClass} text-right`}>{item.row_count}</td>
                   <td className={`${cellClass} text-right`}>{item.entries}</td>
                   <td className={`${cellClass} text-right`}>
-                    <button
-                      type="button"
-                      onClick={() => {
-                        setDone("");
-                        setConfirming(item);
-                      }}
-                      className={smallButton}
-                    >
+                    <button type="button" onClick={() => setConfirming(item)} className={smallButton}>
                       Undo import
                     </button>
                   </td>
@@ -92,7 +81,7 @@ export function ImportsPage() {
           onClose={() => setConfirming(null)}
           onUndone={(deleted) => {
             setConfirming(null);
-            setDone(undoneText(confirming.filename, deleted));
+            notify.success(undoneText(confirming.filename, deleted));
           }}
         />
       )}

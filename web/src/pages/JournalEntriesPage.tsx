@@ -1,25 +1,31 @@
-// The journal, newest entries first, twenty to a page, each with its lines.
-import { useState } from "react";
-import { Link } from "react-router";
+// The journal, newest entries first, twenty to a page, each with its lines. The address holds the date filter
+// and the entry to point out, so a screen that saved an entry can open the list on it.
+import { useEffect, useRef, useState } from "react";
+import { Link, useSearchParams } from "react-router";
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { Plus } from "lucide-react";
 import { journalEntriesQuery, useReverseJournalEntry, type JournalEntry } from "../api/journal";
 import { DateRange } from "../components/DateRange";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { useNotify } from "../components/Notices";
 import { Money } from "../components/Money";
 import { PageHeading } from "../components/PageHeading";
 import { Pager } from "../components/Pager";
 import type { DateRange as Range } from "../lib/dates";
-import { canReverse, confirmReverse, totals } from "../lib/journal";
+import { canReverse, confirmReverse, entryListSearch, totals } from "../lib/journal";
+import { reversedText } from "../lib/notices";
 
 const perPage = 20;
 
 export function JournalEntriesPage() {
-  const [range, setRange] = useState<Range>({ from: "", to: "" });
+  const [search, setSearch] = useSearchParams();
+  const range: Range = { from: search.get("from") ?? "", to: search.get("to") ?? "" };
+  const highlighted = Number(search.get("entry") ?? 0);
   const [page, setPage] = useState(1);
   const filter = { from: range.from || undefined, to: range.to || undefined, page, per_page: perPage };
   const entries = useQuery({ ...journalEntriesQuery(filter), placeholderData: keepPreviousData });
   const reverse = useReverseJournalEntry();
+  const notify = useNotify();
 
   return (
     <div>
@@ -37,7 +43,7 @@ export function JournalEntriesPage() {
         <DateRange
           value={range}
           onChange={(r) => {
-            setRange(r);
+            setSearch(entryListSearch(r), { replace: true });
             setPage(1);
           }}
         />
@@ -51,9 +57,16 @@ export function JournalEntriesPage() {
             <EntryCard
               key={entry.id}
               entry={entry}
+              highlighted={entry.id === highlighted}
               reversing={reverse.isPending}
               onReverse={() => {
-                if (window.confirm(confirmReverse)) reverse.mutate(entry.id);
+                if (!window.confirm(confirmReverse)) return;
+                reverse.mutate(entry.id, {
+                  onSuccess: (reversal) =>
+                    notify.success(reversedText(entry.id, reversal.id), {
+                      link: { to: `/journal-entries/${reversal.id}`, label: "Open" },
+                    }),
+                });
               }}
             />
           ))
@@ -63,10 +76,27 @@ export function JournalEntriesPage() {
   );
 }
 
-function EntryCard({ entry, reversing, onReverse }: { entry: JournalEntry; reversing: boolean; onReverse: () => void }) {
+interface EntryCardProps {
+  entry: JournalEntry;
+  // The entry just saved: marked, and scrolled into view.
+  highlighted: boolean;
+  reversing: boolean;
+  onReverse: () => void;
+}
+
+function EntryCard({ entry, highlighted, reversing, onReverse }: EntryCardProps) {
   const lines = entry.lines ?? [];
+  const card = useRef<HTMLElement>(null);
+  useEffect(() => {
+    if (highlighted) card.current?.scrollIntoView({ block: "nearest" });
+  }, [highlighted]);
   return (
-    <article className="mb-3 rounded border border-stone-200 bg-white" aria-label={`Entry #${entry.id}`}>
+    <article
+      ref={card}
+      aria-label={`Entry #${entry.id}`}
+      aria-current={highlighted ? "true" : undefined}
+      className={`mb-3 rounded border bg-white ${highlighted ? "border-orange-400 ring-2 ring-orange-300" : "border-stone-200"}`}
+    >
       <header className="flex items-center gap-4 border-b border-stone-100 px-4 py-2 text-sm">
         <Link to={`/journal-entries/${entry.id}`} className="font-mono text-orange-700 hover:underline">
           #{entry.id}
@@ -87,6 +117,14 @@ function EntryCard({ entry, reversing, onReverse }: { entry: JournalEntry; rever
         )}
       </header>
       <table className="w-full text-sm">
+        <thead className="text-xs text-stone-500">
+          <tr>
+            <th className="w-20 px-4 pt-1 text-left font-medium">Code</th>
+            <th className="px-2 pt-1 text-left font-medium">Account</th>
+            <th className="w-32 px-2 pt-1 text-right font-medium">Debit</th>
+            <th className="w-32 px-4 pt-1 text-right font-medium">Credit</th>
+          </tr>
+        </thead>
         <tbody>
           {lines.map((line) => (
             <tr key={line.id}>

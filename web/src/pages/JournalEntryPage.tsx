@@ -1,4 +1,4 @@
-// One journal entry: its date, amounts and line accounts edited in place; reversed or deleted.
+// One journal entry: its date, memo, amounts and line accounts edited in place; reversed or deleted.
 import { useState } from "react";
 import { Link, useNavigate, useParams } from "react-router";
 import { useQuery } from "@tanstack/react-query";
@@ -17,10 +17,12 @@ import {
 import { AccountSelect } from "../components/AccountSelect";
 import { fieldClass, plainButton, primaryButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { useNotify } from "../components/Notices";
 import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
 import { formatMoney } from "../lib/money";
 import { canReverse, changedAmounts, confirmReverse, totals, withCredit, withDebit, type Amounts } from "../lib/journal";
+import { entrySavedText, reversedText } from "../lib/notices";
 
 const confirmDelete = "Permanently delete this journal entry? This cannot be undone.";
 const iconButton = "text-stone-400 hover:text-stone-800";
@@ -43,12 +45,21 @@ function EntryView({ entry }: { entry: JournalEntry }) {
   // Amounts being edited by line id; null while the amounts are only shown.
   const [edited, setEdited] = useState<Map<number, Amounts> | null>(null);
 
-  const changeDate = useUpdateJournalEntry(entry.id);
-  const changeAmounts = useUpdateJournalEntry(entry.id, () => setEdited(null));
+  const notify = useNotify();
+  const saved = (answer: JournalEntry) => notify.success(entrySavedText(answer.id));
+  const changeDate = useUpdateJournalEntry(entry.id, saved);
+  const changeMemo = useUpdateJournalEntry(entry.id, saved);
+  const changeAmounts = useUpdateJournalEntry(entry.id, (answer) => {
+    setEdited(null);
+    saved(answer);
+  });
   const reverse = useReverseJournalEntry();
-  const remove = useDeleteJournalEntry(entry.id, () => navigate("/journal-entries"));
-  const moveLine = useMoveEntryLine(entry.id);
-  const failure = changeDate.error ?? changeAmounts.error ?? reverse.error ?? remove.error ?? moveLine.error;
+  const remove = useDeleteJournalEntry(entry.id, () => {
+    notify.success(`Entry #${entry.id} deleted`);
+    navigate("/journal-entries");
+  });
+  const moveLine = useMoveEntryLine(entry.id, () => saved(entry));
+  const failure = changeDate.error ?? changeMemo.error ?? changeAmounts.error ?? reverse.error ?? remove.error ?? moveLine.error;
 
   function saveAmounts(amounts: Map<number, Amounts>) {
     const changed = changedAmounts(lines, amounts);
@@ -66,10 +77,24 @@ function EntryView({ entry }: { entry: JournalEntry }) {
       <dl className="mb-6 grid max-w-xl grid-cols-[8rem_1fr] gap-y-2 text-sm">
         <dt className="text-stone-500">Date</dt>
         <dd>
-          <EntryDate date={entry.date} saving={changeDate.isPending} onSave={(date) => changeDate.mutate({ date })} />
+          <InlineField
+            value={entry.date}
+            type="date"
+            name="date"
+            saving={changeDate.isPending}
+            onSave={(date) => changeDate.mutate({ date })}
+          />
         </dd>
         <dt className="text-stone-500">Memo</dt>
-        <dd>{entry.memo}</dd>
+        <dd>
+          <InlineField
+            value={entry.memo}
+            type="text"
+            name="memo"
+            saving={changeMemo.isPending}
+            onSave={(memo) => changeMemo.mutate({ memo })}
+          />
+        </dd>
         {entry.source !== "manual" && (
           <>
             <dt className="text-stone-500">Source</dt>
@@ -94,7 +119,11 @@ function EntryView({ entry }: { entry: JournalEntry }) {
             type="button"
             disabled={reverse.isPending}
             onClick={() => {
-              if (window.confirm(confirmReverse)) reverse.mutate(entry.id);
+              if (!window.confirm(confirmReverse)) return;
+              reverse.mutate(entry.id, {
+                onSuccess: (reversal) =>
+                  notify.success(reversedText(entry.id, reversal.id), { link: { to: `/journal-entries/${reversal.id}`, label: "Open" } }),
+              });
             }}
             className={plainButton}
           >
@@ -225,30 +254,39 @@ function AmountsFooter({
   );
 }
 
-// The entry date; a click turns it into a date field.
-function EntryDate({ date, saving, onSave }: { date: string; saving: boolean; onSave: (date: string) => void }) {
-  // The date being chosen; null while the date is only shown.
+interface InlineFieldProps {
+  value: string;
+  type: "date" | "text";
+  // What the field holds, as its labels say it: "date", "memo".
+  name: string;
+  saving: boolean;
+  onSave: (value: string) => void;
+}
+
+// One of the entry's own fields; a click turns it into an input. A date is never saved empty; a memo may be.
+function InlineField({ value, type, name, saving, onSave }: InlineFieldProps) {
+  // The value being typed; null while it is only shown.
   const [draft, setDraft] = useState<string | null>(null);
 
   if (draft === null) {
     return (
-      <button type="button" title="Click to edit date" onClick={() => setDraft(date)} className="hover:underline">
-        {date}
+      <button type="button" title={`Click to edit ${name}`} onClick={() => setDraft(value)} className="text-left hover:underline">
+        {value || <span className="text-stone-400">No {name}</span>}
       </button>
     );
   }
 
   function save(chosen: string) {
     setDraft(null);
-    if (chosen !== date && chosen !== "") onSave(chosen);
+    if (chosen !== value && (type === "text" || chosen !== "")) onSave(chosen);
   }
 
   return (
     <span className="flex items-center gap-2">
       <input
-        type="date"
+        type={type}
         autoFocus
-        aria-label="Entry date"
+        aria-label={`Entry ${name}`}
         value={draft}
         readOnly={saving}
         onChange={(e) => setDraft(e.target.value)}
@@ -258,7 +296,7 @@ function EntryDate({ date, saving, onSave }: { date: string; saving: boolean; on
         }}
         className={fieldClass}
       />
-      <button type="button" title="Save date" onClick={() => save(draft)} className={iconButton}>
+      <button type="button" title={`Save ${name}`} onClick={() => save(draft)} className={iconButton}>
         <Check className="size-4" aria-hidden />
       </button>
     </span>

@@ -6,13 +6,15 @@ import { Plus, Trash2 } from "lucide-react";
 import { accountsQuery, isPostable } from "../api/accounts";
 import { useCreateJournalEntry } from "../api/journal";
 import { AccountSelect } from "../components/AccountSelect";
-import { fieldClass, plainButton } from "../components/classes";
+import { fieldClass, plainButton, stackedNarrow } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { useNotify } from "../components/Notices";
 import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
 import { PageHeading } from "../components/PageHeading";
 import { todayText } from "../lib/dates";
-import { emptyLine, linesToPost, totals, withCredit, withDebit, type DraftLine } from "../lib/journal";
+import { emptyLine, linesToPost, savedEntryPath, totals, withCredit, withDebit, type DraftLine } from "../lib/journal";
+import { entrySavedText } from "../lib/notices";
 import { formatMoney } from "../lib/money";
 
 const minLines = 2;
@@ -29,7 +31,11 @@ export function NewJournalEntryPage() {
   const [memo, setMemo] = useState("");
   const [rows, setRows] = useState<Row[]>(() => [0, 1].map((key) => ({ ...emptyLine, key })));
   const [refusal, setRefusal] = useState("");
-  const create = useCreateJournalEntry(() => navigate("/journal-entries"));
+  const notify = useNotify();
+  const create = useCreateJournalEntry((created) => {
+    notify.success(entrySavedText(created.id), { link: { to: `/journal-entries/${created.id}`, label: "Open" } });
+    navigate(savedEntryPath(created));
+  });
 
   const { debits, credits } = totals(rows);
   const leaveTo = () => navigate("/journal-entries");
@@ -63,7 +69,7 @@ export function NewJournalEntryPage() {
         </label>
       </div>
 
-      <table className="w-full rounded bg-white text-sm shadow-sm">
+      <table className={`w-full rounded bg-white text-sm shadow-sm ${stackedNarrow}`}>
         <thead className="border-b border-stone-200 text-left text-stone-500">
           <tr>
             <th className="px-3 py-2 font-medium">Account</th>
@@ -76,7 +82,7 @@ export function NewJournalEntryPage() {
         <tbody>
           {rows.map((row) => (
             <tr key={row.key} className="border-b border-stone-100">
-              <td className="px-3 py-2">
+              <td className="cell-wide px-3 py-2">
                 <AccountSelect
                   aria-label="Account"
                   accounts={postable}
@@ -85,7 +91,7 @@ export function NewJournalEntryPage() {
                   className={`${fieldClass} w-full`}
                 />
               </td>
-              <td className="px-3 py-2">
+              <td className="cell-half px-3 py-2" data-label="Debit">
                 <MoneyInput
                   aria-label="Debit"
                   cents={row.debit}
@@ -93,7 +99,7 @@ export function NewJournalEntryPage() {
                   className={`${fieldClass} w-full text-right`}
                 />
               </td>
-              <td className="px-3 py-2">
+              <td className="cell-half px-3 py-2" data-label="Credit">
                 <MoneyInput
                   aria-label="Credit"
                   cents={row.credit}
@@ -101,7 +107,7 @@ export function NewJournalEntryPage() {
                   className={`${fieldClass} w-full text-right`}
                 />
               </td>
-              <td className="px-3 py-2">
+              <td className="cell-grow px-3 py-2">
                 <input
                   aria-label="Line memo"
                   placeholder="Line memo"
@@ -127,7 +133,7 @@ export function NewJournalEntryPage() {
         </tbody>
         <tfoot>
           <tr className="font-medium">
-            <td className="px-3 py-2">
+            <td className="cell-wide px-3 py-2">
               <button
                 type="button"
                 onClick={() => setRows([...rows, { ...emptyLine, key: nextKey.current++ }])}
@@ -137,10 +143,10 @@ export function NewJournalEntryPage() {
                 Add line
               </button>
             </td>
-            <td className="px-3 py-2 text-right" aria-label="Total debits">
+            <td className="px-3 py-2 text-right" aria-label="Total debits" data-label="Total debits">
               <Money cents={debits} />
             </td>
-            <td className="px-3 py-2 text-right" aria-label="Total credits">
+            <td className="px-3 py-2 text-right" aria-label="Total credits" data-label="Total credits">
               <Money cents={credits} />
             </td>
             <td colSpan={2} className="px-3 py-2 text-red-600">

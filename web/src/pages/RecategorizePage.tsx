@@ -10,12 +10,14 @@ import { fieldClass, smallButton } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
 import { LineTable, RowButtons, TickCell, type Heading } from "../components/LineTable";
 import { Money } from "../components/Money";
+import { useNotify } from "../components/Notices";
 import { PageHeading } from "../components/PageHeading";
 import { RowKeyHelp } from "../components/RowKeyHelp";
 import { rowFocusClass, rowProps, useRowKeys } from "../components/useRowKeys";
 import { useTicks } from "../components/useTicks";
 import { useVirtualRows } from "../components/useVirtualRows";
 import { distinctLineIds, rowKeys, withChoice, without } from "../lib/categorize";
+import { recategorizedText } from "../lib/notices";
 
 const headings: readonly Heading[] = [
   { label: "Date", className: "w-28" },
@@ -38,6 +40,7 @@ export function RecategorizePage() {
   const [filter, setFilter] = useState("");
   const [choices, setChoices] = useState<ReadonlyMap<number, number>>(() => new Map());
   const moves = useRecategorizeMoves();
+  const notify = useNotify();
 
   const lines = useQuery(lineSearchQuery(sourceId, filter));
 
@@ -68,7 +71,10 @@ export function RecategorizePage() {
   }
 
   function save(lineId: number, accountId = categoryOf(lineId)) {
-    moves.recategorize(lineId, accountId, () => forget([lineId]));
+    moves.recategorize(lineId, accountId, () => {
+      forget([lineId]);
+      notify.success(recategorizedText(1));
+    });
   }
 
   const virtual = useVirtualRows(present.length);
@@ -85,7 +91,10 @@ export function RecategorizePage() {
 
   function saveTicked(ready: number[]) {
     const items = ready.map((lineId) => ({ line_id: lineId, account_id: categoryOf(lineId) }));
-    moves.recategorizeBatch(items, () => forget(ready));
+    moves.recategorizeBatch(items, () => {
+      forget(ready);
+      notify.success(recategorizedText(items.length));
+    });
   }
 
   return (
@@ -131,7 +140,7 @@ export function RecategorizePage() {
               <tr key={keys[i]} {...rowProps(i)} className={`border-b border-stone-100 last:border-0 ${rowFocusClass}`}>
                 <TickCell ticks={ticks} line={line} />
                 <td className="px-3 py-2 whitespace-nowrap">{line.date}</td>
-                <td className="px-3 py-2">{line.memo}</td>
+                <td className="cell-grow px-3 py-2">{line.memo}</td>
                 <td className="px-3 py-2 text-right whitespace-nowrap">
                   <Money cents={line.amount} />
                 </td>

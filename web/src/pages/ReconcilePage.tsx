@@ -11,8 +11,9 @@ import {
   type Reconciliation,
 } from "../api/reconciliations";
 import { AccountSelect } from "../components/AccountSelect";
-import { fieldClass, plainButton, primaryButton } from "../components/classes";
+import { fieldClass, plainButton, primaryButton, stackedNarrow } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { useNotify } from "../components/Notices";
 import { Money } from "../components/Money";
 import { MoneyInput } from "../components/MoneyInput";
 import { PageHeading } from "../components/PageHeading";
@@ -27,6 +28,7 @@ function reconcilable(account: Account): boolean {
 export function ReconcilePage() {
   const [current, setCurrent] = useState<Reconciliation | null>(null);
   const [completed, setCompleted] = useState(false);
+  const notify = useNotify();
 
   return (
     <div>
@@ -47,6 +49,7 @@ export function ReconcilePage() {
           reconciliation={current}
           onClose={(finished) => {
             setCompleted(finished);
+            if (finished) notify.success(`Reconciliation of the statement of ${current.statement_date} finished`);
             setCurrent(null);
           }}
         />
@@ -112,7 +115,7 @@ function History({ accountId, onResume }: { accountId: number; onResume: (open: 
       {history.isSuccess && items.length === 0 ? (
         <p className="text-sm text-stone-500">No reconciliations for this account yet</p>
       ) : (
-        <table className="w-full rounded bg-white text-sm shadow-sm">
+        <table className={`w-full rounded bg-white text-sm shadow-sm ${stackedNarrow}`}>
           <thead className="border-b border-stone-200 text-left text-stone-500">
             <tr>
               <th className="px-3 py-2 font-medium">Statement</th>
@@ -125,7 +128,7 @@ function History({ accountId, onResume }: { accountId: number; onResume: (open: 
             {items.map((item) => (
               <tr key={item.id} className="border-b border-stone-100 last:border-0">
                 <td className="px-3 py-2">{item.statement_date}</td>
-                <td className="px-3 py-2 text-right">
+                <td className="px-3 py-2 text-right whitespace-nowrap">
                   <Money cents={item.statement_bal} />
                 </td>
                 <td className="px-3 py-2">{item.reconciled_at === null ? "Open" : `Reconciled ${item.reconciled_at.slice(0, 10)}`}</td>
@@ -172,7 +175,7 @@ function WorkView({ reconciliation, onClose }: { reconciliation: Reconciliation;
     <div>
       {/* In view while the lines scroll under it. */}
       <div className="sticky top-0 z-10 -mt-2 mb-4 bg-stone-50 pt-2 pb-2" aria-label="Reconciliation figures" role="region">
-        <div className="grid max-w-2xl grid-cols-3 gap-4">
+        <div className="grid max-w-2xl grid-cols-3 gap-2 @md:gap-4">
           <Figure label="Statement Balance" cents={statementBal} />
           <Figure label="Cleared Balance" cents={cleared} />
           <Figure label="Difference" cents={difference} />
@@ -210,7 +213,7 @@ function WorkView({ reconciliation, onClose }: { reconciliation: Reconciliation;
         </section>
       )}
 
-      <div className="flex gap-2">
+      <div className="flex flex-wrap gap-2">
         <button
           type="button"
           disabled={!detail.data || save.isPending}
@@ -246,7 +249,7 @@ function LineTable({
   cell: (line: ReconcileLine) => ReactNode;
 }) {
   return (
-    <table className="mb-6 w-full rounded bg-white text-sm shadow-sm">
+    <table className={`mb-6 w-full rounded bg-white text-sm shadow-sm ${stackedNarrow}`}>
       <thead className="border-b border-stone-200 text-left text-stone-500">
         <tr>
           <th className="w-16 px-3 py-2 font-medium">Cleared</th>
@@ -268,9 +271,13 @@ function LineTable({
             <tr key={line.id} className="border-b border-stone-100 last:border-0">
               <td className="px-3 py-2">{cell(line)}</td>
               <td className="px-3 py-2 whitespace-nowrap tabular-nums">{line.date}</td>
-              <td className="px-3 py-2">{lineMemo(line)}</td>
-              <td className="px-3 py-2 text-right">{line.debit > 0 && <Money cents={line.debit} />}</td>
-              <td className="px-3 py-2 text-right">{line.credit > 0 && <Money cents={line.credit} />}</td>
+              <td className="cell-grow px-3 py-2">{lineMemo(line)}</td>
+              <td className="px-3 py-2 text-right whitespace-nowrap" data-label="Deposit">
+                {line.debit > 0 && <Money cents={line.debit} />}
+              </td>
+              <td className="px-3 py-2 text-right whitespace-nowrap" data-label="Withdrawal">
+                {line.credit > 0 && <Money cents={line.credit} />}
+              </td>
             </tr>
           ))
         )}
@@ -281,9 +288,9 @@ function LineTable({
 
 function Figure({ label, cents }: { label: string; cents: number | null }) {
   return (
-    <div className="rounded border border-stone-200 bg-white px-4 py-3" role="group" aria-label={label}>
+    <div className="rounded border border-stone-200 bg-white px-2 py-2 @md:px-4 @md:py-3" role="group" aria-label={label}>
       <div className="text-xs uppercase tracking-wide text-stone-500">{label}</div>
-      <div className="text-xl font-semibold">{cents !== null && <Money cents={cents} />}</div>
+      <div className="text-base font-semibold whitespace-nowrap @md:text-xl">{cents !== null && <Money cents={cents} />}</div>
     </div>
   );
 }

@@ -5,8 +5,9 @@ import { Trash2 } from "lucide-react";
 import { accountsQuery, isPostable, type Account } from "../api/accounts";
 import { rulesQuery, useDeleteRule, useUpdateRule, type Rule } from "../api/rules";
 import { AccountSelect } from "../components/AccountSelect";
-import { fieldClass } from "../components/classes";
+import { fieldClass, stackedNarrow } from "../components/classes";
 import { ErrorMessage } from "../components/ErrorMessage";
+import { useNotify } from "../components/Notices";
 import { PageHeading } from "../components/PageHeading";
 import { filterRules, ruleAccountName, splitPartLabel, utcTimestamp } from "../lib/rules";
 
@@ -48,12 +49,12 @@ export function RulesPage() {
               placeholder="Search rules..."
               value={search}
               onChange={(e) => setSearch(e.target.value)}
-              className={`${fieldClass} mb-4 w-80`}
+              className={`${fieldClass} mb-4 w-80 max-w-full`}
             />
             {shown.length === 0 ? (
               <p className="text-stone-500">No rules match "{search}"</p>
             ) : (
-              <table className="w-full rounded bg-white text-sm shadow-sm">
+              <table className={`w-full rounded bg-white text-sm shadow-sm ${stackedNarrow}`}>
                 <thead className="border-b border-stone-200 text-left text-stone-500">
                   <tr>
                     <th className={headClass}>Pattern</th>
@@ -82,8 +83,9 @@ function RuleRow({ rule, accounts }: { rule: Rule; accounts: readonly Account[] 
   // The account being chosen; null while the category is only shown.
   const [draft, setDraft] = useState<number | null>(null);
   const [confirming, setConfirming] = useState(false);
-  const save = useUpdateRule(rule.id);
-  const remove = useDeleteRule(rule.id);
+  const notify = useNotify();
+  const save = useUpdateRule(rule.id, () => notify.success(`Rule for ${rule.normalized_memo} saved`));
+  const remove = useDeleteRule(rule.id, () => notify.success(`Rule for ${rule.normalized_memo} deleted`));
   const lastMatched = utcTimestamp(rule.last_matched_at);
 
   function edit() {
@@ -94,7 +96,7 @@ function RuleRow({ rule, accounts }: { rule: Rule; accounts: readonly Account[] 
 
   return (
     <tr className="border-b border-stone-100 align-top last:border-0">
-      <td className={`${cellClass} max-w-xs truncate font-mono text-xs`} title={rule.normalized_memo}>
+      <td className={`${cellClass} cell-wide max-w-xs truncate font-mono text-xs`} title={rule.normalized_memo}>
         {rule.normalized_memo}
       </td>
       <td className={cellClass}>
@@ -125,9 +127,15 @@ function RuleRow({ rule, accounts }: { rule: Rule; accounts: readonly Account[] 
           </span>
         )}
       </td>
-      <td className={cellClass}>{rule.rule_type === "split" ? "Split" : "Single"}</td>
-      <td className={`${cellClass} text-right`}>{rule.hit_count}</td>
-      <td className={cellClass}>{lastMatched ? lastMatched.toLocaleDateString() : "Never"}</td>
+      <td className={cellClass} data-label="Type">
+        {rule.rule_type === "split" ? "Split" : "Single"}
+      </td>
+      <td className={`${cellClass} text-right`} data-label="Hits">
+        {rule.hit_count}
+      </td>
+      <td className={cellClass} data-label="Last Matched">
+        {lastMatched ? lastMatched.toLocaleDateString() : "Never"}
+      </td>
       <td className={`${cellClass} text-right`}>
         {confirming ? (
           <span className="flex justify-end gap-2">

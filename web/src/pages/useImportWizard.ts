@@ -2,7 +2,10 @@
 // and the steps between them (a changed format, account or file drops the preview).
 import { useCallback, useRef, useState } from "react";
 import { useNavigate } from "react-router";
+import { useQueryClient } from "@tanstack/react-query";
 import {
+  undoImport,
+  undoImportStale,
   useCommitImport,
   useImportHeaders,
   usePreviewImport,
@@ -10,13 +13,16 @@ import {
   type ColumnMapping,
   type CommitMapping,
   type DateFormat,
+  type Import,
+  type ImportCommitRequest,
   type ImportHeadersResponse,
   type ImportPreviewResponse,
   type ImportPreviewRow,
   type PreviewRequest,
   type StatementFormat,
 } from "../api/imports";
-import type { ImportedState } from "../components/import/ImportedNotice";
+import { invalidateKeys } from "../api/query-client";
+import { useNotify } from "../components/Notices";
 import { detectFormat, detectionBytes } from "../lib/importFormat";
 import {
   commitMapping,
@@ -33,6 +39,8 @@ import {
   type PayoutAccounts,
   type RowChoices,
 } from "../lib/imports";
+import { undoneText } from "../lib/importHistory";
+import { importedText } from "../lib/notices";
 
 const defaultFileName = "import.csv";
 
@@ -61,6 +69,8 @@ export interface Preview {
   // Bank downloads: the bank's closing balance (raw cents) and its date, when the file gives them.
   statementBalance?: number;
   statementDate?: string;
+  // The account's balance before the file's first row (raw cents), when every row carries a running balance.
+  openingBalance?: number;
 }
 
 // A bank download's statements, and which one the preview shows; null until the user has chosen among several.
@@ -100,10 +110,27 @@ export function needsDateOrder(columns: Columns | null): boolean {
   return columns !== null && columns.dateOrderAmbiguous && columns.dateFormat === "auto";
 }
 
-export function useImportWizard() {
+// Confirms a commit with what it did, offering to undo it; the notice outlives the import screen.
+function useImportNotice() {
+  const notify = useNotify();
+  const queryClient = useQueryClient();
+  return (answer: Import, sent: ImportCommitRequest, previewRows: readonly ImportPreviewRow[]) => {
+    const undo = async () => {
+      const undone = await undoImport(answer.id);
+      notify.success(undoneText(answer.filename, undone.entries_deleted));
+      await invalidateKeys(queryClient, undoImportStale);
+    };
+    notify.success(importedText(answer, previewRows, sent.rows), { action: { label: "Undo", run: undo } });
+  };
+}
+
+// `defaultAccountOf` names the account a format's statements start on (0 for none) until the user chooses one.
+export function useImportWizard(defaultAccountOf: (format: StatementFormat) => number) {
   const navigate = useNavigate();
   const [format, setFormat] = useState<StatementFormat>("chase_checking");
-  const [accountId, setAccountId] = useState(0);
+  // The account the user (or a remembered mapping) chose; 0 leaves the format's default.
+  const [chosenAccount, setChosenAccount] = useState(0);
+  const accountId = chosenAccount || defaultAccountOf(format);
   const [payoutAccounts, setPayoutAccounts] = useState<PayoutAccounts>({ revenue: 0, returns: 0, fee: 0 });
   const [file, setFile] = useState<File | null>(null);
   // Changing it empties the file chooser, so choosing the same file again is noticed.
@@ -126,9 +153,10 @@ export function useImportWizard() {
   );
   const headers = useImportHeaders();
   const previewing = usePreviewImport();
+  const announceImport = useImportNotice();
   const commit = useCommitImport((answer, sent) => {
-    const imported: ImportedState = { imported: { filename: answer.filename, rowCount: answer.row_count } };
-    navigate(leavesUncategorized(sent.rows) ? "/categorize" : "/journal-entries", { state: imported });
+    announceImport(answer, sent, preview?.rows ?? []);
+    navigate(leavesUncategorized(sent.rows) ? "/categorize" : "/journal-entries");
   });
 
   const payout = format === "stripe_payout";
@@ -157,7 +185,7 @@ export function useImportWizard() {
     headers.mutate(chosen, {
       onSuccess: (answer) => {
         setColumns(columnsOf(answer));
-        if (answer.saved_mapping) setAccountId(answer.saved_mapping.account_id);
+        if (answer.saved_mapping) setChosenAccount(answer.saved_mapping.account_id);
       },
     });
   }
@@ -175,7 +203,7 @@ export function useImportWizard() {
   }
 
   function chooseAccount(next: number) {
-    setAccountId(next);
+    setChosenAccount(next);
     dropPreview();
   }
 
@@ -205,21 +233,25 @@ export function useImportWizard() {
     return forFormat === "stripe_payout" ? (row) => payoutCategory(row, accountsForPayout) : (row) => suggestedCategory(row, setAll);
   }
 
-  // `statement` picks one of a bank download's statements; left out, the server previews the first.
-  function previewFile(statement?: number) {
+  // `statement` picks one of a bank download's statements; left out, the server previews the first. A generic
+  // file is read with `mapped`, the columns as the user has just mapped them.
+  function previewFile(statement?: number, mapped: Columns | null = columns) {
     if (!file) return;
+    const sent = mapped ? mappedColumns(mapped.mapping, mapped.mode) : null;
     const request: PreviewRequest = generic
-      ? { file, format, accountId, columns: columnsToSend ?? {}, dateFormat: columns?.dateFormat }
+      ? { file, format, accountId, columns: sent ?? {}, dateFormat: mapped?.dateFormat }
       : { file, format, accountId, statement };
-    const mapping = generic && columns && columnsToSend ? commitMapping(columns.headers, columnsToSend, columns.dateFormat) : undefined;
+    const mapping = generic && mapped && sent ? commitMapping(mapped.headers, sent, mapped.dateFormat) : undefined;
     const made = { format, accountId, fileName: file.name || defaultFileName, mapping };
     const categories = categoryOf(format, payoutAccounts);
     previewing.mutate(request, {
       onSuccess: (answer: ImportPreviewResponse) => {
         const { rows, date_order_ambiguous, currency_warning, statements = [] } = answer;
         // Amounts dated in a guessed order are not shown: the user chooses the order first.
-        if (generic && columns && date_order_ambiguous && columns.dateFormat === "auto") {
-          setColumns({ ...columns, dateOrderAmbiguous: true });
+        if (generic && mapped && date_order_ambiguous && mapped.dateFormat === "auto") {
+          setColumns({ ...mapped, dateOrderAmbiguous: true });
+          setPreview(null);
+          setChoices(null);
           return;
         }
         // Rows of a statement the user did not pick are not shown: the user picks one first.
@@ -232,6 +264,7 @@ export function useImportWizard() {
           currencyWarning: currency_warning,
           statementBalance: answer.statement_balance,
           statementDate: answer.statement_date,
+          openingBalance: answer.opening_balance,
         });
         setChoices(initialChoices(rows, categories, format === "stripe_payout"));
         setPage(1);
@@ -241,6 +274,14 @@ export function useImportWizard() {
 
   function startPreview() {
     previewFile();
+  }
+
+  // The mapping stays editable beside its preview: a change shown there is read again at once.
+  function changeColumns(next: Columns) {
+    setColumns(next);
+    const complete = mappedColumns(next.mapping, next.mode) !== null && !needsDateOrder(next);
+    if (preview && complete) previewFile(undefined, next);
+    else if (preview) dropPreview();
   }
 
   // Another statement of the same file: its rows replace the ones shown.
@@ -308,7 +349,7 @@ export function useImportWizard() {
     choosePayoutAccounts,
     setAllowCurrency,
     chooseFile,
-    setColumns,
+    changeColumns,
     startPreview,
     chooseStatement,
     updateChoices,

@@ -42,7 +42,7 @@ export function ColumnMapping({ headers, mapping, mode, dateFormat, askDateOrder
         Map Columns
       </h2>
       <p className="mb-4 text-sm text-stone-500">Match your CSV columns to the required fields. We auto-detected what we could.</p>
-      <div className="grid grid-cols-2 gap-4">
+      <div className="grid grid-cols-1 gap-4 @lg:grid-cols-2">
         {column("Date", "date_col")}
         {column("Description", "desc_col")}
         <div className="flex flex-col gap-1 text-sm">
@@ -68,11 +68,11 @@ export function ColumnMapping({ headers, mapping, mode, dateFormat, askDateOrder
           the amounts are shown.
         </p>
       )}
-      <div className="my-4 flex gap-6 text-sm" role="radiogroup" aria-label="Amount columns">
+      <div className="my-4 flex flex-wrap gap-x-6 gap-y-2 text-sm" role="radiogroup" aria-label="Amount columns">
         <ModeChoice name={modeName} label="Single column" chosen={mode === "single"} onChoose={() => onMode("single")} />
         <ModeChoice name={modeName} label="Debit / Credit" chosen={mode === "debitCredit"} onChoose={() => onMode("debitCredit")} />
       </div>
-      <div className="grid grid-cols-2 gap-4">
+      <div className="grid grid-cols-1 gap-4 @lg:grid-cols-2">
         {mode === "single" ? (
           column("Amount", "amount_col")
         ) : (

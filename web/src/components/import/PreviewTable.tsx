@@ -62,9 +62,12 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
 
   return (
     // Fixed column widths: an automatic layout would measure every row's cells again on each change.
-    // The minimum width leaves the description room; narrower windows scroll.
+    // Below the width at which those columns leave the description its share, each row becomes lines of its
+    // cells instead (see `stacked-rows`), so the row's choices stay in view.
     <div ref={setPage} tabIndex={-1} className="overflow-x-auto outline-none">
-      <table className={`w-full table-fixed rounded bg-white text-sm shadow-sm ${payout ? "min-w-[68rem]" : "min-w-[56rem]"}`}>
+      <table
+        className={`w-full table-fixed rounded bg-white text-sm shadow-sm ${payout ? "@max-[68rem]:stacked-rows" : "@max-4xl:stacked-rows"}`}
+      >
         <thead className="border-b border-stone-200 text-left text-stone-500">
           <tr>
             <HeadTick
@@ -134,7 +137,7 @@ const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
         />
       </td>
       <td className={`${text} whitespace-nowrap`}>{row.date}</td>
-      <td className={`${text} break-words`}>{row.description}</td>
+      <td className={`${text} cell-grow break-words`}>{row.description}</td>
       {payout ? (
         <>
           <td className={`${text} text-right`}>
