@@ -142,6 +142,22 @@ export async function typeMoney(field, text) {
   await field.press("Tab");
 }
 
+// What a row's category picker shows: "6900 - Utilities", or the text standing for none.
+export async function shownCategory(picker) {
+  return (await picker.getAttribute("aria-label")).replace(/^Category: /, "");
+}
+
+// The category picker of a table row.
+export function categoryPicker(row) {
+  return row.getByRole("button", { name: /^Category:/ });
+}
+
+// Chooses `label` ("6900 - Utilities") in a row's category picker with the mouse.
+export async function chooseCategory(page, row, label) {
+  await categoryPicker(row).click();
+  await page.getByRole("listbox").getByRole("option", { name: label, exact: true }).click();
+}
+
 // Waits for the page's next `method` request to `apiPath` under /api.
 export function nextRequest(page, method, apiPath) {
   return page.waitForRequest((r) => r.method() === method && new URL(r.url()).pathname === `/api${apiPath}`);

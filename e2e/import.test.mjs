@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, test } from "node:test";
-import { fixturePath, nextRequest, pick, startApp } from "./harness.mjs";
+import { categoryPicker, chooseCategory, fixturePath, nextRequest, pick, shownCategory, startApp } from "./harness.mjs";
 
 const bankFile = "walletwhisper-chase-checking-Chase5678_Activity.CSV";
 const debitCreditFile = "csv2ofx-capitalone-card-debit-credit-iso-dates.csv";
@@ -123,14 +123,14 @@ test("a bank statement is previewed, adjusted and imported", async (t) => {
   assert.equal(await page.getByRole("button", { name: "Select Page", exact: true }).count(), 0, "one page only");
 
   await page.getByLabel("Set all categories to:").selectOption({ label: "6950 - Miscellaneous Expense" });
-  for (const select of await page.getByLabel("Category", { exact: true }).all()) {
-    assert.equal(await select.inputValue(), String(ids["6950"]));
+  for (const picker of await categoryPicker(page.locator("tbody")).all()) {
+    assert.equal(await shownCategory(picker), "6950 - Miscellaneous Expense");
   }
-  await previewRow(page, "CON EDISON").getByLabel("Category").selectOption({ label: "6900 - Utilities" });
+  await chooseCategory(page, previewRow(page, "CON EDISON"), "6900 - Utilities");
   const wire = previewRow(page, "DOMESTIC WIRE TRANSFER");
   await wire.getByRole("checkbox").uncheck();
   await counterText(page, "7 of 10 rows to import (2 duplicates)");
-  assert.ok(await wire.getByLabel("Category").isDisabled(), "an excluded row's category is locked");
+  assert.ok(await categoryPicker(wire).isDisabled(), "an excluded row's category is locked");
 
   const sent = await commitBody(page, () => page.getByRole("button", { name: "Import 7 Transactions" }).click());
   assert.equal(sent.format, "chase_checking");
@@ -291,10 +291,10 @@ test("a payout file takes its revenue, returns and fee accounts and shows its su
   assert.equal(await page.getByLabel("Set all categories to:").count(), 0);
   const charge = previewRow(page, "cogino.inimanes@cabular.vi");
   assert.match(await charge.innerText(), /2023-10-11[\s\S]*\$100\.00[\s\S]*\$5\.00[\s\S]*\$95\.00[\s\S]*charge/);
-  assert.equal(await charge.getByLabel("Category").inputValue(), String(ids["4000"]));
+  assert.equal(await shownCategory(categoryPicker(charge)), "4000 - Sales/Revenue");
   const reserved = previewRow(page, "Reserved Funds");
   assert.equal(await reserved.count(), 6);
-  assert.equal(await reserved.first().getByLabel("Category").inputValue(), "0", "a reserve hold is no sale: categorized later");
+  assert.equal(await shownCategory(categoryPicker(reserved.first())), "Categorize later", "a reserve hold is no sale");
 
   const summary = page.getByRole("region", { name: "Import Summary" });
   const summaryRows = async () =>
@@ -457,20 +457,20 @@ test("rules suggest categories in the preview; a split rule can be turned down",
 
   await counterText(page, "4 of 4 rows to import (2 auto-categorized) (1 fuzzy-suggested)");
   const coffee = previewRow(page, coffeeMemo);
-  assert.equal(await coffee.getByLabel("Category").inputValue(), String(ids["6450"]));
+  assert.equal(await shownCategory(categoryPicker(coffee)), "6450 - Meals & Entertainment");
   assert.equal(await coffee.getByTitle("Meals & Entertainment").innerText(), "Auto");
   const fuzzy = previewRow(page, "BLUE BOTTLE").filter({ hasNotText: "COFFEE" });
-  assert.equal(await fuzzy.getByLabel("Category").inputValue(), String(ids["6450"]));
+  assert.equal(await shownCategory(categoryPicker(fuzzy)), "6450 - Meals & Entertainment");
   assert.equal(await fuzzy.getByTitle("Meals & Entertainment (~67% match)").innerText(), "Fuzzy");
   const plain = previewRow(page, "Corner Kiosk");
-  assert.equal(await plain.getByLabel("Category").inputValue(), "0");
+  assert.equal(await shownCategory(categoryPicker(plain)), "Categorize later");
   assert.equal((await plain.locator("td").last().innerText()).trim(), "");
 
   const store = previewRow(page, storeMemo);
-  assert.equal(await store.getByLabel("Category").count(), 0, "the split rule stands in for a category");
+  assert.equal(await categoryPicker(store).count(), 0, "the split rule stands in for a category");
   assert.match(await store.innerText(), /Auto-split[\s\S]*Auto-split/);
   await store.getByTitle("Dismiss auto-split and categorize manually").click();
-  assert.equal(await store.getByLabel("Category").inputValue(), "0");
+  assert.equal(await shownCategory(categoryPicker(store)), "Categorize later");
   await counterText(page, "4 of 4 rows to import (1 auto-categorized) (1 fuzzy-suggested)");
 
   const sent = await commitBody(page, () => page.getByRole("button", { name: "Import 4 Transactions" }).click());

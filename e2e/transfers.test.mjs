@@ -2,7 +2,7 @@
 // entry between checking and the card, whether it is paired in the card's preview or merged later in the queue.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { nextRequest, pick, startApp } from "./harness.mjs";
+import { categoryPicker, chooseCategory, nextRequest, pick, startApp } from "./harness.mjs";
 
 // Each test on a book of its own: what one leaves in the queue must not change what the other sees.
 async function appFor(t) {
@@ -50,7 +50,7 @@ test("the card statement's payment pairs with the checking statement's autopay a
   const badge = payment.getByText("Transfer", { exact: true });
   assert.equal(await badge.getAttribute("title"), "Pairs with CARD AUTOPAY on Checking (2024-03-04)");
   await payment.getByText("Transfer ↔ Checking", { exact: true }).waitFor();
-  assert.equal(await payment.getByLabel("Category").count(), 0, "a paired row takes no category");
+  assert.equal(await categoryPicker(payment).count(), 0, "a paired row takes no category");
 
   // Un-paired, the row is an ordinary one with the pairing offered again; one click pairs it back.
   await payment.getByTitle("Un-pair and import as a transaction of its own").click();
@@ -61,7 +61,7 @@ test("the card statement's payment pairs with the checking statement's autopay a
   await offer.click();
   assert.equal((await counter.innerText()).trim(), "2 of 2 rows to import (1 transfer paired)");
 
-  await previewRow(page, "GAS STATION").getByLabel("Category").selectOption({ label: "6950 - Miscellaneous Expense" });
+  await chooseCategory(page, previewRow(page, "GAS STATION"), "6950 - Miscellaneous Expense");
   const [request] = await Promise.all([
     nextRequest(page, "POST", "/imports/commit"),
     page.getByRole("button", { name: "Import 2 Transactions" }).click(),

@@ -1,9 +1,12 @@
 // The table of journal lines on the categorizing screens: a tick box on every line, the screen's columns,
 // and the row's buttons; a message stands in place of the rows when there are none.
-import type { ReactNode } from "react";
+import { useCallback, useState, type FocusEvent, type ReactNode } from "react";
 import { smallPrimaryButton, stackedWide } from "./classes";
 import { HeadTick } from "./HeadTick";
+import type { RowKeys } from "./useRowKeys";
 import type { Ticks } from "./useTicks";
+import type { VirtualRows } from "./useVirtualRows";
+import { windowParts } from "../lib/virtualWindow";
 
 const headClass = "px-3 py-2 font-medium";
 
@@ -22,12 +25,38 @@ interface Props<T> {
   headings: readonly Heading[];
   ticks: Ticks<number>;
   rows: readonly T[];
+  // Draws row `index` of `rows`; only the rows in view are asked for.
   renderRow: (row: T, index: number) => ReactNode;
   // Shown in place of the rows when there are none.
   empty: string;
+  // Which rows are in view, from useVirtualRows(rows.length).
+  virtual: VirtualRows;
+  nav: RowKeys;
 }
 
-export function LineTable<T>({ headings, ticks, rows, renderRow, empty }: Props<T>) {
+export function LineTable<T>({ headings, ticks, rows, renderRow, empty, virtual, nav }: Props<T>) {
+  const columns = columnCount(headings);
+  const { setBody: setVirtualBody } = virtual;
+  const { setBody: setNavBody } = nav;
+  const setBody = useCallback(
+    (element: HTMLTableSectionElement | null) => {
+      setVirtualBody(element);
+      setNavBody(element);
+    },
+    [setVirtualBody, setNavBody],
+  );
+  // The row that has, or last had, the focus stays drawn while the view scrolls away from it.
+  const [pinned, setPinned] = useState<number | null>(null);
+  const onFocus = (e: FocusEvent<HTMLElement>) => {
+    const row = e.target.closest("[data-row]");
+    if (row) setPinned(Number(row.getAttribute("data-row")));
+  };
+  // One flat list, so a row keeps its element when a gap comes or goes beside it.
+  const drawn: ReactNode[] = [];
+  for (const part of windowParts(virtual, pinned, virtual.rowHeight, rows.length)) {
+    if ("gap" in part) drawn.push(<Spacer key={`gap-${drawn.length}`} height={part.gap} columns={columns} />);
+    else for (let i = part.start; i < part.end; i++) drawn.push(renderRow(rows[i]!, i));
+  }
   return (
     <table className={`w-full rounded bg-white text-sm shadow-sm ${stackedWide}`}>
       <thead className="border-b border-stone-200 text-left text-stone-500">
@@ -41,18 +70,28 @@ export function LineTable<T>({ headings, ticks, rows, renderRow, empty }: Props<
           <th className="px-3 py-2" />
         </tr>
       </thead>
-      <tbody>
+      <tbody ref={setBody} onKeyDown={nav.onKeyDown} onFocus={onFocus}>
         {rows.length === 0 ? (
           <tr>
-            <td colSpan={columnCount(headings)} className="px-3 py-6 text-center text-stone-500">
+            <td colSpan={columns} className="px-3 py-6 text-center text-stone-500">
               {empty}
             </td>
           </tr>
         ) : (
-          rows.map(renderRow)
+          drawn
         )}
       </tbody>
     </table>
+  );
+}
+
+// The space of rows not drawn.
+function Spacer({ height, columns }: { height: number; columns: number }) {
+  if (height === 0) return null;
+  return (
+    <tr aria-hidden data-spacer style={{ height }}>
+      <td colSpan={columns} />
+    </tr>
   );
 }
 

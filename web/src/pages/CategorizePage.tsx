@@ -1,5 +1,5 @@
 // The queue of uncategorized transactions: one by one, ticked batches, splits, or the learned rules at once.
-import { Fragment, useState } from "react";
+import { Fragment, useMemo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { accountsQuery, isPostable, type Account } from "../api/accounts";
 import {
@@ -24,7 +24,10 @@ import { Money } from "../components/Money";
 import { useNotify } from "../components/Notices";
 import { PageHeading } from "../components/PageHeading";
 import { newSplit, SplitEditor } from "../components/SplitEditor";
+import { RowKeyHelp } from "../components/RowKeyHelp";
+import { rowFocusClass, rowProps, useRowKeys } from "../components/useRowKeys";
 import { useTicks } from "../components/useTicks";
+import { useVirtualRows } from "../components/useVirtualRows";
 import {
   chosenAccount,
   distinctLineIds,
@@ -80,17 +83,20 @@ export function CategorizePage() {
   const [applied, setApplied] = useState<ApplyRulesResult | null>(null);
   const apply = useApplyRules(setApplied);
 
-  const postable = (accounts.data ?? []).filter(isPostable);
-  const offered = new Set(postable.map((account) => account.id));
-  const present = (queue.data ?? []).filter((t) => !moves.gone.has(t.line_id));
-  const keys = rowKeys(present);
-  const rows: QueueRow[] = present.map((transaction, i) => ({
-    key: keys[i] ?? "",
-    transaction,
-    suggestion: rowSuggestion(transaction.memo, exact.data, fuzzy.data?.suggestions, offered),
-  }));
+  const postable = useMemo(() => (accounts.data ?? []).filter(isPostable), [accounts.data]);
+  const present = useMemo(() => (queue.data ?? []).filter((t) => !moves.gone.has(t.line_id)), [queue.data, moves.gone]);
+  // Worked out again only when the queue or the suggestions change, not on every letter of a note or the filter.
+  const rows = useMemo(() => {
+    const offered = new Set(postable.map((account) => account.id));
+    const keys = rowKeys(present);
+    return present.map((transaction, i): QueueRow => ({
+      key: keys[i] ?? "",
+      transaction,
+      suggestion: rowSuggestion(transaction.memo, exact.data, fuzzy.data?.suggestions, offered),
+    }));
+  }, [present, postable, exact.data, fuzzy.data]);
   const needle = filter.toLowerCase();
-  const shown = rows.filter((row) => row.transaction.memo.toLowerCase().includes(needle));
+  const shown = useMemo(() => rows.filter((row) => row.transaction.memo.toLowerCase().includes(needle)), [rows, needle]);
   const ticks = useTicks(distinctLineIds(shown.map((row) => row.transaction)));
 
   const preselected = new Map(rows.map((row) => [row.transaction.line_id, row.suggestion.preselected]));
@@ -109,8 +115,7 @@ export function CategorizePage() {
     setChoices((now) => withChoice(now, lineIds, accountId));
   }
 
-  function saveOne(lineId: number) {
-    const accountId = categoryOf(lineId);
+  function saveOne(lineId: number, accountId = categoryOf(lineId)) {
     const note = noteOf(lineId);
     moves.categorize(lineId, accountId, note, () => {
       forget([lineId]);
@@ -142,11 +147,27 @@ export function CategorizePage() {
     });
   }
 
+  const virtual = useVirtualRows(shown.length);
+  const nav = useRowKeys({
+    count: shown.length,
+    reveal: virtual.reveal,
+    onSplit: (index) => {
+      const row = shown[index];
+      if (row) setSplit({ rowKey: row.key, rows: newSplit });
+    },
+    // A category chosen from the keys is saved at once.
+    onPicked: (index, accountId) => {
+      const row = shown[index];
+      if (row && accountId !== 0) saveOne(row.transaction.line_id, accountId);
+    },
+  });
+  const { setPage } = nav;
+
   if (queue.isPending) return <Heading />;
   if (queue.error) return <Heading error={queue.error.message} />;
 
   return (
-    <div>
+    <div ref={setPage} tabIndex={-1} className="outline-none">
       <div className="mb-6 flex flex-wrap items-center gap-x-4">
         <PageHeading>Categorize Transactions</PageHeading>
         {present.length > 0 && (
@@ -180,14 +201,16 @@ export function CategorizePage() {
             ticks={ticks}
             rows={shown}
             empty="No transactions match the filter."
-            renderRow={(row) => {
+            virtual={virtual}
+            nav={nav}
+            renderRow={(row, index) => {
               const { transaction } = row;
               const lineId = transaction.line_id;
               const splitting = split?.rowKey === row.key ? split : null;
               const hint = transaction.transfer_hint;
               return (
                 <Fragment key={row.key}>
-                  <tr className="border-b border-stone-100 align-top">
+                  <tr {...rowProps(index)} className={`border-b border-stone-100 align-top ${rowFocusClass}`}>
                     <TickCell ticks={ticks} line={transaction} />
                     <td className="px-3 py-2 whitespace-nowrap">{transaction.date}</td>
                     <td className="cell-grow px-3 py-2">
@@ -259,6 +282,7 @@ export function CategorizePage() {
           />
         </>
       )}
+      {nav.helpOpen && <RowKeyHelp split onClose={nav.closeHelp} />}
     </div>
   );
 }

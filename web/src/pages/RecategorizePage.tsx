@@ -12,7 +12,10 @@ import { LineTable, RowButtons, TickCell, type Heading } from "../components/Lin
 import { Money } from "../components/Money";
 import { useNotify } from "../components/Notices";
 import { PageHeading } from "../components/PageHeading";
+import { RowKeyHelp } from "../components/RowKeyHelp";
+import { rowFocusClass, rowProps, useRowKeys } from "../components/useRowKeys";
 import { useTicks } from "../components/useTicks";
+import { useVirtualRows } from "../components/useVirtualRows";
 import { distinctLineIds, rowKeys, withChoice, without } from "../lib/categorize";
 import { recategorizedText } from "../lib/notices";
 
@@ -67,6 +70,25 @@ export function RecategorizePage() {
     ticks.forget(lineIds);
   }
 
+  function save(lineId: number, accountId = categoryOf(lineId)) {
+    moves.recategorize(lineId, accountId, () => {
+      forget([lineId]);
+      notify.success(recategorizedText(1));
+    });
+  }
+
+  const virtual = useVirtualRows(present.length);
+  // A category chosen from the keys is saved at once.
+  const nav = useRowKeys({
+    count: present.length,
+    reveal: virtual.reveal,
+    onPicked: (index, accountId) => {
+      const line = present[index];
+      if (line && accountId !== 0) save(line.line_id, accountId);
+    },
+  });
+  const { setPage } = nav;
+
   function saveTicked(ready: number[]) {
     const items = ready.map((lineId) => ({ line_id: lineId, account_id: categoryOf(lineId) }));
     moves.recategorizeBatch(items, () => {
@@ -76,7 +98,7 @@ export function RecategorizePage() {
   }
 
   return (
-    <div>
+    <div ref={setPage} tabIndex={-1} className="outline-none">
       <PageHeading>Recategorize Transactions</PageHeading>
       <div className="mb-4 flex flex-wrap items-center gap-4 text-sm">
         <label htmlFor={sourceFieldId}>Source account:</label>
@@ -112,8 +134,10 @@ export function RecategorizePage() {
             ticks={ticks}
             rows={present}
             empty="No transactions found for this account."
+            virtual={virtual}
+            nav={nav}
             renderRow={(line, i) => (
-              <tr key={keys[i]} className="border-b border-stone-100 last:border-0">
+              <tr key={keys[i]} {...rowProps(i)} className={`border-b border-stone-100 last:border-0 ${rowFocusClass}`}>
                 <TickCell ticks={ticks} line={line} />
                 <td className="px-3 py-2 whitespace-nowrap">{line.date}</td>
                 <td className="cell-grow px-3 py-2">{line.memo}</td>
@@ -129,16 +153,7 @@ export function RecategorizePage() {
                     label="New category"
                   />
                 </td>
-                <RowButtons
-                  canSave={categoryOf(line.line_id) !== 0}
-                  onSave={() => {
-                    const accountId = categoryOf(line.line_id);
-                    moves.recategorize(line.line_id, accountId, () => {
-                      forget([line.line_id]);
-                      notify.success(recategorizedText(1));
-                    });
-                  }}
-                >
+                <RowButtons canSave={categoryOf(line.line_id) !== 0} onSave={() => save(line.line_id)}>
                   {uncategorized && uncategorized.id !== sourceId && (
                     <button
                       type="button"
@@ -154,6 +169,7 @@ export function RecategorizePage() {
           />
         </>
       )}
+      {nav.helpOpen && <RowKeyHelp split={false} onClose={nav.closeHelp} />}
     </div>
   );
 }

@@ -6,10 +6,12 @@ import { X } from "lucide-react";
 import type { Account } from "../../api/accounts";
 import type { ImportPreviewRow, TransferMatch } from "../../api/imports";
 import { inclusionOf, rowStatus, transferDescription, type RowChoices, type RowStatus } from "../../lib/imports";
-import { AccountSelect } from "../AccountSelect";
+import { AccountPicker } from "../AccountPicker";
 import { DismissButton } from "../DismissButton";
 import { HeadTick } from "../HeadTick";
 import { Money } from "../Money";
+import { RowKeyHelp } from "../RowKeyHelp";
+import { rowFocusClass, rowProps, useRowKeys } from "../useRowKeys";
 
 const cellClass = "px-3 py-1.5";
 const headClass = "px-3 py-2 font-medium";
@@ -35,11 +37,15 @@ interface Props extends RowActions {
 
 export function PreviewTable({ rows, choices, from, to, payout, categories, onIncludePage, ...actions }: Props) {
   const pageState = inclusionOf(choices, from, to);
+  // The picker sets the row's category itself; the keys then go on to the next row.
+  const { setBody, setPage, onKeyDown, helpOpen, closeHelp } = useRowKeys({ count: to - from });
   const shown = [];
   for (let i = from; i < to; i++) {
     shown.push(
+      // Keyed by place on the page: turning the page redraws the same rows with new content instead of new rows.
       <PreviewRowView
-        key={i}
+        key={i - from}
+        position={i - from}
         index={i}
         row={rows[i]!}
         included={choices.included[i] === 1}
@@ -55,10 +61,10 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
   }
 
   return (
-    // Fixed column widths: an automatic layout would measure every option of every row's choice on each change.
+    // Fixed column widths: an automatic layout would measure every row's cells again on each change.
     // Below the width at which those columns leave the description its share, each row becomes lines of its
     // cells instead (see `stacked-rows`), so the row's choices stay in view.
-    <div className="overflow-x-auto">
+    <div ref={setPage} tabIndex={-1} className="overflow-x-auto outline-none">
       <table
         className={`w-full table-fixed rounded bg-white text-sm shadow-sm ${payout ? "@max-[68rem]:stacked-rows" : "@max-4xl:stacked-rows"}`}
       >
@@ -89,13 +95,18 @@ export function PreviewTable({ rows, choices, from, to, payout, categories, onIn
             <th className={`${headClass} w-36`}>Status</th>
           </tr>
         </thead>
-        <tbody>{shown}</tbody>
+        <tbody ref={setBody} onKeyDown={onKeyDown}>
+          {shown}
+        </tbody>
       </table>
+      {helpOpen && <RowKeyHelp split={false} onClose={closeHelp} />}
     </div>
   );
 }
 
 interface RowProps extends RowActions {
+  // The row's place on the page, and in the whole statement.
+  position: number;
   index: number;
   row: ImportPreviewRow;
   included: boolean;
@@ -108,14 +119,14 @@ interface RowProps extends RowActions {
 }
 
 const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
-  const { index, row, included, postable, category, autoSplit, paired, payout, categories } = props;
+  const { position, index, row, included, postable, category, autoSplit, paired, payout, categories } = props;
   const status = rowStatus(row, { postable, autoSplit, paired });
   // A possible transfer, or one the user un-paired, is offered for pairing; a recorded one is not.
   const offer = row.transfer && !row.transfer.recorded && !paired ? row.transfer : null;
-  // Dimming the text cells alone: a colour set on the row would restyle every entry of its category choice.
+  // Dimming the text cells alone, so the category button keeps its own colours.
   const text = `${cellClass} ${included ? "" : "text-stone-400"}`;
   return (
-    <tr className="border-b border-stone-100 last:border-0">
+    <tr {...rowProps(position)} className={`border-b border-stone-100 last:border-0 ${rowFocusClass}`}>
       <td className={cellClass}>
         <input
           type="checkbox"
@@ -167,14 +178,13 @@ const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
             </button>
           </span>
         ) : (
-          <AccountSelect
-            aria-label="Category"
+          <AccountPicker
+            label="Category"
             accounts={categories}
             none="Categorize later"
             value={category}
             disabled={!included}
             onChange={(accountId) => props.onCategory(index, accountId)}
-            className="w-full rounded border border-stone-300 bg-white px-1 py-0.5 text-sm disabled:opacity-50"
           />
         )}
         {offer && (
