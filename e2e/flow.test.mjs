@@ -195,9 +195,33 @@ test("switching books opens the other book on its dashboard", async (t) => {
   const dialog = page.getByRole("dialog", { name: "Switch Book" });
   await dialog.getByRole("button").filter({ hasText: "other" }).click();
   await page.waitForURL((url) => url.pathname === "/");
-  // A new book: the dashboard greets it with the first-run panel.
-  await page.getByRole("region", { name: "Get started" }).waitFor();
+  // A new book: the dashboard greets it with the first-run panel, which stays away once dismissed.
+  const panel = page.getByRole("region", { name: "Get started" });
+  await panel.getByTitle("Dismiss").click();
+  await panel.waitFor({ state: "detached" });
+  assert.equal((await app.api("GET", "/settings/getting_started_dismissed")).value, "1");
+  await page.reload();
+  await page.getByRole("heading", { name: "Quick Actions" }).waitFor();
+  assert.equal(await panel.count(), 0);
   await app.api("POST", "/company/open", { path: book });
+});
+
+test("the preview marks amounts worth a second look", async (t) => {
+  const page = await app.newPage(t);
+  await page.goto("/import");
+  await page.getByLabel("Bank/CC Account").selectOption({ label: "1010 - Checking" });
+  const csv =
+    "Details,Posting Date,Description,Amount,Type,Balance,Check or Slip #\n" +
+    "DEBIT,11/02/2026,TYPED IN A SPREADSHEET,-1.5E+3,ACH,,,\n" +
+    "CREDIT,11/03/2026,A SLIPPED DECIMAL,2000000000.00,ACH,,,\n" +
+    "DEBIT,11/04/2026,PLAIN ROW,-12.00,ACH,,,\n";
+  await page.locator('input[type="file"]').setInputFiles({ name: "odd.csv", mimeType: "text/csv", buffer: Buffer.from(csv) });
+  await page.getByRole("button", { name: "Preview" }).click();
+  const row = (memo) => page.locator("tbody tr").filter({ hasText: memo });
+  await row("TYPED IN A SPREADSHEET").getByText("amount written in scientific notation").waitFor();
+  await row("A SLIPPED DECIMAL").getByText("amount over $1,000,000,000").waitFor();
+  assert.doesNotMatch(await row("PLAIN ROW").innerText(), /amount (written|over)/);
+  await page.getByText("(2 amounts to check)").waitFor();
 });
 
 test("an error notice stays until dismissed; a success fades by itself and never takes the focus", async (t) => {

@@ -11,6 +11,7 @@ import { DismissButton } from "../DismissButton";
 import { HeadTick } from "../HeadTick";
 import { Money } from "../Money";
 import { RowKeyHelp } from "../RowKeyHelp";
+import { RowWarning } from "./RowWarning";
 import { rowFocusClass, rowProps, useRowKeys } from "../useRowKeys";
 
 const cellClass = "px-3 py-1.5";
@@ -137,7 +138,10 @@ const PreviewRowView = memo(function PreviewRowView(props: RowProps) {
         />
       </td>
       <td className={`${text} whitespace-nowrap`}>{row.date}</td>
-      <td className={`${text} cell-grow break-words`}>{row.description}</td>
+      <td className={`${text} cell-grow break-words`}>
+        {row.description}
+        <RowWarning row={row} />
+      </td>
       {payout ? (
         <>
           <td className={`${text} text-right`}>

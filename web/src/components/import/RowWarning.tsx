@@ -5,7 +5,7 @@ import type { ImportPreviewRow } from "../../api/imports";
 export function RowWarning({ row }: { row: Pick<ImportPreviewRow, "warning"> }) {
   if (!row.warning) return null;
   return (
-    <span title={row.warning} className="inline-flex items-center gap-1 text-xs text-amber-700">
+    <span title={row.warning} className="flex items-center gap-1 text-xs text-amber-700">
       <TriangleAlert className="size-3.5" aria-hidden />
       {row.warning}
     </span>
