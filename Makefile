@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 60
 VERSION := $(shell printf '%s.%s' "$$(date +%y.%m%d)" "$$(git rev-parse --short HEAD 2>/dev/null || echo dev)")
 DEB := $(BUILD_DIR)/tallyfox_$(VERSION)_amd64.deb
 
-.PHONY: all deps dev-deps web build run test package lint format bench bench-10m bench-paint \
+.PHONY: all deps dev-deps web build run test package lint format bench bench-10m bench-paint bench-screens \
   sanitize fuzz clean
 
 all: build
@@ -82,6 +82,14 @@ bench-paint:
 	test -f $(BUILD_DIR)/bench-1m.db || \
 	  ./$(BUILD_DIR)/tallyfox_bench_reports 1000000 1 $(BUILD_DIR)/bench-1m.db
 	node bench/dashboard_paint.mjs $(BUILD_DIR)/bench-1m.db
+
+# The import preview, its pages and the categorize queue timed in Chromium on a book the script
+# fills; needs Node.js like bench-paint.
+bench-screens:
+	cd e2e && npm ci
+	cmake -S . -B $(BUILD_DIR) -G Ninja
+	cmake --build $(BUILD_DIR) --target tallyfox
+	node bench/screens.mjs
 
 # The C++ tests once more, built with g++ under AddressSanitizer and UBSan in their own folder
 # (unoptimised: quicker to build, and assertions stay on).

@@ -6,15 +6,13 @@
 //   node bench/dashboard_paint.mjs <book> [runs=7] [program=build/tallyfox]
 import { spawn } from "node:child_process";
 import { once } from "node:events";
-import { createRequire } from "node:module";
 import { mkdtemp, rm } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { freePort } from "../e2e/harness.mjs";
+import { launchChromium, waitForServer } from "./browser.mjs";
 
-// playwright-core is e2e's package; the benchmark borrows it from there.
-const { chromium } = createRequire(new URL("../e2e/package.json", import.meta.url))("playwright-core");
 
 const [book, runsText = "7", binary = fileURLToPath(new URL("../build/tallyfox", import.meta.url))] =
   process.argv.slice(2);
@@ -41,17 +39,6 @@ const paintedScript = () =>
     check();
   });
 
-async function waitForServer(baseURL) {
-  for (let i = 0; i < 300; i++) {
-    try {
-      if ((await fetch(`${baseURL}/api/company`)).ok) return;
-    } catch {
-      // not listening yet
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error("the program did not start");
-}
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -62,10 +49,7 @@ const server = spawn(binary, ["-addr", `127.0.0.1:${port}`, "-db", book], {
   stdio: "ignore",
 });
 const baseURL = `http://127.0.0.1:${port}`;
-const browser = await chromium.launch({
-  executablePath: "/usr/bin/chromium",
-  args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
-});
+const browser = await launchChromium();
 try {
   await waitForServer(baseURL);
   const times = [];

@@ -7,17 +7,12 @@
 //   node bench/screens.mjs [runs=5] [program=build/tallyfox ...]
 import { spawn } from "node:child_process";
 import { once } from "node:events";
-import { createRequire } from "node:module";
 import { mkdtemp, rm } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { freePort } from "../e2e/harness.mjs";
-
-// playwright-core is e2e's package; the benchmark borrows it from there.
-const { chromium } = createRequire(
-  new URL("../e2e/package.json", import.meta.url),
-)("playwright-core");
+import { launchChromium, waitForServer } from "./browser.mjs";
 
 const [runsText = "5", ...named] = process.argv.slice(2);
 const runs = Number(runsText);
@@ -61,17 +56,6 @@ function checkingCsv(count) {
 
 const statements = { small: checkingCsv(192), large: checkingCsv(10_000) };
 
-async function waitForServer(baseURL) {
-  for (let i = 0; i < 300; i++) {
-    try {
-      if ((await fetch(`${baseURL}/api/company`)).ok) return;
-    } catch {
-      // not listening yet
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error("the program did not start");
-}
 
 // Starts `binary` on a new book with 1,000 uncategorized lines on Checking.
 async function startProgram(binary, dir) {
@@ -309,16 +293,7 @@ const median = (values) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const started = [];
-const browser = await chromium.launch({
-  executablePath: "/usr/bin/chromium",
-  args: [
-    "--headless",
-    "--no-sandbox",
-    "--disable-gpu",
-    "--no-first-run",
-    "--disable-background-networking",
-  ],
-});
+const browser = await launchChromium();
 try {
   for (const binary of programs) {
     const dir = await mkdtemp(path.join(os.tmpdir(), "tallyfox-screens-"));

@@ -4,7 +4,7 @@
 import { useState, type ReactNode } from "react";
 import { Link } from "react-router";
 import { useQuery } from "@tanstack/react-query";
-import { Plus, Trash2, Upload } from "lucide-react";
+import { Plus, Upload } from "lucide-react";
 import { accountsQuery, useCreateAccount, type Account } from "../api/accounts";
 import { companyQuery, useRenameCompany } from "../api/company";
 import { usePostOpeningBalances } from "../api/opening";
@@ -18,6 +18,7 @@ import { fieldClass, plainButton, primaryButton, smallButton } from "./classes";
 import { DismissButton } from "./DismissButton";
 import { MoneyInput } from "./MoneyInput";
 import { useNotify } from "./Notices";
+import { DeleteButton } from "./DeleteButton";
 
 // One account's opening balance as typed: what a bank account holds, what a card owes.
 interface OpeningRow {
@@ -175,16 +176,7 @@ function OpeningBalancesStep({ onPosted }: { onPosted: () => void }) {
                 />
               </td>
               <td className="py-1">
-                {rows.length > 1 && (
-                  <button
-                    type="button"
-                    title="Remove row"
-                    onClick={() => setRows(rows.filter((r) => r.key !== row.key))}
-                    className="text-stone-400 hover:text-red-600"
-                  >
-                    <Trash2 className="size-4" aria-hidden />
-                  </button>
-                )}
+                {rows.length > 1 && <DeleteButton title="Remove row" onClick={() => setRows(rows.filter((r) => r.key !== row.key))} />}
               </td>
             </tr>
           ))}

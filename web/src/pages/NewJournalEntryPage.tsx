@@ -2,7 +2,7 @@
 import { useRef, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
 import { useQuery } from "@tanstack/react-query";
-import { Plus, Trash2 } from "lucide-react";
+import { Plus } from "lucide-react";
 import { accountsQuery, isPostable } from "../api/accounts";
 import { useCreateJournalEntry } from "../api/journal";
 import { AccountSelect } from "../components/AccountSelect";
@@ -16,6 +16,7 @@ import { todayText } from "../lib/dates";
 import { emptyLine, linesToPost, savedEntryPath, totals, withCredit, withDebit, type DraftLine } from "../lib/journal";
 import { entrySavedText } from "../lib/notices";
 import { formatMoney } from "../lib/money";
+import { DeleteButton } from "../components/DeleteButton";
 
 const minLines = 2;
 
@@ -118,14 +119,7 @@ export function NewJournalEntryPage() {
               </td>
               <td className="px-2 py-2 text-center">
                 {rows.length > minLines && (
-                  <button
-                    type="button"
-                    title="Remove line"
-                    onClick={() => setRows(rows.filter((r) => r.key !== row.key))}
-                    className="text-stone-400 hover:text-red-600"
-                  >
-                    <Trash2 className="size-4" aria-hidden />
-                  </button>
+                  <DeleteButton title="Remove line" onClick={() => setRows(rows.filter((r) => r.key !== row.key))} />
                 )}
               </td>
             </tr>

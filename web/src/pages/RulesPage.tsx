@@ -1,7 +1,6 @@
 // The learned categorization rules: find one, point it at another account, or delete it.
 import { useMemo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { Trash2 } from "lucide-react";
 import { accountsQuery, isPostable, type Account } from "../api/accounts";
 import { rulesQuery, useDeleteRule, useUpdateRule, type Rule } from "../api/rules";
 import { AccountSelect } from "../components/AccountSelect";
@@ -10,6 +9,7 @@ import { ErrorMessage } from "../components/ErrorMessage";
 import { useNotify } from "../components/Notices";
 import { PageHeading } from "../components/PageHeading";
 import { filterRules, ruleAccountName, splitPartLabel, utcTimestamp } from "../lib/rules";
+import { DeleteButton } from "../components/DeleteButton";
 
 const smallButton = "rounded border border-stone-300 bg-white px-2 py-0.5 text-xs hover:bg-stone-100 disabled:opacity-50";
 const headClass = "px-3 py-2 font-medium";
@@ -159,9 +159,7 @@ function RuleRow({ rule, accounts }: { rule: Rule; accounts: readonly Account[] 
             </button>
           </span>
         ) : (
-          <button type="button" title="Delete rule" onClick={() => setConfirming(true)} className="text-stone-400 hover:text-red-600">
-            <Trash2 className="size-4" aria-hidden />
-          </button>
+          <DeleteButton title="Delete rule" onClick={() => setConfirming(true)} />
         )}
         <ErrorMessage message={remove.error?.message} className="mt-1" />
       </td>
