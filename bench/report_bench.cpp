@@ -251,7 +251,7 @@ void rawChart(db::Connection& conn) {
 
 void rawBalanceSheet(db::Connection& conn) {
   const std::string yearStart = std::string(kToday).substr(0, 4) + "-01-01";
-  stepAll(conn, store::report_sql::kBalanceSheetYearSums, yearStart, yearStart, kToday);
+  stepAll(conn, store::report_sql::kBalanceSheetSums, yearStart, yearStart, kToday);
 }
 
 // The dashboard's five statements, the sparkline one bound to the top accounts found.

@@ -11,7 +11,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { freePort } from "../e2e/harness.mjs";
+import { apiCaller, freePort } from "../e2e/harness.mjs";
 import { launchChromium, waitForServer } from "./browser.mjs";
 
 const [runsText = "5", ...named] = process.argv.slice(2);
@@ -74,19 +74,7 @@ async function startProgram(binary, dir) {
   );
   const baseURL = `http://127.0.0.1:${port}`;
   await waitForServer(baseURL);
-  const api = async (method, apiPath, body) => {
-    const form = body instanceof FormData;
-    const response = await fetch(`${baseURL}/api${apiPath}`, {
-      method,
-      headers: form ? undefined : { "Content-Type": "application/json" },
-      body: body === undefined || form ? body : JSON.stringify(body),
-    });
-    if (!response.ok)
-      throw new Error(
-        `${method} ${apiPath}: ${response.status} ${await response.text()}`,
-      );
-    return response.json();
-  };
+  const api = apiCaller(baseURL);
   const checking = (await api("GET", "/accounts")).find(
     (account) => account.code === "1010",
   ).id;

@@ -27,6 +27,22 @@ const stopTimeoutMs = 10_000;
 // Enough of the program's output to explain a failed start.
 const keptOutputBytes = 16_384;
 
+// Calls the API of the program at `baseURL` to set up books, as the screens' own requests would; a
+// form body goes as multipart. A failed call throws with its status and answer.
+export function apiCaller(baseURL) {
+  return async (method, apiPath, body) => {
+    const form = body instanceof FormData;
+    const response = await fetch(`${baseURL}/api${apiPath}`, {
+      method,
+      headers: form ? undefined : { "Content-Type": "application/json" },
+      body: body === undefined || form ? body : JSON.stringify(body),
+    });
+    const text = await response.text();
+    if (!response.ok) throw new Error(`${method} ${apiPath}: ${response.status} ${text}`);
+    return JSON.parse(text);
+  };
+}
+
 // Starts the program and a browser; `stop` undoes both and removes every file they made.
 export async function startApp() {
   const dir = await mkdtemp(path.join(os.tmpdir(), "tallyfox-e2e-"));
@@ -60,18 +76,7 @@ export async function startApp() {
   }
 
   const baseURL = `http://127.0.0.1:${port}`;
-  // Sets up books through the API, as the screens' own requests would; a form body goes as multipart.
-  const api = async (method, apiPath, body) => {
-    const form = body instanceof FormData;
-    const response = await fetch(`${baseURL}/api${apiPath}`, {
-      method,
-      headers: form ? undefined : { "Content-Type": "application/json" },
-      body: body === undefined || form ? body : JSON.stringify(body),
-    });
-    const text = await response.text();
-    if (!response.ok) throw new Error(`${method} ${apiPath}: ${response.status} ${text}`);
-    return JSON.parse(text);
-  };
+  const api = apiCaller(baseURL);
   const accountIds = async () => Object.fromEntries((await api("GET", "/accounts")).map((a) => [a.code, a.id]));
   // Sends a statement file to the import preview, as the import screen does.
   const previewStatement = (fileName, content, format, accountId) => {

@@ -42,21 +42,11 @@ inline constexpr const char* kAccountsWithBalances =
     "typeof(SUM(t.debit)) = 'real' OR typeof(SUM(t.credit)) = 'real' "
     "FROM accounts a LEFT JOIN account_day_totals t ON t.account_id = a.id";
 
-// Every account, placeholders too: the profit-and-loss rows only feed the net income.
+// Every account's sums up to the last bound day, placeholders too (the profit-and-loss rows only
+// feed the net income), then its sums of the days before the first bound day (the earlier years'
+// part, for retained earnings); binds that day twice, then the last day. A sum of a part never
+// leaves 64 bits when the whole stays within them.
 inline constexpr const char* kBalanceSheetSums = R"sql(
-SELECT a.id, a.code, a.name, a.account_type, a.placeholder,
-       COALESCE(SUM(t.debit), 0), COALESCE(SUM(t.credit), 0),
-       typeof(SUM(t.debit)) = 'real' OR typeof(SUM(t.credit)) = 'real'
-FROM accounts a
-CROSS JOIN account_day_totals t ON t.account_id = a.id
-WHERE t.day <= ?
-GROUP BY a.id
-ORDER BY a.code)sql";
-
-// The same sums for the balance sheet, each account's sums of the days before the first bound day
-// after them (its retained earnings, for the profit-and-loss accounts); binds that day twice, then
-// the last day. A sum of a part never leaves 64 bits when the whole stays within them.
-inline constexpr const char* kBalanceSheetYearSums = R"sql(
 SELECT a.id, a.code, a.name, a.account_type, a.placeholder,
        COALESCE(SUM(t.debit), 0), COALESCE(SUM(t.credit), 0),
        typeof(SUM(t.debit)) = 'real' OR typeof(SUM(t.credit)) = 'real',

@@ -51,6 +51,19 @@ Result<std::vector<AccountSums>> readAccountSums(db::Database& db, Read read, co
   });
 }
 
+// The balance sheet's sums as of `asOf`, with their part before 1 January of its year.
+Result<std::vector<AccountSums>> readBalanceSheetSums(db::Database& db, const std::string& asOf) {
+  auto withEarlierYears = [](const db::Statement& row) {
+    AccountSums sums = accountSumsOf(row);
+    sums.earlierDebits = row.int64(8);
+    sums.earlierCredits = row.int64(9);
+    return sums;
+  };
+  const std::string yearStart = asOf.substr(0, 4) + "-01-01";
+  return readAccountSums(db, withEarlierYears, report_sql::kBalanceSheetSums, yearStart, yearStart,
+                         asOf);
+}
+
 // Adds the account to the section of its type, signed as that type reports its balance.
 Status place(std::span<const Section> sections, const AccountSums& sums) {
   for (const auto& section : sections) {
@@ -103,7 +116,7 @@ Result<model::PnLReport> ReportStore::PnL(const std::string& from, const std::st
 }
 
 Result<model::TrialBalanceReport> ReportStore::TrialBalance(const std::string& asOf) const {
-  auto sums = readAccountSums(*db_, accountSumsOf, report_sql::kBalanceSheetSums, asOf);
+  auto sums = readBalanceSheetSums(*db_, asOf);
   if (!sums) return std::unexpected(sums.error());
 
   model::TrialBalanceReport report;
@@ -127,15 +140,7 @@ Result<model::TrialBalanceReport> ReportStore::TrialBalance(const std::string& a
 }
 
 Result<model::BalanceSheetReport> ReportStore::BalanceSheet(const std::string& asOf) const {
-  auto withEarlierYears = [](const db::Statement& row) {
-    AccountSums sums = accountSumsOf(row);
-    sums.earlierDebits = row.int64(8);
-    sums.earlierCredits = row.int64(9);
-    return sums;
-  };
-  const std::string yearStart = asOf.substr(0, 4) + "-01-01";
-  auto sums = readAccountSums(*db_, withEarlierYears, report_sql::kBalanceSheetYearSums, yearStart,
-                              yearStart, asOf);
+  auto sums = readBalanceSheetSums(*db_, asOf);
   if (!sums) return std::unexpected(sums.error());
 
   model::BalanceSheetReport report;
