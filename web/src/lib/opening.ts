@@ -5,7 +5,7 @@ import { nextCode, type CodeRange } from "./picker";
 
 export const openingEquityCode = "3000";
 export const openingEquityName = "Opening Balance Equity";
-export const openingMemo = "Opening balance";
+const openingMemo = "Opening balance";
 
 // The kinds of account a business starts with: its bank accounts hold money, its cards owe it.
 export type StartingKind = "bank" | "card";

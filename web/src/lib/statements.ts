@@ -87,8 +87,8 @@ export function isBalanced(report: BalanceSheetReport): boolean {
   return report.total_assets === liabilitiesAndEquity(report);
 }
 
-export const retainedEarningsLabel = "Retained Earnings";
-export const currentYearNetIncomeLabel = "Current Year Net Income";
+const retainedEarningsLabel = "Retained Earnings";
+const currentYearNetIncomeLabel = "Current Year Net Income";
 
 export function balanceSheetStatement(report: BalanceSheetReport): Statement {
   const equity = section("Equity", report.equity, "Total Equity", report.total_equity);
