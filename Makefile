@@ -74,9 +74,11 @@ bench-10m:
 	./$(BUILD_DIR)/tallyfox_bench_reports 10000000 3 $(BUILD_DIR)/bench-10m.db
 
 # The dashboard screen's paint in Chromium on the report benchmark's 1M-line book (kept in the
-# build folder); installs e2e's packages for the browser driver, so it needs Node.js.
+# build folder), next to a bare React page; installs e2e's packages for the browser driver and the
+# client's for the page's bundler, so it needs Node.js.
 bench-paint:
 	cd e2e && npm ci
+	cd web && npm ci
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DTALLYFOX_BENCH=ON
 	cmake --build $(BUILD_DIR) --target tallyfox tallyfox_bench_reports
 	test -f $(BUILD_DIR)/bench-1m.db || \

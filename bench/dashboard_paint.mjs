@@ -1,7 +1,8 @@
 // Times the dashboard screen in Chromium: from navigation to the type cards and the income chart
 // painted, on a book the report benchmark keeps (a fresh browser context per run, so nothing is
-// cached). Needs e2e's packages (cd e2e && npm ci) and a built program; another build of the program
-// (an earlier client, to compare) can be named instead of build/tallyfox.
+// cached), in runs alternated with the same check on a bare React page (bare_react.mjs), its floor on
+// this machine. Needs e2e's and the client's packages (npm ci in e2e and web) and a built program;
+// another build of the program (an earlier client, to compare) can be named instead of build/tallyfox.
 //
 //   node bench/dashboard_paint.mjs <book> [runs=7] [program=build/tallyfox]
 import { spawn } from "node:child_process";
@@ -11,6 +12,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { freePort } from "../e2e/harness.mjs";
+import { serveBareReact } from "./bare_react.mjs";
 import { launchChromium, waitForServer } from "./browser.mjs";
 
 
@@ -49,21 +51,36 @@ const server = spawn(binary, ["-addr", `127.0.0.1:${port}`, "-db", book], {
   stdio: "ignore",
 });
 const baseURL = `http://127.0.0.1:${port}`;
+const barePort = await freePort();
+const stopBare = await serveBareReact(barePort);
 const browser = await launchChromium();
+
+// Time from navigation to the cards and the chart painted, in a fresh context at `url`.
+async function timePaint(url) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(url, { waitUntil: "commit" });
+  const painted = await page.evaluate(paintedScript);
+  await context.close();
+  return painted;
+}
+
+const report = (what, times) =>
+  console.log(`${what}: ${times.map((t) => t.toFixed(0)).join(", ")} ms; median of ${runs}: ${median(times).toFixed(0)} ms`);
+
 try {
   await waitForServer(baseURL);
-  const times = [];
+  const dashboard = [];
+  const bare = [];
   for (let run = 0; run < runs; run++) {
-    const context = await browser.newContext({ baseURL });
-    const page = await context.newPage();
-    await page.goto("/", { waitUntil: "commit" });
-    times.push(await page.evaluate(paintedScript));
-    await context.close();
+    dashboard.push(await timePaint(`${baseURL}/`));
+    bare.push(await timePaint(`http://127.0.0.1:${barePort}/`));
   }
-  console.log(`dashboard painted after navigation: ${times.map((t) => t.toFixed(0)).join(", ")} ms`);
-  console.log(`median of ${runs} runs: ${median(times).toFixed(0)} ms`);
+  report("dashboard painted after navigation", dashboard);
+  report("bare React page painted after navigation", bare);
 } finally {
   await browser.close();
+  await stopBare();
   server.kill("SIGTERM");
   await once(server, "exit");
   await rm(dir, { recursive: true, force: true });

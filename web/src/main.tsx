@@ -6,15 +6,17 @@ import { RouterProvider } from "react-router";
 import "@fontsource-variable/inter";
 import "./index.css";
 import { createQueryClient } from "./api/query-client";
-import { createRouter } from "./routes";
+import { createRouter, startScreenAnswer } from "./routes";
 
 const queryClient = createQueryClient();
-const router = createRouter(queryClient);
+const router = createRouter();
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <QueryClientProvider client={queryClient}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>
-  </StrictMode>,
+void startScreenAnswer(queryClient).then(() =>
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <QueryClientProvider client={queryClient}>
+        <RouterProvider router={router} />
+      </QueryClientProvider>
+    </StrictMode>,
+  ),
 );

@@ -9,7 +9,7 @@ import { Frame } from "./components/Frame";
 import { NoticeProvider } from "./components/Notices";
 import { DashboardPage } from "./pages/DashboardPage";
 
-// How long, in ms, the dashboard waits for its answer before it shows without it.
+// How long, in ms, the first render waits for the start screen's answer before it draws without it.
 const answerWait = 250;
 
 // A route's `lazy` loader for the screen `pick` takes from the module `load` brings.
@@ -17,18 +17,18 @@ function screen<M>(load: () => Promise<M>, pick: (module: M) => ComponentType) {
   return async () => ({ Component: pick(await load()) });
 }
 
-// The router of the client, whose start screen fills `queryClient`.
-export function createRouter(queryClient: QueryClient) {
-  // Starts the dashboard request as the route is matched (on the first load the page has asked for
-  // it already). With nothing cached, the screen is held back a moment for the answer so it usually
-  // draws once, whole; a slow answer holds it no longer, and a failed one is the screen's to show.
-  const startDashboard = async () => {
-    const query = dashboardQuery();
-    const cached = queryClient.getQueryData(query.queryKey) !== undefined;
-    const answered = queryClient.prefetchQuery(query);
-    if (!cached) await Promise.race([answered, new Promise((resolve) => setTimeout(resolve, answerWait))]);
-    return null;
-  };
+// Resolves once the start screen's answer is in `queryClient`, or after a short wait, when the page
+// opens on the start screen (at once on any other). The page has usually asked for the answer before
+// this code runs, so the first render draws the frame and the screen together, whole, in one pass; a
+// slow answer holds it no longer, and a failed one is the screen's to show.
+export async function startScreenAnswer(queryClient: QueryClient): Promise<void> {
+  if (location.pathname !== "/") return;
+  const answered = queryClient.prefetchQuery(dashboardQuery());
+  await Promise.race([answered, new Promise((resolve) => setTimeout(resolve, answerWait))]);
+}
+
+// The router of the client.
+export function createRouter() {
   return createBrowserRouter([
     {
       // Notices outlive the screen that raised them: an import's shows on the screen it moves on to.
@@ -38,8 +38,7 @@ export function createRouter(queryClient: QueryClient) {
         </NoticeProvider>
       ),
       children: [
-        // While the first visit waits for the answer, the frame shows with no screen in it yet.
-        { path: "/", element: <DashboardPage />, loader: startDashboard, hydrateFallbackElement: <></> },
+        { path: "/", element: <DashboardPage /> },
         {
           path: "/accounts",
           lazy: screen(
