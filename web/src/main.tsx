@@ -6,12 +6,12 @@ import { RouterProvider } from "react-router";
 import "@fontsource-variable/inter";
 import "./index.css";
 import { createQueryClient } from "./api/query-client";
-import { createRouter, startScreenAnswer } from "./routes";
+import { createRouter, firstScreenAnswer } from "./routes";
 
 const queryClient = createQueryClient();
-const router = createRouter();
+const router = createRouter(queryClient);
 
-void startScreenAnswer(queryClient).then(() =>
+void firstScreenAnswer(queryClient).then(() =>
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <QueryClientProvider client={queryClient}>
