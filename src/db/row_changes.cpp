@@ -95,8 +95,9 @@ std::optional<int64_t> ChangeRecorder::columnValue(bool before, int column) cons
   return sqlite3_value_int64(value);
 }
 
-// A commit that waited too long for the book is tried again or rolled back: the observers hear
-// of the transaction once, when it starts to commit for the first time.
+// SQLite calls the commit hook once the write lock is held, so a commit that waited too long for
+// the book is never heard of; one that still fails after it is rolled back or tried again, and
+// the observers hear of the transaction once.
 void ChangeRecorder::commitStarting() {
   catchUpWithFeed();
   if (!changed_ || told_ > 0) return;

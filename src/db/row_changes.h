@@ -42,8 +42,8 @@ class ChangeObserver {
   virtual ~ChangeObserver() = default;
   // The tables whose changes `committed` lists; read once, when the observer is added.
   virtual std::vector<WatchedTable> watchedTables() const = 0;
-  // A transaction that changed rows is about to commit: the book file has not changed yet.
-  // Exactly one `committed` or `abandoned` follows, on the same thread.
+  // A transaction that changed rows is about to commit: it holds the book's write lock, and the
+  // file has not changed yet. Exactly one `committed` or `abandoned` follows, on the same thread.
   virtual void committing() = 0;
   // That transaction committed, with `changes` in the watched tables in the order made (undone
   // savepoints included). `complete` is false when the list lacks some: too many to hold, or the
