@@ -96,12 +96,14 @@ void RecurringFinder::add(const TransactionRow& row) {
   if (ordered_ == rows_.size() && (rows_.empty() || rows_.back().entryId <= row.entryId))
     ++ordered_;
   rows_.push_back({amount, row.entryId, *group, account, memo, dateOf(row.date)});
+  touch(*group);
 }
 
 void RecurringFinder::remove(std::span<const int64_t> entryIds) {
   if (rows_.size() - ordered_ > kUnorderedRows) orderRows();
   auto drop = [&](HeldRow& row) {
     if (row.group == kDropped) return;
+    touch(row.group);
     row.group = kDropped;
     ++dead_;
   };
@@ -121,6 +123,11 @@ void RecurringFinder::clearRows() {
   rows_.clear();
   ordered_ = 0;
   dead_ = 0;
+  answers_.clear();
+}
+
+void RecurringFinder::touch(uint32_t group) {
+  if (group < answers_.size()) answers_[group].current = false;
 }
 
 // Rows equal in entry id keep the order they were added in: the ordered part's come first.
@@ -178,50 +185,53 @@ bool RecurringFinder::comesAfter(const HeldRow& row, const HeldRow& other) const
   return row.entryId > other.entryId;
 }
 
+// Only the groups whose rows changed since the last call are judged again.
 std::vector<model::RecurringTransaction> RecurringFinder::found() const {
-  // The rows laid out group after group, each group's in the order they were added.
+  answers_.resize(keys_.size());
+  auto stale = [&](const HeldRow& row) {
+    return row.group != kDropped && !answers_[row.group].current;
+  };
+  // The rows of those groups laid out group after group, each group's in the order added.
   std::vector<size_t> groupStart(keys_.size() + 1, 0);
   for (const auto& row : rows_) {
-    if (row.group != kDropped) ++groupStart[row.group + 1];
+    if (stale(row)) ++groupStart[row.group + 1];
   }
   for (size_t g = 0; g < keys_.size(); ++g) groupStart[g + 1] += groupStart[g];
-  std::vector<const HeldRow*> grouped(size());
+  std::vector<const HeldRow*> grouped(groupStart.back());
   std::vector<size_t> filled(groupStart.begin(), groupStart.end() - 1);
   for (const auto& row : rows_) {
-    if (row.group != kDropped) grouped[filled[row.group]++] = &row;
+    if (stale(row)) grouped[filled[row.group]++] = &row;
   }
 
-  // Most keys occur once or twice; only those that may recur are put in order, by their
-  // smallest memo.
-  struct Candidate {
-    uint32_t group;
-    std::span<const HeldRow* const> rows;
-    uint32_t smallestMemo;
-    const HeldRow* last;
-  };
-  std::vector<Candidate> candidates;
+  // Most keys occur once or twice: only those that may recur are judged.
   for (uint32_t g = 0; g < keys_.size(); ++g) {
-    if (groupStart[g + 1] - groupStart[g] < kMinOccurrences) continue;
+    GroupAnswer& answer = answers_[g];
+    if (answer.current) continue;
+    answer = {.current = true};
     std::span<const HeldRow* const> rows(grouped.data() + groupStart[g],
                                          groupStart[g + 1] - groupStart[g]);
-    Candidate candidate{g, rows, rows.front()->memo, rows.front()};
+    if (rows.size() < kMinOccurrences) continue;
+    answer.smallestMemo = rows.front()->memo;
+    const HeldRow* last = rows.front();
     for (const HeldRow* row : rows.subspan(1)) {
-      if (row->memo != candidate.smallestMemo &&
-          memos_.text(row->memo) < memos_.text(candidate.smallestMemo))
-        candidate.smallestMemo = row->memo;
-      if (!comesAfter(*candidate.last, *row)) candidate.last = row;
+      if (row->memo != answer.smallestMemo &&
+          memos_.text(row->memo) < memos_.text(answer.smallestMemo))
+        answer.smallestMemo = row->memo;
+      if (!comesAfter(*last, *row)) last = row;
     }
-    candidates.push_back(candidate);
+    answer.recurring = recurringOf(g, rows, accounts_[last->account]);
   }
-  std::ranges::sort(candidates, [&](const Candidate& a, const Candidate& b) {
-    return memos_.text(a.smallestMemo) < memos_.text(b.smallestMemo);
+
+  std::vector<uint32_t> order;
+  for (uint32_t g = 0; g < keys_.size(); ++g) {
+    if (answers_[g].recurring) order.push_back(g);
+  }
+  std::ranges::sort(order, [&](uint32_t a, uint32_t b) {
+    return memos_.text(answers_[a].smallestMemo) < memos_.text(answers_[b].smallestMemo);
   });
   std::vector<model::RecurringTransaction> recurring;
-  for (const auto& candidate : candidates) {
-    if (auto found =
-            recurringOf(candidate.group, candidate.rows, accounts_[candidate.last->account]))
-      recurring.push_back(std::move(*found));
-  }
+  recurring.reserve(order.size());
+  for (uint32_t g : order) recurring.push_back(*answers_[g].recurring);
   return recurring;
 }
 

@@ -68,7 +68,8 @@ class TextIndex {
 // order of each one's smallest raw memo (byte-wise), as if the history were sorted by memo, date
 // and entry id; a group's account is that of its last row in that order. Holds a few numbers per
 // row and each distinct memo and date once, and normalizes each distinct memo once in its life,
-// so a long history is grouped as it streams from its query. One user at a time.
+// so a long history is grouped as it streams from its query; `found` judges again only the groups
+// whose rows came or went since its last call. One user at a time, `found` included.
 class RecurringFinder {
  public:
   void add(const TransactionRow& row);
@@ -95,12 +96,19 @@ class RecurringFinder {
     std::string type;
     bool income;  // model::isIncome(type)
   };
+  // A group's judgement as last found, kept until one of its rows comes or goes.
+  struct GroupAnswer {
+    bool current = false;
+    uint32_t smallestMemo = 0;  // in memos_, among the group's rows
+    std::optional<model::RecurringTransaction> recurring;
+  };
   using Rows = std::deque<HeldRow>;
 
   std::optional<uint32_t> groupOfMemo(uint32_t memo, bool firstSeen);
   uint32_t dateOf(std::string_view date);
   uint32_t accountOf(std::string_view name, std::string_view type);
   bool comesAfter(const HeldRow& row, const HeldRow& other) const;
+  void touch(uint32_t group);
   void orderRows();
   void dropRemoved();
   std::optional<model::RecurringTransaction> recurringOf(uint32_t group,
@@ -119,7 +127,8 @@ class RecurringFinder {
   // Stably ordered by entry id up to ordered_, for removal; the rest in the order added.
   Rows rows_;
   size_t ordered_ = 0;
-  size_t dead_ = 0;  // removed rows still in rows_
+  size_t dead_ = 0;                           // removed rows still in rows_
+  mutable std::vector<GroupAnswer> answers_;  // by group
 };
 
 }  // namespace tallyfox::store
