@@ -219,7 +219,8 @@ std::vector<model::RecurringTransaction> RecurringFinder::found() const {
         answer.smallestMemo = row->memo;
       if (!comesAfter(*last, *row)) last = row;
     }
-    answer.recurring = recurringOf(g, rows, accounts_[last->account]);
+    if (auto found = recurringOf(g, rows, accounts_[last->account]))
+      answer.recurring = std::make_unique<model::RecurringTransaction>(std::move(*found));
   }
 
   std::vector<uint32_t> order;

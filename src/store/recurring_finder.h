@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -99,8 +100,8 @@ class RecurringFinder {
   // A group's judgement as last found, kept until one of its rows comes or goes.
   struct GroupAnswer {
     bool current = false;
-    uint32_t smallestMemo = 0;  // in memos_, among the group's rows
-    std::optional<model::RecurringTransaction> recurring;
+    uint32_t smallestMemo = 0;                               // in memos_, among the group's rows
+    std::unique_ptr<model::RecurringTransaction> recurring;  // null: the group does not recur
   };
   using Rows = std::deque<HeldRow>;
 
