@@ -1,12 +1,14 @@
 // Times the chart of accounts, the reports, the dashboard, the forecast, ledger pages and a whole
 // register on a book of a million journal lines (or as many as asked), served through App::serve,
 // next to the same SQL (or, for the ledger, the plain page read) run straight on a connection;
-// then the forecast right after a small commit and one second after one; then the commit rate of a
+// then the forecast right after a small commit, one second after one, right after an import of a
+// few hundred rows and right after one line is categorized; then the commit rate of a
 // statement import into a copy of that book, and the opening of a copy once its account day totals
 // are gone.
 //
-//   tallyfox_bench_reports [lines=1000000] [runs=5] [book]
+//   tallyfox_bench_reports [lines=1000000] [runs=5] [book] [forecast]
 //
+// With `forecast`, only the forecast after changes is timed.
 // With `book`, the generated book is kept at that path and a later run with the same path reuses
 // it (a 10M-line book takes minutes to build); the totals' rebuild is then timed on a copy.
 #include <fmt/format.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -56,7 +59,8 @@ constexpr int64_t kPerPage = 50;  // the ledger's default page
 // The whole register of the card account in one answer (about 100,000 lines at 1M).
 constexpr int64_t kRegisterPerPage = 1000000;
 
-constexpr size_t kImportRows = 10000;  // the statement imported into a copy of the book
+constexpr size_t kImportRows = 10000;     // the statement imported into a copy of the book
+constexpr size_t kSmallImportRows = 300;  // each statement imported before a forecast
 
 constexpr const char* kInsertEntry =
     "INSERT INTO journal_entries (date, memo, source) VALUES (?, ?, ?)";
@@ -272,7 +276,8 @@ void rawDashboard(db::Connection& conn) {
 
 void rawForecast(db::Connection& conn) {
   // The whole history in one read: no chunk limit.
-  stepAll(conn, store::report_sql::kHistory, model::kUncategorizedCode, int64_t{0}, int64_t{-1});
+  stepAll(conn, store::report_sql::kHistory.c_str(), model::kUncategorizedCode, int64_t{0},
+          int64_t{-1});
   stepAll(conn, store::report_sql::kCashAccounts);
 }
 
@@ -377,28 +382,104 @@ router::Request smallCommit(int64_t checking, int64_t card) {
   return {.method = "POST", .path = "/api/journal-entries", .body = body};
 }
 
-// The forecast timed right after a small commit and one second after one, in alternated runs,
-// on the book at `copy`: what the user waits for after a change.
-std::pair<double, double> forecastAfterCommit(const std::string& copy, int64_t checking,
-                                              int64_t card, int runs) {
+// The statement `csv` cut into statements of `rows` rows each, every one with its header line.
+std::vector<std::string> statementsOf(const std::string& csv, size_t rows) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < csv.size();) {
+    const size_t end = std::min(csv.find('\n', at), csv.size());
+    lines.push_back(csv.substr(at, end - at) + "\n");
+    at = end + 1;
+  }
+  std::vector<std::string> statements;
+  for (size_t first = 1; first < lines.size(); first += rows) {
+    std::string statement = lines.front();
+    for (size_t i = first; i < std::min(lines.size(), first + rows); ++i) statement += lines[i];
+    statements.push_back(std::move(statement));
+  }
+  return statements;
+}
+
+// Imported lines still on the uncategorized account, `count` at most.
+std::vector<int64_t> uncategorizedLines(const std::string& book, int64_t count) {
+  auto db = db::Database::create(book);
+  std::vector<int64_t> lines;
+  {
+    auto conn = check(db->acquire(), "acquire");
+    auto stmt = check(conn->prepare("SELECT jl.id FROM journal_lines jl "
+                                    "JOIN accounts a ON a.id = jl.account_id "
+                                    "JOIN journal_entries je ON je.id = jl.entry_id "
+                                    "WHERE a.code = ? AND je.source = 'import' LIMIT ?"),
+                      "prepare");
+    stmt.bindAll(model::kUncategorizedCode, count);
+    while (check(stmt.step(), "step")) lines.push_back(stmt.int64(0));
+  }
+  db->close();
+  return lines;
+}
+
+// Medians of the forecast's time after each kind of change.
+struct AfterChange {
+  double entry = 0;        // right after a small manual entry
+  double secondAfter = 0;  // one second after one
+  double imported = 0;     // right after an import of kSmallImportRows rows
+  double categorized = 0;  // right after one line is categorized
+};
+
+// The forecast timed right after a small commit and one second after one, right after a small
+// import and right after one line is categorized, in alternated runs, on the book at `copy`:
+// what the user waits for after a change.
+AfterChange forecastAfterChanges(const std::string& copy, int64_t checking, int64_t card,
+                                 int64_t expense, int runs) {
+  const auto statements = statementsOf(
+      generateStatement({}, kSmallImportRows * static_cast<size_t>(runs)), kSmallImportRows);
+  const auto lines = uncategorizedLines(copy, runs);
   app::App app(router::RouterOptions{});
   check(app.Open(copy), "open copy");
   Served served;
-  auto commitThenForecast = [&](milliseconds pause) {
-    auto stored = serve(app, smallCommit(checking, card));
-    if (stored.status != 201) fail("commit: " + stored.body);
+  auto changeThenForecast = [&](router::Request change, int status, milliseconds pause) {
+    auto changed = serve(app, std::move(change));
+    if (changed.status != status) fail(change.path + ": " + changed.body);
     std::this_thread::sleep_for(pause);
     const double ms = timeRequest(app, "/api/forecast", {}, served);
-    if (served.status != 200) fail("forecast after a commit");
+    if (served.status != 200) fail("forecast after a change");
     return ms;
   };
-  std::vector<double> rightAfter, secondAfter;
+  std::vector<double> entry, secondAfter, imported, categorized;
   for (int run = 0; run < runs; ++run) {
-    rightAfter.push_back(commitThenForecast(milliseconds(0)));
-    secondAfter.push_back(commitThenForecast(seconds(1)));
+    entry.push_back(changeThenForecast(smallCommit(checking, card), 201, milliseconds(0)));
+    secondAfter.push_back(changeThenForecast(smallCommit(checking, card), 201, seconds(1)));
+    if (static_cast<size_t>(run) < statements.size()) {
+      auto shown = serve(app, statementPreview(statements[run], checking));
+      if (shown.status != 200) fail("preview: " + shown.body);
+      imported.push_back(
+          changeThenForecast(commitOfEveryRow(shown.body, checking), 201, milliseconds(0)));
+    }
+    if (static_cast<size_t>(run) < lines.size()) {
+      router::Request categorize{.method = "PATCH",
+                                 .path = fmt::format("/api/uncategorized/{}", lines[run]),
+                                 .body = fmt::format(R"({{"account_id":{}}})", expense)};
+      categorized.push_back(changeThenForecast(std::move(categorize), 200, milliseconds(0)));
+    }
   }
   app.Close();
-  return {median(rightAfter), median(secondAfter)};
+  auto medianOf = [](const std::vector<double>& times) {
+    return times.empty() ? std::nan("") : median(times);
+  };
+  return {median(entry), median(secondAfter), medianOf(imported), medianOf(categorized)};
+}
+
+// Times the forecast after changes on a copy of `book` at `copy`, and prints the medians.
+void printForecastAfterChanges(const std::string& copy, const std::string& book, int64_t checking,
+                               int64_t card, int64_t expense, int runs) {
+  fs::copy_file(book, copy);
+  const auto after = forecastAfterChanges(copy, checking, card, expense, runs);
+  std::printf("\nGET /api/forecast right after a commit: %.1f ms; 1 s after a commit: %.1f ms\n",
+              after.entry, after.secondAfter);
+  std::printf("GET /api/forecast right after an import of %zu rows: %.1f ms\n", kSmallImportRows,
+              after.imported);
+  std::printf("GET /api/forecast right after one line is categorized: %.1f ms\n",
+              after.categorized);
+  fs::remove(copy);
 }
 
 double timeRaw(db::Connection& conn, const std::function<void(db::Connection&)>& queries) {
@@ -420,6 +501,7 @@ int main(int argc, char** argv) {
   // The application records opened books in the user's configuration folder; keep it here.
   ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
   const std::string book = argc > 3 ? argv[3] : dir.file("book.db");
+  const bool forecastOnly = argc > 4 && std::string_view(argv[4]) == "forecast";
   if (fs::exists(book)) {
     std::printf("book: %s, kept from an earlier run\n", book.c_str());
   } else {
@@ -445,15 +527,23 @@ int main(int argc, char** argv) {
     return
         [from](db::Connection& conn) { stepAll(conn, store::report_sql::kPnLSums, from, kToday); };
   };
-  int64_t checking = 0, checkingLines = 0, card = 0;
+  int64_t checking = 0, checkingLines = 0, card = 0, expense = 0;
   {
     auto conn = check(raw->acquire(), "acquire");
     checking = accountId(*conn, "1010");
     card = accountId(*conn, "2100");
+    expense = accountId(*conn, "6000");
     auto stmt =
         check(conn->prepare("SELECT COUNT(*) FROM journal_lines WHERE account_id = ?"), "prepare");
     check(stmt.bindAll(checking).step(), "count");
     checkingLines = stmt.int64(0);
+  }
+  if (forecastOnly) {
+    raw->close();
+    app.Close();
+    printForecastAfterChanges(dir.file("committed.db"), book, checking, card, expense, runs);
+    util::pinTodayForTesting(std::nullopt);
+    return 0;
   }
   const std::string ledger = fmt::format("/api/accounts/{}/ledger", checking);
   const int64_t lastPage = std::max<int64_t>(1, (checkingLines + kPerPage - 1) / kPerPage);
@@ -510,12 +600,7 @@ int main(int argc, char** argv) {
   }
   raw->close();
   app.Close();
-  const std::string committed = dir.file("committed.db");
-  fs::copy_file(book, committed);
-  const auto [rightAfter, secondAfter] = forecastAfterCommit(committed, checking, card, runs);
-  std::printf("\nGET /api/forecast right after a commit: %.1f ms; 1 s after a commit: %.1f ms\n",
-              rightAfter, secondAfter);
-  fs::remove(committed);
+  printForecastAfterChanges(dir.file("committed.db"), book, checking, card, expense, runs);
   const std::string imported = dir.file("imported.db");
   fs::copy_file(book, imported);
   std::printf("\nimport commit of %zu rows into the book: %.0f rows/s\n", kImportRows,

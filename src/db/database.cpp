@@ -5,14 +5,17 @@
 namespace tallyfox::db {
 namespace {
 
-// Opens and configures one connection. A path SQLite cannot open reports as the first
-// settings statement failing, since that is the first statement to touch the file.
-Result<std::unique_ptr<Connection>> openConfigured(const std::string& path, bool readOnly) {
+// Opens and configures one connection, which reports its changes to `feed`. A path SQLite cannot
+// open reports as the first settings statement failing, since that is the first statement to
+// touch the file.
+Result<std::unique_ptr<Connection>> openConfigured(const std::string& path, bool readOnly,
+                                                   std::shared_ptr<ChangeFeed> feed) {
   auto pragmaError = [](const char* pragma, const Error& cause) {
     return failWrapped("pragma " + util::quote(pragma), cause);
   };
   auto conn = Connection::open(path, readOnly);
   if (!conn) return pragmaError(kConnectionPragmas[0], conn.error());
+  (*conn)->reportChangesTo(std::move(feed));
   for (const char* pragma : kConnectionPragmas) {
     if (auto done = (*conn)->exec(pragma); !done) return pragmaError(pragma, done.error());
   }
@@ -39,7 +42,7 @@ Result<PooledConnection> Database::acquire() {
       return PooledConnection(shared_from_this(), std::move(conn));
     }
   }
-  auto conn = openConfigured(path_, readOnly_);
+  auto conn = openConfigured(path_, readOnly_, feed_);
   if (!conn) return std::unexpected(conn.error());
   return PooledConnection(shared_from_this(), std::move(*conn));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/row_changes.h"
 #include "db/sqlite.h"
 #include "util/result.h"
 
@@ -46,6 +47,9 @@ class Database : public std::enable_shared_from_this<Database> {
   // Ends borrowing; first brings the planner statistics up to date on the idle connections.
   void close();
   const std::string& path() const { return path_; }
+  // Tells `observer` of every transaction that changes rows and then commits on a connection of
+  // this pool, from now on; a transaction under way when it is added is told as incomplete.
+  void observeChanges(std::shared_ptr<ChangeObserver> observer) { feed_->add(std::move(observer)); }
 
  private:
   friend class PooledConnection;
@@ -56,6 +60,7 @@ class Database : public std::enable_shared_from_this<Database> {
 
   const std::string path_;
   const bool readOnly_;
+  const std::shared_ptr<ChangeFeed> feed_ = std::make_shared<ChangeFeed>();
   std::mutex mu_;
   std::vector<std::unique_ptr<Connection>> idle_;
   bool closed_ = false;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "db/busy.h"
+#include "db/row_changes.h"
 
 namespace tallyfox::db {
 
@@ -15,6 +16,7 @@ Statement::~Statement() {
   if (stmt_ == nullptr) return;
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
+  conn_->settleChanges();
 }
 
 void Statement::noteBindResult(int rc) {
@@ -49,6 +51,7 @@ Statement& Statement::bind(int index, const std::optional<int64_t>& value) {
 Result<bool> Statement::step() {
   if (bindError_ != 0) return fail(sqlite3_errstr(bindError_));
   int rc = sqlite3_step(stmt_);
+  conn_->settleChanges();
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   return std::unexpected(conn_->lastError());
@@ -106,6 +109,8 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& path, bo
   return std::unique_ptr<Connection>(new Connection(handle));
 }
 
+Connection::Connection(sqlite3* handle) : handle_(handle) {}
+
 Connection::~Connection() {
   for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
   sqlite3_close_v2(handle_);
@@ -113,9 +118,18 @@ Connection::~Connection() {
 
 Status Connection::exec(std::string_view sql) {
   std::string text(sql);
-  if (sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-    return std::unexpected(lastError());
+  const int rc = sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, nullptr);
+  settleChanges();
+  if (rc != SQLITE_OK) return std::unexpected(lastError());
   return {};
+}
+
+void Connection::reportChangesTo(std::shared_ptr<ChangeFeed> feed) {
+  recorder_ = std::make_unique<ChangeRecorder>(handle_, std::move(feed));
+}
+
+void Connection::settleChanges() {
+  if (recorder_) recorder_->settle();
 }
 
 Result<std::optional<uint32_t>> Connection::commitCounter() {

@@ -16,6 +16,8 @@ struct sqlite3_stmt;
 namespace tallyfox::db {
 
 class Connection;
+class ChangeFeed;
+class ChangeRecorder;
 
 // How long a statement waits for a locked book before failing.
 inline constexpr int kBusyTimeoutMs = 5000;
@@ -104,8 +106,15 @@ class Connection {
   // written.
   Result<std::optional<uint32_t>> commitCounter();
 
+  // From now on, the transactions this connection commits are told to `feed`'s observers.
+  void reportChangesTo(std::shared_ptr<ChangeFeed> feed);
+
  private:
-  explicit Connection(sqlite3* handle) : handle_(handle) {}
+  friend class Statement;
+  explicit Connection(sqlite3* handle);
+
+  // Called after every step, reset and exec: a commit may have finished there.
+  void settleChanges();
 
   struct TextHash {
     using is_transparent = void;
@@ -114,6 +123,7 @@ class Connection {
 
   sqlite3* handle_;
   std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> cache_;
+  std::unique_ptr<ChangeRecorder> recorder_;  // outlives handle_'s closing, which may roll back
 };
 
 // A transaction on one connection: begun by `begin`, rolled back on destruction unless

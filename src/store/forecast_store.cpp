@@ -1,9 +1,11 @@
 #include "store/forecast_store.h"
 
+#include <fmt/format.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 
 #include "model/account.h"
 #include "store/cash_accounts.h"
@@ -49,7 +51,118 @@ void addEvents(const model::RecurringTransaction& recurring, std::chrono::sys_da
   }
 }
 
+// The tables whose rows the history reads, in the order HistoryChanges watches them, with the
+// column of journal_lines that names its entry.
+enum WatchedTable : uint32_t { kEntries, kLines, kAccounts };
+constexpr int kLineEntryColumn = 1;
+
 }  // namespace
+
+// The entries that this program's commits changed, for passes that read only those. Told by
+// the book handle of every commit that changed rows: their number is what makes a partial read
+// safe, since the book's commit counter goes up once per commit by any program.
+class HistoryChanges final : public db::ChangeObserver {
+ public:
+  // This program's commits since a pass: how many there have been in all, and the entries they
+  // changed, sorted; `whole` when only a whole read is right (an account changed, or a commit's
+  // changes were not all told or too many to keep).
+  struct Since {
+    uint64_t commits = 0;
+    bool whole = false;
+    std::vector<int64_t> entries;
+  };
+
+  // The commits after the first `from`; nullopt while one is committing, which may already
+  // have changed the book without being counted.
+  std::optional<Since> since(uint64_t from) const {
+    std::lock_guard lock(mu_);
+    if (committing_ > 0) return std::nullopt;
+    Since since{commits_, wholeAt_ > from, {}};
+    for (auto change = entries_.rbegin(); change != entries_.rend() && change->first > from;
+         ++change)
+      since.entries.push_back(change->second);
+    std::ranges::sort(since.entries);
+    since.entries.erase(std::ranges::unique(since.entries).begin(), since.entries.end());
+    return since;
+  }
+
+  // The commits counted so far; nullopt while one is committing.
+  std::optional<uint64_t> settled() const {
+    std::lock_guard lock(mu_);
+    if (committing_ > 0) return std::nullopt;
+    return commits_;
+  }
+
+  // Forgets the entries of the first `through` commits, which a pass has read.
+  void forget(uint64_t through) {
+    std::lock_guard lock(mu_);
+    while (!entries_.empty() && entries_.front().first <= through) entries_.pop_front();
+  }
+
+  std::vector<db::WatchedTable> watchedTables() const override {
+    return {{"journal_entries", std::nullopt},
+            {"journal_lines", kLineEntryColumn},
+            {"accounts", std::nullopt}};
+  }
+
+  void committing() override {
+    std::lock_guard lock(mu_);
+    ++committing_;
+  }
+
+  void abandoned() override {
+    std::lock_guard lock(mu_);
+    --committing_;
+  }
+
+  // An entry row changed under its old and new id; a line changed its old and new entry.
+  void committed(std::span<const db::RowChange> changes, bool complete) override {
+    std::lock_guard lock(mu_);
+    --committing_;
+    const uint64_t commit = ++commits_;
+    if (!complete) wholeAt_ = commit;
+    for (const auto& change : changes) {
+      if (change.table == kAccounts) wholeAt_ = commit;
+      if (change.table == kEntries) {
+        note(commit, change.oldRowid);
+        note(commit, change.newRowid);
+      }
+      if (change.table == kLines) {
+        // A line whose entry is not an integer names no entry this program can find again.
+        if (change.oldRowid && !change.oldValue) wholeAt_ = commit;
+        if (change.newRowid && !change.newValue) wholeAt_ = commit;
+        note(commit, change.oldValue);
+        note(commit, change.newValue);
+      }
+    }
+    if (entries_.size() > kMaxEntries) {
+      entries_.clear();
+      wholeAt_ = commit;
+    }
+  }
+
+ private:
+  // Entries held before the next pass reads the history whole instead.
+  static constexpr size_t kMaxEntries = 1'000'000;
+
+  void note(uint64_t commit, std::optional<int64_t> entry) {
+    if (!entry) return;
+    // A commit's lines arrive entry after entry.
+    if (!entries_.empty() && entries_.back() == std::pair{commit, *entry}) return;
+    entries_.emplace_back(commit, *entry);
+  }
+
+  mutable std::mutex mu_;
+  uint64_t commits_ = 0;    // this program's commits that changed rows
+  uint64_t wholeAt_ = 0;    // the last commit after which only a whole read is right
+  int64_t committing_ = 0;  // commits started and not yet told done
+  std::deque<std::pair<uint64_t, int64_t>> entries_;  // (commit, entry), in commit order
+};
+
+ForecastStore::ForecastStore(std::shared_ptr<db::Database> db)
+    : db_(std::move(db)), changes_(std::make_shared<HistoryChanges>()) {
+  db_->observeChanges(changes_);
+}
 
 Result<model::ForecastData> projectForecast(int64_t currentBalance,
                                             std::vector<model::RecurringTransaction> recurring,
@@ -172,20 +285,87 @@ Result<std::optional<std::vector<model::RecurringTransaction>>> ForecastStore::p
   return recurring;
 }
 
-// Reads the history in chunks of entries, in entry order. With `shortReads` each chunk is its
-// own read, which first checks that the book is still at `counter`; nullopt when it is not.
+// One read at a time keeps the history's rows: a partial read when every commit since they were
+// read is known, else a whole one. nullopt when the book is no longer at `counter`.
 Result<std::optional<std::vector<model::RecurringTransaction>>> ForecastStore::readRecurring(
     db::Connection& conn, std::optional<uint32_t> counter, bool shortReads) const {
+  std::lock_guard pass(historyMu_);
   ++historyReads_;
-  RecurringFinder finder;
+  if (counter) {
+    auto partial = readChanged(conn, *counter, shortReads);
+    if (!partial) return std::unexpected(partial.error());
+    if (*partial == PartialRead::kBookChanged) return std::nullopt;
+    if (*partial == PartialRead::kDone) {
+      ++partialReads_;
+      return history_.found();
+    }
+  }
+  return readWhole(conn, counter, shortReads);
+}
+
+// Replaces the kept rows of the entries this program changed since they were read, in one read
+// that first checks the book is at `counter` and that the commits since the kept rows, counted by
+// the book, are exactly this program's.
+Result<ForecastStore::PartialRead> ForecastStore::readChanged(db::Connection& conn,
+                                                              uint32_t counter,
+                                                              bool shortReads) const {
+  if (!kept_) return PartialRead::kWholeNeeded;
+  auto read = [&]() -> Result<PartialRead> {
+    if (shortReads) {
+      auto now = lockedCommitCounter(conn);
+      if (!now) return std::unexpected(now.error());
+      if (*now != counter) return PartialRead::kBookChanged;
+    }
+    auto since = changes_->since(kept_->commits);
+    if (!since || since->whole ||
+        kept_->counter + static_cast<uint32_t>(since->commits - kept_->commits) != counter)
+      return PartialRead::kWholeNeeded;
+    struct Row {
+      std::string memo, date;
+      int64_t debit, credit;
+      std::string accountName, accountType;
+      int64_t entryId;
+    };
+    std::vector<Row> rows;
+    auto keep = [&](const db::Statement& row) {
+      rows.push_back({row.text(0), row.text(1), row.int64(2), row.int64(3), row.text(4),
+                      row.text(5), row.int64(6)});
+    };
+    if (auto read = selectEach(conn, report_sql::kHistoryOfEntries, keep, model::kUncategorizedCode,
+                               fmt::format("[{}]", fmt::join(since->entries, ",")));
+        !read)
+      return std::unexpected(read.error());
+    history_.remove(since->entries);
+    for (const auto& row : rows) {
+      history_.add({row.memo, row.date, row.debit, row.credit, row.accountName, row.accountType,
+                    row.entryId});
+    }
+    kept_ = Kept{counter, since->commits};
+    changes_->forget(since->commits);
+    return PartialRead::kDone;
+  };
+  if (!shortReads) return read();
+  return inTransaction(conn, read, db::Transaction::Mode::kDeferred);
+}
+
+// Reads the whole history in chunks of entries, in entry order, into the kept rows. With
+// `shortReads` each chunk is its own read, which first checks that the book is still at
+// `counter`; nullopt when it is not. The rows are a base for partial reads only when no commit
+// of this program was under way when the book was first seen at `counter`.
+Result<std::optional<std::vector<model::RecurringTransaction>>> ForecastStore::readWhole(
+    db::Connection& conn, std::optional<uint32_t> counter, bool shortReads) const {
+  kept_.reset();
+  history_.clearRows();
+  std::optional<uint64_t> commits;
+  bool firstChunk = true;
   int64_t lastEntry = 0;
   int64_t rows = 0;
   auto add = [&](const db::Statement& row) -> Status {
     if (stop_.load(std::memory_order_relaxed)) return fail("forecast store closed");
     lastEntry = row.int64(6);
     ++rows;
-    finder.add({row.textView(0), row.textView(1), row.int64(2), row.int64(3), row.textView(4),
-                row.textView(5), lastEntry});
+    history_.add({row.textView(0), row.textView(1), row.int64(2), row.int64(3), row.textView(4),
+                  row.textView(5), lastEntry});
     return {};
   };
   // true once the chunk is read, false when the book is no longer at `counter`.
@@ -194,6 +374,11 @@ Result<std::optional<std::vector<model::RecurringTransaction>>> ForecastStore::r
       auto now = lockedCommitCounter(conn);
       if (!now) return std::unexpected(now.error());
       if (*now != counter) return false;
+    }
+    // The book is read and still, so every commit told so far is in it.
+    if (firstChunk && counter) {
+      commits = changes_->settled();
+      firstChunk = false;
     }
     rows = 0;
     if (auto read = selectEach(conn, report_sql::kHistory, add, model::kUncategorizedCode,
@@ -208,7 +393,11 @@ Result<std::optional<std::vector<model::RecurringTransaction>>> ForecastStore::r
     if (!read) return std::unexpected(read.error());
     if (!*read) return std::nullopt;
   } while (rows == kHistoryChunk);
-  return finder.found();
+  if (counter && commits) {
+    kept_ = Kept{*counter, *commits};
+    changes_->forget(*commits);
+  }
+  return history_.found();
 }
 
 // The worker: one pass per burst of changes, below the priority of the requests it serves.

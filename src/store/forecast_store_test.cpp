@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "testutil/temp_book.h"
@@ -372,11 +374,157 @@ TEST_F(ForecastStoreTest, ARequestWaitsForTheRunningPassAndClosingStopsOne) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(closing->historyReads(), 0u) << "no pass before anyone asked for an answer";
   ASSERT_TRUE(closing->detectRecurring());
-  imported("2024-07-10", "ZEN GYM", gym_, -3000);
+  // Another program's write: the run reads the whole history again.
+  auto other = db::Connection::open(book_.path(), false);
+  ASSERT_TRUE(other.has_value());
+  ASSERT_TRUE((*other)->exec("UPDATE journal_lines SET debit = debit + 1 WHERE debit > 0"));
   closing->bookChanged();
   ASSERT_TRUE(awaitReads(*closing, 2));
   const auto stopping = timed([&] { closing.reset(); });
   EXPECT_LT(stopping, wholePass / 2);
+}
+
+// After each kind of change, the store that reads only the entries this program changed answers
+// exactly as a new store reading the whole history does; changes it cannot follow that way (an
+// account renamed, another program's write, even beside one of this program's) are read whole.
+TEST_F(ForecastStoreTest, ReadingOnlyTheChangedEntriesAnswersAsAWholeRead) {
+  int64_t office = book_.addAccount("T6100", "Office", "expense");
+  int64_t uncategorized = book_.accountId("9000");
+  auto entry = [&](const std::string& date, const std::string& memo, int64_t category,
+                   int64_t amount) {
+    return book_.addEntry(date, memo, "import",
+                          {{bank_, amount > 0 ? amount : 0, amount < 0 ? -amount : 0},
+                           {category, amount < 0 ? -amount : 0, amount > 0 ? amount : 0}});
+  };
+  std::vector<int64_t> gym, client, host, mystery;
+  for (int month = 1; month <= 8; ++month)
+    gym.push_back(entry(fmt::format("2024-{:02}-10", month), "ZEN GYM", gym_, -3000 - month));
+  for (const auto* date : {"2024-01-01", "2024-01-15", "2024-01-29", "2024-02-12"})
+    client.push_back(entry(date, "CLIENT RETAINER", sales_, 5000));
+  for (const auto* date : {"2024-01-20", "2024-02-20", "2024-03-20"})
+    host.push_back(entry(date, "WEB HOST", office, -1500));
+  for (const auto* date : {"2024-01-25", "2024-02-25", "2024-03-25"})
+    mystery.push_back(entry(date, "MYSTERY SHOP", uncategorized, -700));
+  const int64_t manual =
+      book_.addEntry("2024-04-20", "WEB HOST", "manual", {{office, 1600, 0}, {bank_, 0, 1600}});
+  std::vector<int64_t> importedNow;
+  auto other = db::Connection::open(book_.path(), false);
+  ASSERT_TRUE(other.has_value());
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool partial;
+  };
+  const Step kSteps[] = {
+      {"an import",
+       [&] {
+         for (const auto* date : {"2024-06-10", "2024-06-17", "2024-06-24"})
+           importedNow.push_back(entry(date, "COFFEE CLUB", office, -450));
+         importedNow.push_back(entry("2024-06-10", "ZEN GYM", gym_, -2900));
+       },
+       true},
+      {"categorized",
+       [&] {
+         book_.exec(fmt::format("UPDATE journal_lines SET account_id = {} WHERE account_id = {}",
+                                office, uncategorized));
+       },
+       true},
+      {"recategorized",
+       [&] {
+         book_.exec(fmt::format(
+             "UPDATE journal_lines SET account_id = {} WHERE entry_id = {} AND account_id = {}",
+             gym_, mystery.back(), office));
+       },
+       true},
+      {"split",
+       [&] {
+         book_.exec(fmt::format(
+             "BEGIN; DELETE FROM journal_lines WHERE entry_id = {0} AND account_id = {1};"
+             "INSERT INTO journal_lines (entry_id, account_id, debit, credit)"
+             " VALUES ({0}, {2}, 1000, 0), ({0}, {1}, 500, 0); COMMIT",
+             host[1], office, gym_));
+       },
+       true},
+      {"an entry deleted",
+       [&] {
+         book_.exec(
+             fmt::format("DELETE FROM journal_lines WHERE entry_id = {0};"
+                         "DELETE FROM journal_entries WHERE id = {0}",
+                         client[3]));
+       },
+       true},
+      {"an import undone",
+       [&] {
+         book_.exec(
+             fmt::format("BEGIN; DELETE FROM journal_lines WHERE entry_id IN ({0});"
+                         "DELETE FROM journal_entries WHERE id IN ({0}); COMMIT",
+                         fmt::join(importedNow, ",")));
+       },
+       true},
+      {"an entry re-dated",
+       [&] {
+         book_.exec(fmt::format("UPDATE journal_entries SET date = '2024-03-01' WHERE id = {}",
+                                client[2]));
+       },
+       true},
+      {"a memo edited",
+       [&] {
+         book_.exec(
+             fmt::format("UPDATE journal_entries SET memo = 'ZEN GYM CLUB' WHERE id = {}", gym[2]));
+       },
+       true},
+      {"a category line moved to another entry",
+       [&] {
+         book_.exec(fmt::format(
+             "UPDATE journal_lines SET entry_id = {} WHERE entry_id = {} AND account_id = {}",
+             host[0], gym[0], gym_));
+       },
+       true},
+      {"a manual entry marked imported",
+       [&] {
+         book_.exec(
+             fmt::format("UPDATE journal_entries SET source = 'import' WHERE id = {}", manual));
+       },
+       true},
+      {"an account renamed",
+       [&] { book_.exec(fmt::format("UPDATE accounts SET name = 'Fitness' WHERE id = {}", gym_)); },
+       false},
+      {"another program's write",
+       [&] {
+         ASSERT_TRUE((*other)->exec(fmt::format(
+             "UPDATE journal_lines SET debit = debit + 100 WHERE debit > 0 AND entry_id = {}",
+             gym[4])));
+       },
+       false},
+      {"this program's import and another program's write",
+       [&] {
+         entry("2024-06-10", "ZEN GYM", gym_, -3100);
+         ASSERT_TRUE((*other)->exec(fmt::format(
+             "UPDATE journal_lines SET debit = debit + 100 WHERE debit > 0 AND entry_id = {}",
+             gym[3])));
+       },
+       false},
+      {"an import after a whole read",
+       [&] { entry("2024-02-27", "CLIENT RETAINER", sales_, 5000); }, true},
+  };
+  auto first = store_.detectRecurring();
+  ASSERT_TRUE(first) << first.error().message;
+  std::string previous = model::toJSON(*first).dump();
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    const uint64_t partialBefore = store_.partialReads();
+    step.change();
+    auto kept = store_.detectRecurring();
+    ASSERT_TRUE(kept) << kept.error().message;
+    auto whole = ForecastStore(book_.db()).detectRecurring();
+    ASSERT_TRUE(whole) << whole.error().message;
+    const std::string answer = model::toJSON(*kept).dump();
+    EXPECT_EQ(answer, model::toJSON(*whole).dump());
+    EXPECT_NE(answer, previous) << "the change changed nothing found";
+    EXPECT_EQ(store_.partialReads() - partialBefore, step.partial ? 1u : 0u);
+    previous = answer;
+  }
 }
 
 }  // namespace

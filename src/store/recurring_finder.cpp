@@ -12,7 +12,9 @@ namespace {
 
 constexpr size_t kMinOccurrences = 3;
 constexpr double kMinConfidence = 0.3;
-constexpr uint32_t kNoRow = UINT32_MAX;
+constexpr uint32_t kDropped = UINT32_MAX;  // HeldRow::group of a removed row
+// Rows added out of entry order that removal searches one by one before it orders them.
+constexpr size_t kUnorderedRows = 4096;
 
 constexpr Frequency kFrequencies[] = {
     {"weekly", 5, 9, 7},        {"biweekly", 12, 18, 14},  {"monthly", 26, 35, 30},
@@ -90,26 +92,67 @@ void RecurringFinder::add(const TransactionRow& row) {
   const uint32_t account = accountOf(row.accountName, row.accountType);
   const int64_t amount =
       accounts_[account].income ? row.credit - row.debit : row.debit - row.credit;
+  // Rows read in entry order, as a pass reads them, stay ordered for free.
+  if (ordered_ == rows_.size() && (rows_.empty() || rows_.back().entryId <= row.entryId))
+    ++ordered_;
   rows_.push_back({amount, row.entryId, *group, account, memo, dateOf(row.date)});
-  const auto added = static_cast<uint32_t>(rows_.size() - 1);
-  Group& held = groups_[*group];
-  if (held.lastRow == kNoRow || !comesAfter(rows_[held.lastRow], rows_[added]))
-    held.lastRow = added;
+  touch(*group);
 }
 
-// Each distinct memo is normalized once; a new memo may be its key's smallest.
+void RecurringFinder::remove(std::span<const int64_t> entryIds) {
+  if (rows_.size() - ordered_ > kUnorderedRows) orderRows();
+  auto drop = [&](HeldRow& row) {
+    if (row.group == kDropped) return;
+    touch(row.group);
+    row.group = kDropped;
+    ++dead_;
+  };
+  const auto ordered = rows_.begin() + static_cast<std::ptrdiff_t>(ordered_);
+  for (int64_t entryId : entryIds) {
+    for (HeldRow& row : std::ranges::equal_range(rows_.begin(), ordered, entryId, std::less<>{},
+                                                 &HeldRow::entryId))
+      drop(row);
+  }
+  for (auto row = ordered; row != rows_.end(); ++row) {
+    if (std::ranges::binary_search(entryIds, row->entryId)) drop(*row);
+  }
+  if (dead_ * 4 > rows_.size()) dropRemoved();
+}
+
+void RecurringFinder::clearRows() {
+  rows_.clear();
+  ordered_ = 0;
+  dead_ = 0;
+  answers_.clear();
+}
+
+void RecurringFinder::touch(uint32_t group) {
+  if (group < answers_.size()) answers_[group].current = false;
+}
+
+// Rows equal in entry id keep the order they were added in: the ordered part's come first.
+void RecurringFinder::orderRows() {
+  const auto ordered = rows_.begin() + static_cast<std::ptrdiff_t>(ordered_);
+  auto byEntry = [](const HeldRow& a, const HeldRow& b) { return a.entryId < b.entryId; };
+  std::stable_sort(ordered, rows_.end(), byEntry);
+  std::inplace_merge(rows_.begin(), ordered, rows_.end(), byEntry);
+  ordered_ = rows_.size();
+}
+
+void RecurringFinder::dropRemoved() {
+  auto removed = [](const HeldRow& row) { return row.group == kDropped; };
+  ordered_ -= static_cast<size_t>(
+      std::count_if(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(ordered_), removed));
+  std::erase_if(rows_, removed);
+  dead_ = 0;
+}
+
+// Each distinct memo is normalized once.
 std::optional<uint32_t> RecurringFinder::groupOfMemo(uint32_t memo, bool firstSeen) {
   if (!firstSeen) return groupOfMemo_[memo];
   std::optional<uint32_t> group;
-  if (std::string key = NormalizeMemo(memos_.text(memo)); !key.empty()) {
-    const auto [number, newKey] = keys_.intern(key);
-    group = number;
-    if (newKey) {
-      groups_.push_back({memo, kNoRow});
-    } else if (memos_.text(memo) < memos_.text(groups_[number].smallestMemo)) {
-      groups_[number].smallestMemo = memo;
-    }
-  }
+  if (std::string key = NormalizeMemo(memos_.text(memo)); !key.empty())
+    group = keys_.intern(key).first;
   groupOfMemo_.push_back(group);
   return group;
 }
@@ -142,34 +185,59 @@ bool RecurringFinder::comesAfter(const HeldRow& row, const HeldRow& other) const
   return row.entryId > other.entryId;
 }
 
+// Only the groups whose rows changed since the last call are judged again.
 std::vector<model::RecurringTransaction> RecurringFinder::found() const {
-  // The rows laid out group after group.
-  std::vector<size_t> groupStart(groups_.size() + 1, 0);
-  for (const auto& row : rows_) ++groupStart[row.group + 1];
-  for (size_t g = 0; g < groups_.size(); ++g) groupStart[g + 1] += groupStart[g];
-  std::vector<const HeldRow*> grouped(rows_.size());
-  std::vector<size_t> filled(groupStart.begin(), groupStart.end() - 1);
-  for (const auto& row : rows_) grouped[filled[row.group]++] = &row;
-
-  // Most keys occur once or twice; only those that may recur are put in order.
-  std::vector<uint32_t> order;
-  for (uint32_t g = 0; g < groups_.size(); ++g) {
-    if (groupStart[g + 1] - groupStart[g] >= kMinOccurrences) order.push_back(g);
+  answers_.resize(keys_.size());
+  auto stale = [&](const HeldRow& row) {
+    return row.group != kDropped && !answers_[row.group].current;
+  };
+  // The rows of those groups laid out group after group, each group's in the order added.
+  std::vector<size_t> groupStart(keys_.size() + 1, 0);
+  for (const auto& row : rows_) {
+    if (stale(row)) ++groupStart[row.group + 1];
   }
-  std::ranges::sort(order, [&](uint32_t a, uint32_t b) {
-    return memos_.text(groups_[a].smallestMemo) < memos_.text(groups_[b].smallestMemo);
-  });
-  std::vector<model::RecurringTransaction> recurring;
-  for (uint32_t g : order) {
+  for (size_t g = 0; g < keys_.size(); ++g) groupStart[g + 1] += groupStart[g];
+  std::vector<const HeldRow*> grouped(groupStart.back());
+  std::vector<size_t> filled(groupStart.begin(), groupStart.end() - 1);
+  for (const auto& row : rows_) {
+    if (stale(row)) grouped[filled[row.group]++] = &row;
+  }
+
+  // Most keys occur once or twice: only those that may recur are judged.
+  for (uint32_t g = 0; g < keys_.size(); ++g) {
+    GroupAnswer& answer = answers_[g];
+    if (answer.current) continue;
+    answer = {.current = true};
     std::span<const HeldRow* const> rows(grouped.data() + groupStart[g],
                                          groupStart[g + 1] - groupStart[g]);
-    if (auto found = recurringOf(g, rows)) recurring.push_back(std::move(*found));
+    if (rows.size() < kMinOccurrences) continue;
+    answer.smallestMemo = rows.front()->memo;
+    const HeldRow* last = rows.front();
+    for (const HeldRow* row : rows.subspan(1)) {
+      if (row->memo != answer.smallestMemo &&
+          memos_.text(row->memo) < memos_.text(answer.smallestMemo))
+        answer.smallestMemo = row->memo;
+      if (!comesAfter(*last, *row)) last = row;
+    }
+    if (auto found = recurringOf(g, rows, accounts_[last->account]))
+      answer.recurring = std::make_unique<model::RecurringTransaction>(std::move(*found));
   }
+
+  std::vector<uint32_t> order;
+  for (uint32_t g = 0; g < keys_.size(); ++g) {
+    if (answers_[g].recurring) order.push_back(g);
+  }
+  std::ranges::sort(order, [&](uint32_t a, uint32_t b) {
+    return memos_.text(answers_[a].smallestMemo) < memos_.text(answers_[b].smallestMemo);
+  });
+  std::vector<model::RecurringTransaction> recurring;
+  recurring.reserve(order.size());
+  for (uint32_t g : order) recurring.push_back(*answers_[g].recurring);
   return recurring;
 }
 
 std::optional<model::RecurringTransaction> RecurringFinder::recurringOf(
-    uint32_t group, std::span<const HeldRow* const> rows) const {
+    uint32_t group, std::span<const HeldRow* const> rows, const HeldAccount& account) const {
   if (rows.size() < kMinOccurrences) return std::nullopt;
   std::vector<std::chrono::sys_days> dates;
   for (const HeldRow* row : rows) {
@@ -194,7 +262,6 @@ std::optional<model::RecurringTransaction> RecurringFinder::recurringOf(
   __int128 sum = 0;
   for (const HeldRow* row : rows) sum += row->amount;
   const auto average = static_cast<int64_t>(sum / static_cast<__int128>(rows.size()));
-  const HeldAccount& account = accounts_[rows_[groups_[group].lastRow].account];
   return model::RecurringTransaction{
       .normalizedMemo = keys_.text(group),
       .frequency = std::string(frequency->name),

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,15 +63,23 @@ class TextIndex {
   std::vector<uint32_t> slots_;
 };
 
-// Finds the recurring transactions of a history read row by row, in any order. Rows are grouped
-// by NormalizeMemo of their memo (empty keys dropped) and the groups are judged in the order of
-// each one's smallest raw memo (byte-wise), as if the history were sorted by memo, date and
-// entry id; a group's account is that of its last row in that order. Holds a few numbers per
-// row and each distinct memo and date once, so a long history is grouped as it streams from its
-// query.
+// Finds the recurring transactions of a history read row by row, in any order, and keeps the
+// rows so that the entries that changed can be replaced and the history judged again. Rows are
+// grouped by NormalizeMemo of their memo (empty keys dropped) and the groups are judged in the
+// order of each one's smallest raw memo (byte-wise), as if the history were sorted by memo, date
+// and entry id; a group's account is that of its last row in that order. Holds a few numbers per
+// row and each distinct memo and date once, and normalizes each distinct memo once in its life,
+// so a long history is grouped as it streams from its query; `found` judges again only the groups
+// whose rows came or went since its last call. One user at a time, `found` included.
 class RecurringFinder {
  public:
   void add(const TransactionRow& row);
+  // Drops the rows held of the entries `entryIds` lists in ascending order.
+  void remove(std::span<const int64_t> entryIds);
+  // Drops every row; what was learnt of memos and dates stays.
+  void clearRows();
+  // The rows held.
+  size_t size() const { return rows_.size() - dead_; }
 
   std::vector<model::RecurringTransaction> found() const;
 
@@ -78,7 +87,7 @@ class RecurringFinder {
   struct HeldRow {
     int64_t amount;  // positive for money in on an income account, else for money out
     int64_t entryId;
-    uint32_t group;
+    uint32_t group;  // in keys_; a mark instead once removed
     uint32_t account;
     uint32_t memo;  // in memos_
     uint32_t date;  // in dates_
@@ -88,29 +97,39 @@ class RecurringFinder {
     std::string type;
     bool income;  // model::isIncome(type)
   };
-  struct Group {
-    uint32_t smallestMemo;  // in memos_
-    uint32_t lastRow;       // in rows_, by memo, date and entry id
+  // A group's judgement as last found, kept until one of its rows comes or goes.
+  struct GroupAnswer {
+    bool current = false;
+    uint32_t smallestMemo = 0;                               // in memos_, among the group's rows
+    std::unique_ptr<model::RecurringTransaction> recurring;  // null: the group does not recur
   };
+  using Rows = std::deque<HeldRow>;
 
   std::optional<uint32_t> groupOfMemo(uint32_t memo, bool firstSeen);
   uint32_t dateOf(std::string_view date);
   uint32_t accountOf(std::string_view name, std::string_view type);
   bool comesAfter(const HeldRow& row, const HeldRow& other) const;
-  std::optional<model::RecurringTransaction> recurringOf(
-      uint32_t group, std::span<const HeldRow* const> rows) const;
+  void touch(uint32_t group);
+  void orderRows();
+  void dropRemoved();
+  std::optional<model::RecurringTransaction> recurringOf(uint32_t group,
+                                                         std::span<const HeldRow* const> rows,
+                                                         const HeldAccount& account) const;
 
   TextIndex memos_;
   std::vector<std::optional<uint32_t>> groupOfMemo_;  // by memo; nullopt when its key is empty
   TextIndex keys_;                                    // by group
-  std::vector<Group> groups_;
   TextIndex dates_;
   std::vector<std::optional<std::chrono::sys_days>> days_;  // by date; nullopt: not a date
   std::unordered_map<std::string, uint32_t> accountOfKey_;
   std::vector<HeldAccount> accounts_;
   std::string accountKey_;
   uint32_t lastAccount_ = 0;
-  std::deque<HeldRow> rows_;  // grows without moving what it holds
+  // Stably ordered by entry id up to ordered_, for removal; the rest in the order added.
+  Rows rows_;
+  size_t ordered_ = 0;
+  size_t dead_ = 0;                           // removed rows still in rows_
+  mutable std::vector<GroupAnswer> answers_;  // by group
 };
 
 }  // namespace tallyfox::store

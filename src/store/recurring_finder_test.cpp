@@ -279,5 +279,64 @@ TEST(ForecastRecurring, AccountsOfOneNameAndTwoTypesStayApart) {
   EXPECT_EQ(found[0].avgAmount, (-700 - 700 + 700) / 3);
 }
 
+// Entries removed and added again in any order leave the answer a finder given only the rows
+// held would find: the smallest memo and the last row of a group come from the rows held, and
+// removal finds an entry's rows whether they arrived in entry order or not.
+TEST(ForecastRecurring, RemovedEntriesCountAsNeverAdded) {
+  // Monthly memos, several accounts, some entries with two rows (a split's shares).
+  constexpr int kEntries = 12000;
+  std::vector<std::string> memos, dates;
+  for (int i = 0; i < kEntries; ++i) {
+    memos.push_back(fmt::format("SHOP {} {}", i % 300, "ABCD"[i / 300 % 4]));
+    dates.push_back(fmt::format("2024-{:02}-{:02}", 1 + i / 1200, 1 + i / 300 % 4 * 7));
+  }
+  std::vector<std::vector<TransactionRow>> rowsOf(kEntries);
+  for (int i = 0; i < kEntries; ++i) {
+    const int64_t amount = 100 + i % 7;
+    rowsOf[i].push_back({memos[i], dates[i], amount, 0, i % 3 ? "Supplies" : "Rent", "expense", i});
+    if (i % 11 == 0) rowsOf[i].push_back({memos[i], dates[i], 5, 0, "Tax", "expense", i});
+  }
+  std::mt19937 random(42);
+  std::vector<bool> held(kEntries, true);
+  RecurringFinder kept;
+  for (const auto& rows : rowsOf) {
+    for (const auto& row : rows) kept.add(row);
+  }
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    // Odd rounds change a third of the entries, so the rows added out of order pile up.
+    std::vector<int64_t> changed;
+    for (int64_t entry = 0; entry < kEntries; ++entry) {
+      if (random() % (round % 2 ? 3 : 40) == 0) changed.push_back(entry);
+    }
+    // One by one and all at once.
+    if (round % 3 == 0) {
+      kept.remove(changed);
+    } else {
+      for (int64_t entry : changed) kept.remove(std::span(&entry, 1));
+    }
+    std::ranges::shuffle(changed, random);
+    for (int64_t entry : changed) {
+      held[entry] = random() % 4 != 0;
+      if (!held[entry]) continue;
+      for (const auto& row : rowsOf[entry]) kept.add(row);
+    }
+    RecurringFinder fresh;
+    size_t heldRows = 0;
+    for (int64_t entry = 0; entry < kEntries; ++entry) {
+      if (!held[entry]) continue;
+      for (const auto& row : rowsOf[entry]) fresh.add(row);
+      heldRows += rowsOf[entry].size();
+    }
+    EXPECT_EQ(kept.size(), heldRows);
+    const auto expected = fresh.found();
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(model::toJSON(kept.found()).dump(), model::toJSON(expected).dump());
+  }
+  kept.clearRows();
+  EXPECT_EQ(kept.size(), 0u);
+  EXPECT_TRUE(kept.found().empty());
+}
+
 }  // namespace
 }  // namespace tallyfox::store

@@ -1,6 +1,9 @@
 // The SQL the reports run, shared with the benchmark that times it against the endpoints.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace tallyfox::store::report_sql {
 
 // The sums of the reports are read from account_day_totals, one row per account and day, never
@@ -109,18 +112,26 @@ WHERE t.account_id IN (?, ?, ?, ?, ?) AND t.day <= ?
 GROUP BY t.account_id, day)sql";
 
 // One row per imported entry: its 2nd line, the category side (imports write the bank line first).
-// Binds the uncategorized account's code (model::kUncategorizedCode), whose lines are left out,
-// the last entry id already read and the number of rows to read: a chunk in entry order. The
-// grouping orders what it needs itself; a sort of the whole history cost more than reading it.
-inline constexpr const char* kHistory = R"sql(
+// Binds the uncategorized account's code (model::kUncategorizedCode), whose lines are left out.
+// The queries below add their own conditions on the entries.
+inline constexpr std::string_view kHistoryRows = R"sql(
 SELECT je.memo, je.date, jl.debit, jl.credit, a.name, a.account_type, je.id
 FROM journal_entries je
 CROSS JOIN journal_lines jl ON jl.id = (
   SELECT second.id FROM journal_lines second WHERE second.entry_id = je.id
   ORDER BY second.id LIMIT 1 OFFSET 1)
 CROSS JOIN accounts a ON a.id = jl.account_id
-WHERE je.source = 'import' AND a.placeholder = 0 AND a.code <> ? AND je.id > ?
-ORDER BY je.id LIMIT ?)sql";
+WHERE je.source = 'import' AND a.placeholder = 0 AND a.code <> ?)sql";
+
+// The history rows in entry order: binds, after the code, the last entry id already read and the
+// number of rows to read. The grouping orders what it needs itself; a sort of the whole history
+// cost more than reading it.
+inline const std::string kHistory =
+    std::string(kHistoryRows) + " AND je.id > ?\nORDER BY je.id LIMIT ?";
+
+// The history rows of the entries whose ids the JSON array bound after the code lists.
+inline const std::string kHistoryOfEntries =
+    std::string(kHistoryRows) + " AND je.id IN (SELECT value FROM json_each(?))";
 
 // The cash accounts (store::readCashAccounts) with their raw balances, ordered by code. UNION,
 // not UNION ALL, stops the walk at an account already reached, so a parent cycle ends.
