@@ -20,6 +20,15 @@ Handler answer(std::string text) {
   return [text](const Request& req, Response& res) { res.body = text + ":" + req.param("id"); };
 }
 
+// The answer of `server` (a StaticClient or a Router) to a request with no headers.
+template <typename Server>
+Response served(Server& server, const char* method, const char* target) {
+  auto req = makeRequest(method, target);
+  Response res;
+  server.serve(req, res);
+  return res;
+}
+
 TEST(RouteTable, MatchesLiteralsBeforeParametersAndReportsMethods) {
   RouteTable table;
   table.add("PATCH", "/uncategorized/{id}", answer("categorize"));
@@ -210,9 +219,7 @@ TEST(StaticClient, ServesFilesFallsBackToTheStartPageAndRedirects) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.target);
-    auto req = makeRequest("GET", c.target);
-    Response res;
-    client.serve(req, res);
+    const Response res = served(client, "GET", c.target);
     EXPECT_EQ(res.status, c.status);
     EXPECT_EQ(res.header("Location"), c.location);
     EXPECT_EQ(res.header("Content-Type"), c.contentType);
@@ -232,12 +239,7 @@ const std::vector<EmbeddedFile> kCompressedFiles = {
 // to requests that accept it.
 TEST(StaticClient, CachesAndCompressesByFileAndRequest) {
   StaticClient client(kCompressedFiles);
-  auto etagOf = [&](const char* target) {
-    auto req = makeRequest("GET", target);
-    Response res;
-    client.serve(req, res);
-    return res.header("ETag");
-  };
+  auto etagOf = [&](const char* target) { return served(client, "GET", target).header("ETag"); };
   const std::string indexTag = etagOf("/");
   const std::string appTag = etagOf("/assets/app-1a2b.js");
   ASSERT_EQ(indexTag.size(), 34u);
@@ -477,14 +479,10 @@ TEST(Router, AnswersHeadAsGetWithoutTheBody) {
       EXPECT_EQ(head.header(name), got.header(name)) << name;
   }
 
-  auto postOnly = makeRequest("HEAD", "/api/imports/commit");
-  Response refused;
-  router.serve(postOnly, refused);
+  const Response refused = served(router, "HEAD", "/api/imports/commit");
   EXPECT_EQ(refused.status, 405);
   EXPECT_EQ(refused.header("Allow"), "POST");
-  auto put = makeRequest("PUT", "/index.css");
-  Response notAllowed;
-  router.serve(put, notAllowed);
+  const Response notAllowed = served(router, "PUT", "/index.css");
   EXPECT_EQ(notAllowed.status, 405);
   EXPECT_EQ(notAllowed.header("Allow"), "GET, HEAD");
 }
@@ -509,9 +507,7 @@ TEST(Router, HandsApiPathsToItsTableWithoutThePrefix) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.target);
-    auto req = makeRequest(c.method, c.target);
-    Response res;
-    router.serve(req, res);
+    const Response res = served(router, c.method, c.target);
     EXPECT_EQ(res.status, c.status);
     EXPECT_EQ(res.header("Allow"), c.allow);
     if (c.status != 405) {
@@ -522,22 +518,16 @@ TEST(Router, HandsApiPathsToItsTableWithoutThePrefix) {
 
 TEST(Router, AnswersUnknownApiPathsAndMethodsWithoutTheClient) {
   Router router(RouteTable{}, RouterOptions{&kClientFiles, ""});
-  auto unknown = makeRequest("GET", "/api/nothing");
-  Response notFound;
-  router.serve(unknown, notFound);
+  const Response notFound = served(router, "GET", "/api/nothing");
   EXPECT_EQ(notFound.status, 404);
   EXPECT_EQ(notFound.header("Content-Type"), "text/plain; charset=utf-8");
 
-  auto page = makeRequest("GET", "/reports/pnl");
-  Response index;
-  router.serve(page, index);
+  const Response index = served(router, "GET", "/reports/pnl");
   EXPECT_EQ(index.status, 200);
   EXPECT_EQ(index.body, "<!doctype html><title>Tallyfox</title>");
 
   Router bare(RouteTable{}, RouterOptions{});
-  auto noClient = makeRequest("GET", "/");
-  Response absent;
-  bare.serve(noClient, absent);
+  const Response absent = served(bare, "GET", "/");
   EXPECT_EQ(absent.status, 404);
 }
 
