@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <deque>
 
 #include "model/account.h"
 #include "store/cash_accounts.h"
+#include "store/history_changes.h"
 #include "store/query.h"
 #include "store/recurring_finder.h"
 #include "store/report_sql.h"
@@ -51,113 +51,7 @@ void addEvents(const model::RecurringTransaction& recurring, std::chrono::sys_da
   }
 }
 
-// The tables whose rows the history reads, in the order HistoryChanges watches them, with the
-// column of journal_lines that names its entry.
-enum WatchedTable : uint32_t { kEntries, kLines, kAccounts };
-constexpr int kLineEntryColumn = 1;
-
 }  // namespace
-
-// The entries that this program's commits changed, for passes that read only those. Told by
-// the book handle of every commit that changed rows: their number is what makes a partial read
-// safe, since the book's commit counter goes up once per commit by any program.
-class HistoryChanges final : public db::ChangeObserver {
- public:
-  // This program's commits since a pass: how many there have been in all, and the entries they
-  // changed, sorted; `whole` when only a whole read is right (an account changed, or a commit's
-  // changes were not all told or too many to keep).
-  struct Since {
-    uint64_t commits = 0;
-    bool whole = false;
-    std::vector<int64_t> entries;
-  };
-
-  // The commits after the first `from`; nullopt while one is committing, which may already
-  // have changed the book without being counted.
-  std::optional<Since> since(uint64_t from) const {
-    std::lock_guard lock(mu_);
-    if (committing_ > 0) return std::nullopt;
-    Since since{commits_, wholeAt_ > from, {}};
-    for (auto change = entries_.rbegin(); change != entries_.rend() && change->first > from;
-         ++change)
-      since.entries.push_back(change->second);
-    std::ranges::sort(since.entries);
-    since.entries.erase(std::ranges::unique(since.entries).begin(), since.entries.end());
-    return since;
-  }
-
-  // The commits counted so far; nullopt while one is committing.
-  std::optional<uint64_t> settled() const {
-    std::lock_guard lock(mu_);
-    if (committing_ > 0) return std::nullopt;
-    return commits_;
-  }
-
-  // Forgets the entries of the first `through` commits, which a pass has read.
-  void forget(uint64_t through) {
-    std::lock_guard lock(mu_);
-    while (!entries_.empty() && entries_.front().first <= through) entries_.pop_front();
-  }
-
-  std::vector<db::WatchedTable> watchedTables() const override {
-    return {{"journal_entries", std::nullopt},
-            {"journal_lines", kLineEntryColumn},
-            {"accounts", std::nullopt}};
-  }
-
-  void committing() override {
-    std::lock_guard lock(mu_);
-    ++committing_;
-  }
-
-  void abandoned() override {
-    std::lock_guard lock(mu_);
-    --committing_;
-  }
-
-  // An entry row changed under its old and new id; a line changed its old and new entry.
-  void committed(std::span<const db::RowChange> changes, bool complete) override {
-    std::lock_guard lock(mu_);
-    --committing_;
-    const uint64_t commit = ++commits_;
-    if (!complete) wholeAt_ = commit;
-    for (const auto& change : changes) {
-      if (change.table == kAccounts) wholeAt_ = commit;
-      if (change.table == kEntries) {
-        note(commit, change.oldRowid);
-        note(commit, change.newRowid);
-      }
-      if (change.table == kLines) {
-        // A line whose entry is not an integer names no entry this program can find again.
-        if (change.oldRowid && !change.oldValue) wholeAt_ = commit;
-        if (change.newRowid && !change.newValue) wholeAt_ = commit;
-        note(commit, change.oldValue);
-        note(commit, change.newValue);
-      }
-    }
-    if (entries_.size() > kMaxEntries) {
-      entries_.clear();
-      wholeAt_ = commit;
-    }
-  }
-
- private:
-  // Entries held before the next pass reads the history whole instead.
-  static constexpr size_t kMaxEntries = 1'000'000;
-
-  void note(uint64_t commit, std::optional<int64_t> entry) {
-    if (!entry) return;
-    // A commit's lines arrive entry after entry.
-    if (!entries_.empty() && entries_.back() == std::pair{commit, *entry}) return;
-    entries_.emplace_back(commit, *entry);
-  }
-
-  mutable std::mutex mu_;
-  uint64_t commits_ = 0;    // this program's commits that changed rows
-  uint64_t wholeAt_ = 0;    // the last commit after which only a whole read is right
-  int64_t committing_ = 0;  // commits started and not yet told done
-  std::deque<std::pair<uint64_t, int64_t>> entries_;  // (commit, entry), in commit order
-};
 
 ForecastStore::ForecastStore(std::shared_ptr<db::Database> db)
     : db_(std::move(db)), changes_(std::make_shared<HistoryChanges>()) {
